@@ -1,0 +1,9 @@
+#include "Tasks.h"
+
+namespace tavrin {
+
+void registerAllTasks(TaskRegistry& tasks) {
+    (void)tasks;
+}
+
+} // namespace tavrin

@@ -1,0 +1,48 @@
+#include "Tasks.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Ui.h"
+#include "shell/LoginWindow.h"
+#include "shell/MainWindow.h"
+#include "store/Guard.h"
+#include <QApplication>
+#include <memory>
+
+using namespace tavrin;
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("tavrin"));
+    applyApplicationFont(app);
+
+    DialogMessages messages;
+    DialogNavigator navigator;
+    SystemDesktop desktop;
+    SystemFileDialogs fileDialogs;
+    Services services{messages, navigator, desktop, fileDialogs};
+
+    const QString folder = resolveProgramFolder(QCoreApplication::arguments());
+    std::unique_ptr<Registry> registry;
+    if (!guarded(messages, [&] { registry = std::make_unique<Registry>(Registry::open(folder)); })) return 1;
+
+    TaskRegistry tasks;
+    registerAllTasks(tasks);
+
+    std::unique_ptr<AppContext> context;
+    std::unique_ptr<MainWindow> mainWindow;
+    auto* login = new LoginWindow(services, *registry);
+    login->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(login, &LoginWindow::loggedIn, [&](const LoginContext& loginContext) {
+        guarded(messages, [&] {
+            Database db = Database::open(loginContext.accountSetPath, Database::Kind::AccountSet);
+            context = std::make_unique<AppContext>(services, *registry, std::move(db), loginContext);
+            mainWindow = std::make_unique<MainWindow>(*context, tasks);
+            mainWindow->showMaximized();
+            login->close();
+        });
+    });
+    login->show();
+    const int rc = app.exec();
+    mainWindow.reset();
+    context.reset();
+    return rc;
+}

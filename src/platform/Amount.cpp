@@ -1,0 +1,67 @@
+#include "Amount.h"
+
+namespace tavrin {
+
+double round2(double v) {
+    const double scaled = v * 100.0;
+    const double nudge = scaled >= 0 ? 1e-7 : -1e-7;
+    double r = std::round(scaled + nudge) / 100.0;
+    if (r == 0.0) r = 0.0; // no "-0"
+    return r;
+}
+
+static QString groupThousands(const QString& digits) {
+    QString out;
+    const int n = digits.size();
+    out.reserve(n + n / 3);
+    for (int i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0) out += QLatin1Char(',');
+        out += digits.at(i);
+    }
+    return out;
+}
+
+QString amountText(double v) {
+    const double r = round2(v);
+    QString fixed = QString::number(std::fabs(r), 'f', 2);
+    const int dot = fixed.indexOf(QLatin1Char('.'));
+    QString intPart = fixed.left(dot);
+    QString frac = fixed.mid(dot + 1);
+    while (frac.endsWith(QLatin1Char('0'))) frac.chop(1);
+    QString text = groupThousands(intPart);
+    if (!frac.isEmpty()) text += QLatin1Char('.') + frac;
+    if (r < 0) text.prepend(QLatin1Char('-'));
+    return text;
+}
+
+double parseAmountText(const QString& text, bool* ok) {
+    QString t = text;
+    t.remove(QLatin1Char(','));
+    t = t.trimmed();
+    if (t.isEmpty()) {
+        if (ok) *ok = true;
+        return 0.0;
+    }
+    bool good = false;
+    const double v = t.toDouble(&good);
+    if (ok) *ok = good && std::isfinite(v);
+    return good && std::isfinite(v) ? v : 0.0;
+}
+
+QString printAmountText(double v) {
+    if (!isNonZero(v)) return QString();
+    return QString::number(round2(v), 'f', 2);
+}
+
+QString numberText(double v) {
+    if (!std::isfinite(v)) return QStringLiteral("0");
+    QString s = QString::number(v, 'f', 10);
+    if (s.contains(QLatin1Char('.'))) {
+        while (s.endsWith(QLatin1Char('0'))) s.chop(1);
+        if (s.endsWith(QLatin1Char('.'))) s.chop(1);
+    }
+    if (s == QLatin1String("-0")) s = QStringLiteral("0");
+    return s;
+}
+
+} // namespace tavrin

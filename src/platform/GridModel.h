@@ -1,0 +1,90 @@
+#pragma once
+// The grid of every task window: rows of text cells, row 0 being the header row.
+// Program writes (setText, setNumber, setBody...) never emit cellEdited; only edits made by the user do.
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QFont>
+#include <QHash>
+#include <QSet>
+#include <QStringList>
+#include <QVector>
+#include <optional>
+
+namespace tavrin {
+
+class GridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using Row = QVector<QString>;
+
+    explicit GridModel(QObject* parent = nullptr);
+
+    // QAbstractTableModel
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    int rows() const { return int(m_cells.size()); }
+    int columns() const { return m_columns; }
+    void setRowCount(int n);
+    void setColumnCount(int n);
+
+    void setHeader(const QStringList& captions); // sets the column count and row 0
+    QString headerText(int c) const { return text(0, c); }
+
+    // Replaces rows 1.. with the given rows in one reset; row 0 stays.
+    void setBody(const QVector<Row>& rows);
+    void appendRow(const Row& cells = {});
+    void insertRowAt(int r, const Row& cells = {});
+    void removeRowAt(int r);
+    void removeRowRange(int first, int count);
+
+    QString text(int r, int c) const;
+    Row rowCells(int r) const;
+    // A number read from an empty or non-numeric cell is 0.
+    double number(int r, int c) const;
+    void setText(int r, int c, const QString& text);
+    void setNumber(int r, int c, double v);
+
+    void setBackground(int r, int c, const QColor& color);
+    QColor background(int r, int c) const;
+    void setCellFont(int r, int c, const QFont& font);
+    void setColumnAlignment(int c, Qt::Alignment a);
+
+    // Check-box columns hold "1" (ticked) or "0"/empty (not ticked).
+    void setCheckColumn(int c, bool on = true);
+    bool isCheckColumn(int c) const { return m_checkColumns.contains(c); }
+    bool isChecked(int r, int c) const;
+    void setChecked(int r, int c, bool on);
+
+    void setListColumn(int c, const QStringList& items);
+    bool isListColumn(int c) const { return m_listColumns.contains(c); }
+    QStringList listItems(int c) const { return m_listColumns.value(c); }
+
+    void setEditable(bool on);
+    bool isEditable() const { return m_editable; }
+    void setColumnReadOnly(int c, bool readOnly);
+
+signals:
+    // The user changed a cell (typed, picked from a list, ticked a box).
+    void cellEdited(int row, int column);
+
+private:
+    static qint64 key(int r, int c) { return (qint64(r) << 20) | c; }
+    void shiftCellAttributes(int fromRow, int delta);
+
+    QVector<Row> m_cells;
+    int m_columns = 0;
+    bool m_editable = true;
+    QSet<int> m_checkColumns;
+    QSet<int> m_readOnlyColumns;
+    QHash<int, QStringList> m_listColumns;
+    QHash<int, Qt::Alignment> m_alignment;
+    QHash<qint64, QColor> m_background;
+    QHash<qint64, QFont> m_fonts;
+};
+
+} // namespace tavrin

@@ -1,0 +1,44 @@
+#include "Messages.h"
+#include <QApplication>
+#include <QMessageBox>
+
+namespace tavrin {
+
+void Messages::show(Icon icon, const QString& text, const QString& title) {
+    switch (icon) {
+    case Icon::Information: information(text, title); break;
+    case Icon::Warning: warning(text, title); break;
+    case Icon::Error: error(text, title); break;
+    case Icon::Question: question(text, title); break;
+    }
+}
+
+static QWidget* activeParent() { return QApplication::activeWindow(); }
+
+void DialogMessages::information(const QString& text, const QString& title) {
+    QMessageBox::information(activeParent(), title, text);
+}
+void DialogMessages::warning(const QString& text, const QString& title) {
+    QMessageBox::warning(activeParent(), title, text);
+}
+void DialogMessages::error(const QString& text, const QString& title) {
+    QMessageBox::critical(activeParent(), title, text);
+}
+bool DialogMessages::question(const QString& text, const QString& title) {
+    return QMessageBox::question(activeParent(), title, text, QMessageBox::Ok | QMessageBox::Cancel,
+                                 QMessageBox::Ok) == QMessageBox::Ok;
+}
+
+bool RecordingMessages::question(const QString& text, const QString& title) {
+    record(Icon::Question, text, title);
+    if (m_answers.isEmpty()) return true;
+    return m_answers.takeFirst();
+}
+
+QStringList RecordingMessages::texts() const {
+    QStringList out;
+    for (const Shown& s : m_shown) out << s.text;
+    return out;
+}
+
+} // namespace tavrin

@@ -1,0 +1,59 @@
+#pragma once
+// Message boxes of the program. Windows show every result, refusal and error through this interface, so
+// tests can record them (RecordingMessages) instead of blocking on a modal box.
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <QWidget>
+
+namespace tavrin {
+
+class Messages {
+public:
+    enum class Icon { Information, Warning, Error, Question };
+    virtual ~Messages() = default;
+    virtual void information(const QString& text, const QString& title) = 0;
+    virtual void warning(const QString& text, const QString& title) = 0;
+    virtual void error(const QString& text, const QString& title) = 0;
+    // OK/Cancel; returns true for OK.
+    virtual bool question(const QString& text, const QString& title) = 0;
+
+    void show(Icon icon, const QString& text, const QString& title);
+};
+
+class DialogMessages : public Messages {
+public:
+    void information(const QString& text, const QString& title) override;
+    void warning(const QString& text, const QString& title) override;
+    void error(const QString& text, const QString& title) override;
+    bool question(const QString& text, const QString& title) override;
+};
+
+class RecordingMessages : public Messages {
+public:
+    struct Shown {
+        Icon icon;
+        QString text;
+        QString title;
+    };
+    void information(const QString& text, const QString& title) override { record(Icon::Information, text, title); }
+    void warning(const QString& text, const QString& title) override { record(Icon::Warning, text, title); }
+    void error(const QString& text, const QString& title) override { record(Icon::Error, text, title); }
+    bool question(const QString& text, const QString& title) override;
+
+    // Answers for the next questions, in order; once used up every question is answered with OK.
+    void answerNext(bool ok) { m_answers.append(ok); }
+
+    const QVector<Shown>& shown() const { return m_shown; }
+    QStringList texts() const;
+    QString lastText() const { return m_shown.isEmpty() ? QString() : m_shown.last().text; }
+    const Shown* last() const { return m_shown.isEmpty() ? nullptr : &m_shown.last(); }
+    void clear() { m_shown.clear(); }
+
+private:
+    void record(Icon icon, const QString& text, const QString& title) { m_shown.append({icon, text, title}); }
+    QVector<Shown> m_shown;
+    QVector<bool> m_answers;
+};
+
+} // namespace tavrin

@@ -1,0 +1,45 @@
+#include "Ui.h"
+#include <QApplication>
+#include <QFontDatabase>
+#include <QLabel>
+
+namespace tavrin {
+
+void applyApplicationFont(QApplication& app) {
+    const QStringList families = QFontDatabase::families();
+    for (const QString& want : {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans SC"),
+                                QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Droid Sans Fallback")}) {
+        if (families.contains(want)) {
+            QFont f(want);
+            f.setPointSize(10);
+            app.setFont(f);
+            return;
+        }
+    }
+}
+
+void setupWindow(QDialog* window, const QString& name, const QString& caption, QSize designedSize,
+                 Placement placement, bool resizable, const QColor& background) {
+    window->setObjectName(name);
+    window->setWindowTitle(caption);
+    Qt::WindowFlags flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    if (resizable) flags |= Qt::WindowMinMaxButtonsHint;
+    window->setWindowFlags(flags);
+    window->resize(designedSize);
+    if (!resizable) window->setFixedSize(designedSize);
+    if (background.isValid()) {
+        QPalette p = window->palette();
+        p.setColor(QPalette::Window, background);
+        window->setPalette(p);
+        window->setAutoFillBackground(true);
+    }
+    if (placement == Placement::Maximized) window->setWindowState(window->windowState() | Qt::WindowMaximized);
+}
+
+QLabel* makeLabel(const QString& text, QWidget* parent, const QString& objectName) {
+    auto* l = new QLabel(text, parent);
+    if (!objectName.isEmpty()) l->setObjectName(objectName);
+    return l;
+}
+
+} // namespace tavrin

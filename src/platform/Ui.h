@@ -1,0 +1,25 @@
+#pragma once
+// Small helpers every window uses for its frame and its labelled controls.
+#include <QColor>
+#include <QDialog>
+#include <QSize>
+#include <QString>
+
+class QApplication;
+class QLabel;
+
+namespace tavrin {
+
+// Picks a CJK font explicitly: Qt's own fallback does not always find the one fontconfig prefers, and
+// Chinese text then renders as empty boxes.
+void applyApplicationFont(QApplication& app);
+
+enum class Placement { Centred, Maximized };
+
+// Names the window, sets caption, designed size, placement and background of a task or registry window.
+void setupWindow(QDialog* window, const QString& name, const QString& caption, QSize designedSize,
+                 Placement placement, bool resizable, const QColor& background = QColor());
+
+QLabel* makeLabel(const QString& text, QWidget* parent, const QString& objectName = QString());
+
+} // namespace tavrin

@@ -1,0 +1,59 @@
+#pragma once
+// Everything a window needs, handed to its constructor: the login context, the open account set, the
+// registry and the services through which windows talk to the user and the desktop. No other globals.
+#include "LoginContext.h"
+#include "platform/Desktop.h"
+#include "platform/Messages.h"
+#include "platform/Navigator.h"
+#include "store/Database.h"
+#include "store/Registry.h"
+#include <QSize>
+#include <functional>
+#include <memory>
+
+class QProgressBar;
+
+namespace tavrin {
+
+struct Services {
+    Messages& messages;
+    Navigator& navigator;
+    Desktop& desktop;
+    FileDialogs& fileDialogs;
+};
+
+class AppContext {
+public:
+    AppContext(Services services, Registry& registry, Database accountSet, LoginContext login)
+        : messages(services.messages), navigator(services.navigator), desktop(services.desktop),
+          fileDialogs(services.fileDialogs), registry(registry), m_db(std::move(accountSet)), login(std::move(login)) {}
+
+    Messages& messages;
+    Navigator& navigator;
+    Desktop& desktop;
+    FileDialogs& fileDialogs;
+    Registry& registry;
+
+    Database& db() { return m_db; }
+    const QString& programFolder() const { return registry.programFolder(); }
+
+    // The main window's size (the screen's working area while maximised); task grids are sized from it.
+    QSize mainSize{1024, 768};
+    QSize taskGridSize() const { return {mainSize.width() - 30, mainSize.height() - 200}; }
+
+    // The main window's progress bar, for batch work; may be null (tests without a main window).
+    QProgressBar* progressBar = nullptr;
+    // Re-runs the main window's start-up (after a month is closed or reopened, or the company renamed).
+    std::function<void()> refreshMain;
+
+private:
+    Database m_db;
+
+public:
+    LoginContext login;
+};
+
+// What a menu item or button of the main window does: opens a task window or runs a command.
+using TaskCommand = std::function<void(AppContext&, QWidget* mainWindow)>;
+
+} // namespace tavrin

@@ -1,0 +1,40 @@
+#pragma once
+// The program-wide values: which account set is open, which period is being worked, who is working,
+// and the few values windows hand to each other (query condition, lookup kind).
+#include "store/Database.h"
+#include <QString>
+
+namespace tavrin {
+
+// A condition built by the query dialog: the readable text shown to the user and the SQL fragment with
+// its bound values. The fragment only ever names whitelisted fields of 凭证.
+struct QueryCondition {
+    QString text;   // what the user reads after "查询条件："
+    QString sql;    // e.g. "凭证编号 = ? and 科目编码 like ?"; empty: no condition
+    Params params;
+    bool isEmpty() const { return sql.isEmpty(); }
+};
+
+struct LoginContext {
+    QString accountSetName;
+    QString databaseFile;   // "/" + 数据库名称 + ".mdb"
+    QString accountSetPath; // program folder + database file
+    int startYear = 0;
+    int startPeriod = 1;
+    int accountCodeLength = 4;
+    QString companyName;
+    int currentPeriod = 1;
+    QString userNumber;
+    QString userRight;
+    QString userName;
+
+    QueryCondition queryCondition;
+    QString conditionFieldList;
+    int lookupKind = 0;
+};
+
+// "制单" < "记账" < "审核"; anything else is below every right.
+int rightLevel(const QString& right);
+inline bool hasRight(const LoginContext& c, const QString& needed) { return rightLevel(c.userRight) >= rightLevel(needed); }
+
+} // namespace tavrin

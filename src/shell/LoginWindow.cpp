@@ -1,0 +1,153 @@
+#include "LoginWindow.h"
+#include "platform/ProgramFolder.h"
+#include "store/Guard.h"
+#include "store/PasswordHash.h"
+#include "store/RegistryWindows.h"
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace tavrin {
+
+LoginWindow::LoginWindow(Services services, Registry& registry, QWidget* parent)
+    : QWidget(parent), m_services(services), m_registry(registry) {
+    setObjectName(QStringLiteral("登录"));
+    setWindowTitle(QStringLiteral("Tavrin财务软件-登录"));
+    setFixedSize(369, 266);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::white);
+    setPalette(p);
+    setAutoFillBackground(true);
+
+    m_sets = new DropDownList(this);
+    m_sets->setObjectName(QStringLiteral("账套组合框"));
+    m_userList = new DropDownList(this);
+    m_userList->setObjectName(QStringLiteral("用户组合框"));
+    m_password = new QLineEdit(this);
+    m_password->setObjectName(QStringLiteral("密码编辑框"));
+    m_password->setEchoMode(QLineEdit::Password);
+    m_login = new QPushButton(QStringLiteral("登录"), this);
+    m_login->setObjectName(QStringLiteral("登录按钮"));
+    auto* create = new QPushButton(QStringLiteral("创建账套"), this);
+    create->setObjectName(QStringLiteral("创建按钮"));
+    auto* remove = new QPushButton(QStringLiteral("删除账套"), this);
+    remove->setObjectName(QStringLiteral("删除按钮"));
+    auto* hint = new QLabel(QStringLiteral("提示:因本软件是免安装版因此会被一些杀毒软件误报毒,请在报毒时将此软件设为信任软件即可放心使用\n"
+                                           "超级管理员密码为空"),
+                            this);
+    hint->setObjectName(QStringLiteral("透明标签4"));
+    hint->setWordWrap(true);
+    hint->setStyleSheet(QStringLiteral("color: #a04000;"));
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(new QLabel(QStringLiteral("账套"), this), 0, 0);
+    grid->addWidget(m_sets, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("用户"), this), 1, 0);
+    grid->addWidget(m_userList, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("密码"), this), 2, 0);
+    grid->addWidget(m_password, 2, 1);
+    grid->setColumnStretch(1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_login);
+    buttons->addWidget(create);
+    buttons->addWidget(remove);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 18, 24, 12);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+    layout->addWidget(hint);
+
+    connect(m_sets, &DropDownList::aboutToDropDown, this, &LoginWindow::fillAccountSets);
+    connect(m_sets, &QComboBox::textActivated, this, &LoginWindow::readPickedSet);
+    connect(m_userList, &DropDownList::aboutToDropDown, this, &LoginWindow::fillUsers);
+    connect(m_password, &QLineEdit::returnPressed, m_login, [this] { m_login->setFocus(); });
+    connect(m_login, &QPushButton::clicked, this, &LoginWindow::logIn);
+    m_login->installEventFilter(this);
+    connect(create, &QPushButton::clicked, this, [this] {
+        CreateAccountSetWindow w(m_registry, m_services.messages, this);
+        m_services.navigator.openModal(&w);
+    });
+    connect(remove, &QPushButton::clicked, this, [this] {
+        DeleteAccountSetWindow w(m_registry, m_services.messages, m_services.navigator, this);
+        m_services.navigator.openModal(&w);
+    });
+    m_sets->setFocus();
+}
+
+bool LoginWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_login && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            logIn();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void LoginWindow::fillAccountSets() {
+    guarded(m_services.messages, [&] {
+        const QStringList names = m_registry.setNames();
+        m_sets->clear();
+        m_sets->addItems(names);
+        m_sets->setCurrentIndex(-1);
+        m_userList->setCurrentIndex(-1);
+    });
+}
+
+void LoginWindow::readPickedSet(const QString& name) {
+    guarded(m_services.messages, [&] {
+        const auto entry = m_registry.find(name);
+        if (!entry) return;
+        m_context.databaseFile = QStringLiteral("/") + entry->databaseName + QStringLiteral(".mdb");
+        m_context.accountSetName = entry->name;
+        m_context.startYear = entry->startYear;
+        m_context.startPeriod = entry->startPeriod;
+        m_context.accountCodeLength = entry->codeLength;
+    });
+}
+
+void LoginWindow::fillUsers() {
+    m_userList->clear();
+    m_users.clear();
+    if (m_sets->currentIndex() < 0 || m_context.databaseFile.isEmpty()) return;
+    m_context.accountSetPath = joinPath(m_registry.programFolder(), m_context.databaseFile.mid(1));
+    guarded(m_services.messages, [&] {
+        Database db = Database::open(m_context.accountSetPath, Database::Kind::AccountSet);
+        for (const DbRow& r : db.query(QStringLiteral("select 编号, 用户, 密码, 权限 from 用户 order by rowid")))
+            m_users.append({r.text(0), r.text(1), r.text(2), r.text(3)});
+    });
+    for (const UserRecord& u : m_users) m_userList->addItem(u.name);
+    m_userList->setCurrentIndex(-1);
+}
+
+void LoginWindow::logIn() {
+    Messages& messages = m_services.messages;
+    if (m_sets->currentIndex() < 0) {
+        messages.information(QStringLiteral("请选择账套"), QStringLiteral("提示"));
+        return;
+    }
+    if (m_userList->currentIndex() < 0) {
+        messages.information(QStringLiteral("请选择用户"), QStringLiteral("提示"));
+        return;
+    }
+    const QString picked = m_userList->currentText();
+    // The first user of that name in table order decides; a second user of the same name cannot log in.
+    for (const UserRecord& u : m_users) {
+        if (u.name != picked) continue;
+        bool ok = false;
+        guarded(messages, [&] { ok = PasswordHash::verify(m_password->text(), u.passwordHash); });
+        if (!ok) {
+            messages.error(QStringLiteral("密码错误"), QStringLiteral("错误"));
+            return;
+        }
+        m_context.userNumber = u.number;
+        m_context.userRight = u.right;
+        m_context.userName = u.name;
+        emit loggedIn(m_context);
+        return;
+    }
+}
+
+} // namespace tavrin

@@ -1,0 +1,200 @@
+#include "MainWindow.h"
+#include "platform/ProgramFolder.h"
+#include "store/Guard.h"
+#include "store/RegistryWindows.h"
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLinearGradient>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace tavrin {
+
+namespace {
+QLabel* contextLabel(QWidget* parent, const QString& name, int pointSize = 11) {
+    auto* l = new QLabel(parent);
+    l->setObjectName(name);
+    QFont f = l->font();
+    f.setPointSize(pointSize);
+    l->setFont(f);
+    return l;
+}
+QLabel* fixedLabel(QWidget* parent, const QString& text) {
+    auto* l = new QLabel(text, parent);
+    QFont f = l->font();
+    f.setPointSize(11);
+    l->setFont(f);
+    return l;
+}
+} // namespace
+
+MainWindow::MainWindow(AppContext& context, const TaskRegistry& tasks, QWidget* parent)
+    : QMainWindow(parent), m_ctx(context), m_tasks(tasks) {
+    setObjectName(QStringLiteral("主窗口"));
+    resize(800, 599);
+
+    auto* basics = menuBar()->addMenu(QStringLiteral("基础资料"));
+    for (const char* c : {"期初", "科目", "项目", "流量", "资产", "期初资产", "工作量", "用户", "修改单位"})
+        addItem(basics, QString::fromUtf8(c));
+    auto* queries = menuBar()->addMenu(QStringLiteral("查询"));
+    for (const char* c : {"流水账", "折旧表", "流量明细表", "科目汇总表", "科目余额表"}) addItem(queries, QString::fromUtf8(c));
+    auto* reports = menuBar()->addMenu(QStringLiteral("报表"));
+    for (const char* c : {"利润表", "资产负债表", "现金流量表"}) addItem(reports, QString::fromUtf8(c));
+    auto* closing = menuBar()->addMenu(QStringLiteral("期末"));
+    for (const char* c : {"批量记账", "批量取消记账", "批量审核", "批量取消审核", "结账", "取消结账", "备份数据库", "操作手册"})
+        addItem(closing, QString::fromUtf8(c));
+
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("主窗口背景"));
+    setCentralWidget(central);
+
+    m_company = contextLabel(central, QStringLiteral("单位透明标签"), 20);
+    m_year = contextLabel(central, QStringLiteral("年份透明标签"));
+    m_period = contextLabel(central, QStringLiteral("期间透明标签"));
+    m_userName = contextLabel(central, QStringLiteral("操作员透明标签"));
+    m_userRight = contextLabel(central, QStringLiteral("操作员权限透明标签"));
+    m_userNumber = contextLabel(central, QStringLiteral("操作员编号透明标签"));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    const std::pair<const char*, const char*> buttonDefs[] = {
+        {"凭证按钮", "凭证"}, {"明细账按钮", "明细账"}, {"汇总表按钮", "汇总表"}, {"凭证打印按钮", "凭证打印"}};
+    for (const auto& [name, caption] : buttonDefs) {
+        auto* b = new QPushButton(QString::fromUtf8(caption), central);
+        b->setObjectName(QString::fromUtf8(name));
+        b->setMinimumSize(120, 48);
+        QFont f = b->font();
+        f.setPointSize(12);
+        b->setFont(f);
+        const QString c = QString::fromUtf8(caption);
+        b->setEnabled(m_tasks.has(c));
+        connect(b, &QPushButton::clicked, this, [this, c] { trigger(c); });
+        buttons->addWidget(b);
+        buttons->addSpacing(12);
+    }
+    buttons->addStretch();
+
+    auto* info = new QGridLayout;
+    info->addWidget(fixedLabel(central, QStringLiteral("会计期间：")), 0, 0);
+    auto* periodRow = new QHBoxLayout;
+    periodRow->addWidget(m_year);
+    periodRow->addWidget(fixedLabel(central, QStringLiteral("年")));
+    periodRow->addWidget(m_period);
+    periodRow->addWidget(fixedLabel(central, QStringLiteral("月")));
+    periodRow->addStretch();
+    info->addLayout(periodRow, 0, 1);
+    info->addWidget(fixedLabel(central, QStringLiteral("操作员：")), 1, 0);
+    info->addWidget(m_userName, 1, 1);
+    info->addWidget(fixedLabel(central, QStringLiteral("权限：")), 2, 0);
+    info->addWidget(m_userRight, 2, 1);
+    info->addWidget(fixedLabel(central, QStringLiteral("编号：")), 3, 0);
+    info->addWidget(m_userNumber, 3, 1);
+
+    m_progress = new QProgressBar(central);
+    m_progress->setObjectName(QStringLiteral("进度条1"));
+    m_progress->hide();
+
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(40, 30, 40, 20);
+    layout->addWidget(m_company, 0, Qt::AlignHCenter);
+    layout->addStretch(2);
+    layout->addLayout(buttons);
+    layout->addStretch(3);
+    auto* bottom = new QHBoxLayout;
+    bottom->addLayout(info);
+    bottom->addStretch();
+    layout->addLayout(bottom);
+    layout->addWidget(m_progress);
+
+    m_ctx.progressBar = m_progress;
+    m_ctx.refreshMain = [this] { startUp(); };
+    if (QScreen* s = screen()) m_ctx.mainSize = s->availableGeometry().size();
+
+    m_userName->setText(m_ctx.login.userName);
+    m_userRight->setText(m_ctx.login.userRight);
+    m_userNumber->setText(m_ctx.login.userNumber);
+    startUp();
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+QAction* MainWindow::addItem(QMenu* menu, const QString& caption) {
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(caption);
+    a->setToolTip(caption);
+    static const QStringList builtIn = {QStringLiteral("修改单位"), QStringLiteral("备份数据库"), QStringLiteral("操作手册")};
+    a->setEnabled(builtIn.contains(caption) || m_tasks.has(caption));
+    connect(a, &QAction::triggered, this, [this, caption] { trigger(caption); });
+    m_actions.insert(caption, a);
+    return a;
+}
+
+QAction* MainWindow::action(const QString& caption) const { return m_actions.value(caption); }
+
+void MainWindow::trigger(const QString& caption) {
+    if (caption == QLatin1String("修改单位")) {
+        ChangeCompanyWindow w(m_ctx.registry, m_ctx.messages, m_ctx.login.accountSetName, [this] { startUp(); }, this);
+        m_ctx.navigator.openModal(&w);
+        return;
+    }
+    if (caption == QLatin1String("备份数据库")) return backup();
+    if (caption == QLatin1String("操作手册")) return openManual();
+    if (const TaskCommand* cmd = m_tasks.find(caption)) guarded(m_ctx.messages, [&] { (*cmd)(m_ctx, this); });
+}
+
+void MainWindow::startUp() {
+    guarded(m_ctx.messages, [&] {
+        const auto entry = m_ctx.registry.find(m_ctx.login.accountSetName);
+        m_ctx.login.companyName = entry ? entry->companyName : QString();
+        m_company->setText(m_ctx.login.companyName);
+        m_year->setText(QString::number(m_ctx.login.startYear));
+        setWindowTitle(m_ctx.login.accountSetName);
+        m_ctx.login.currentPeriod = computeCurrentPeriod(m_ctx.db(), m_ctx.login.startPeriod);
+        m_period->setText(QString::number(m_ctx.login.currentPeriod));
+    });
+}
+
+void MainWindow::backup() {
+    guarded(m_ctx.messages, [&] {
+        m_ctx.registry
+            .backup(m_ctx.db(), m_ctx.login.databaseFile, Registry::backupFolders(m_ctx.programFolder()))
+            .showWith(m_ctx.messages);
+    });
+}
+
+void MainWindow::openManual() {
+    const QString path = joinPath(m_ctx.programFolder(), QStringLiteral("操作手册.html"));
+    if (!QFileInfo::exists(path)) {
+        QFile::copy(QStringLiteral(":/manual/操作手册.html"), path);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    }
+    if (!m_ctx.desktop.openDocument(path))
+        m_ctx.messages.warning(QStringLiteral("无法打开操作手册：%1").arg(path), QStringLiteral("提示"));
+}
+
+void MainWindow::paintEvent(QPaintEvent* e) {
+    // The background picture: a calm gradient with the program's name, drawn rather than shipped as an image.
+    QPainter p(this);
+    QLinearGradient g(0, 0, 0, height());
+    g.setColorAt(0, QColor(226, 238, 250));
+    g.setColorAt(1, QColor(250, 252, 255));
+    p.fillRect(rect(), g);
+    p.setPen(QColor(200, 214, 232));
+    QFont f = font();
+    f.setPointSize(48);
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(rect().adjusted(0, 0, -40, -120), Qt::AlignRight | Qt::AlignBottom, QStringLiteral("Tavrin财务软件"));
+    QMainWindow::paintEvent(e);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* e) {
+    QMainWindow::resizeEvent(e);
+    if (isMaximized()) m_ctx.mainSize = size();
+}
+
+} // namespace tavrin

@@ -1,0 +1,105 @@
+#pragma once
+// One connection to one SQLite file. Every value goes in as a bound parameter; SQL text is built only from
+// fixed fragments and whitelisted names. A failing statement throws DbError.
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+#include <stdexcept>
+
+namespace tavrin {
+
+class DbError : public std::runtime_error {
+public:
+    explicit DbError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// A row of a result, readable by field name or by 0-based position.
+class DbRow {
+public:
+    DbRow() = default;
+    DbRow(QStringList names, QVector<QVariant> values) : m_names(std::move(names)), m_values(std::move(values)) {}
+    QVariant value(int i) const { return i >= 0 && i < m_values.size() ? m_values.at(i) : QVariant(); }
+    QVariant value(const QString& name) const { return value(int(m_names.indexOf(name))); }
+    // NULL reads as the empty text and as 0.
+    QString text(const QString& name) const { return value(name).toString(); }
+    QString text(int i) const { return value(i).toString(); }
+    double number(const QString& name) const { return value(name).toDouble(); }
+    double number(int i) const { return value(i).toDouble(); }
+    int integer(const QString& name) const { return value(name).toInt(); }
+    bool isNull(const QString& name) const { return value(name).isNull(); }
+    int size() const { return int(m_values.size()); }
+    const QStringList& names() const { return m_names; }
+
+private:
+    QStringList m_names;
+    QVector<QVariant> m_values;
+};
+
+using Params = QVector<QVariant>;
+
+class Database {
+public:
+    enum class Kind { Registry, AccountSet };
+
+    // Opens an existing file of the given kind; refuses (DbError) a missing file, a file that is not ours
+    // (no application id: an empty, foreign or legacy file) or one of a newer schema.
+    static Database open(const QString& path, Kind kind);
+    // Creates a new file of the given kind with its schema; the file must not exist.
+    static Database create(const QString& path, Kind kind);
+
+    Database(Database&& other) noexcept;
+    Database& operator=(Database&& other) noexcept;
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+    ~Database();
+
+    QString path() const { return m_path; }
+    Kind kind() const { return m_kind; }
+    bool isOpen() const;
+    void close();
+
+    QVector<DbRow> query(const QString& sql, const Params& params = {}) const;
+    // Streams the rows forward-only; the callback returns false to stop early.
+    void forEach(const QString& sql, const Params& params, const std::function<bool(const QSqlQuery&)>& fn) const;
+    QVariant scalar(const QString& sql, const Params& params = {}) const;
+    // Returns the number of rows affected.
+    int execute(const QString& sql, const Params& params = {}) const;
+
+    QSqlDatabase& connection() { return m_db; }
+    // A consistent copy of the whole file (taken inside SQLite, so a half-written page is never copied).
+    void copyTo(const QString& targetPath) const;
+
+private:
+    Database(QString path, Kind kind);
+    QSqlQuery prepare(const QString& sql, const Params& params) const;
+    void configure();
+
+    QString m_path;
+    QString m_connectionName;
+    Kind m_kind = Kind::AccountSet;
+    mutable QSqlDatabase m_db;
+};
+
+// Rolls back unless commit() is called, so an early return or an exception can never leave half a change.
+class Transaction {
+public:
+    enum class Mode { Deferred, Immediate };
+    explicit Transaction(Database& db, Mode mode = Mode::Deferred);
+    ~Transaction();
+    void commit();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+private:
+    Database& m_db;
+    bool m_done = false;
+};
+
+} // namespace tavrin

@@ -1,0 +1,62 @@
+#pragma once
+// The registry index.mdb and the account-set files it lists: creation from the template, deletion under
+// the delete password, company name, backup.
+#include "Database.h"
+#include "platform/Outcome.h"
+#include <optional>
+
+namespace tavrin {
+
+struct AccountSetEntry {
+    QString name;         // 账套名称
+    QString databaseName; // 数据库名称
+    QString companyName;  // 单位名称
+    int startYear = 0;
+    int startPeriod = 1;
+    int codeLength = 4;
+};
+
+struct NewAccountSet {
+    QString name, databaseName, companyName, startPeriod, startYear, codeLength; // as typed
+};
+
+class Registry {
+public:
+    // Opens index.mdb in the program folder, creating it and the template modle/modle.mdb when missing.
+    static Registry open(const QString& programFolder);
+
+    const QString& programFolder() const { return m_folder; }
+    Database& database() { return m_db; }
+
+    QStringList setNames() const;
+    std::optional<AccountSetEntry> find(const QString& name) const;
+
+    static QString registryPath(const QString& programFolder);
+    static QString templatePath(const QString& programFolder);
+    QString accountSetPath(const QString& databaseName) const;
+    // Why a typed database name cannot be a file name of ours, or empty when it can.
+    static QString databaseNameProblem(const QString& name);
+
+    Outcome createSet(const NewAccountSet& input);
+    Outcome deleteSet(const QString& name, const QString& password);
+    Outcome changeDeletePassword(const QString& name, const QString& oldPassword, const QString& newPassword);
+    Outcome changeCompany(const QString& name, const QString& company);
+
+    // The three backup folders: mybake in the user's home, beside the working folder, and in the program folder.
+    static QStringList backupFolders(const QString& programFolder);
+    // Copies the open account set (databaseFile as "/abc.mdb") and index.mdb into every folder.
+    Outcome backup(const Database& accountSet, const QString& databaseFile, const QStringList& folders) const;
+
+private:
+    Registry(QString folder, Database db) : m_folder(std::move(folder)), m_db(std::move(db)) {}
+    static void ensureTemplate(const QString& programFolder);
+
+    QString m_folder;
+    Database m_db;
+};
+
+// The period being worked: one more than the highest closed month, the start period while nothing is
+// closed (only opening rows of period 0 count as nothing closed).
+int computeCurrentPeriod(const Database& accountSet, int startPeriod);
+
+} // namespace tavrin

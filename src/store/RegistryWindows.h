@@ -1,0 +1,79 @@
+#pragma once
+// The windows that maintain the registry: create and delete an account set, change its delete password,
+// change the company name of the open set.
+#include "Registry.h"
+#include "platform/DropDownList.h"
+#include "platform/Messages.h"
+#include "platform/Navigator.h"
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <functional>
+
+namespace tavrin {
+
+class CreateAccountSetWindow : public QDialog {
+    Q_OBJECT
+public:
+    CreateAccountSetWindow(Registry& registry, Messages& messages, QWidget* parent = nullptr);
+    void create();
+
+private:
+    Registry& m_registry;
+    Messages& m_messages;
+    QLineEdit* m_name;
+    QLineEdit* m_database;
+    QLineEdit* m_company;
+    QLineEdit* m_year;
+    QComboBox* m_period;
+    QComboBox* m_codeLength;
+};
+
+class DeleteAccountSetWindow : public QDialog {
+    Q_OBJECT
+public:
+    DeleteAccountSetWindow(Registry& registry, Messages& messages, Navigator& navigator, QWidget* parent = nullptr);
+    void fillSets();
+    void deleteSet();
+    void openChangePassword();
+
+private:
+    Registry& m_registry;
+    Messages& m_messages;
+    Navigator& m_navigator;
+    DropDownList* m_sets;
+    QLineEdit* m_password;
+    QPushButton* m_change;
+};
+
+class ChangeDeletePasswordWindow : public QDialog {
+    Q_OBJECT
+public:
+    ChangeDeletePasswordWindow(Registry& registry, Messages& messages, QString setName, QWidget* parent = nullptr);
+    void change();
+
+private:
+    Registry& m_registry;
+    Messages& m_messages;
+    QString m_setName;
+    QLineEdit* m_old;
+    QLineEdit* m_new;
+};
+
+class ChangeCompanyWindow : public QDialog {
+    Q_OBJECT
+public:
+    ChangeCompanyWindow(Registry& registry, Messages& messages, QString setName, std::function<void()> refreshMain,
+                        QWidget* parent = nullptr);
+    void change();
+
+private:
+    Registry& m_registry;
+    Messages& m_messages;
+    QString m_setName;
+    std::function<void()> m_refreshMain;
+    QLineEdit* m_company;
+};
+
+} // namespace tavrin

@@ -1,0 +1,102 @@
+#include "Schema.h"
+#include "Dialect.h"
+
+namespace tavrin::Schema {
+
+namespace {
+// "TAVI" and "TAVS": the registry and an account set can never be mistaken for each other or for a
+// file of another program.
+constexpr qint64 kRegistryId = 0x54415649;
+constexpr qint64 kAccountSetId = 0x54415653;
+
+const char* const kRegistryTables[] = {
+    "CREATE TABLE 账套 (账套名称 TEXT, 数据库名称 TEXT, 单位名称 TEXT, 启用年份 INTEGER, 启用期间 INTEGER, "
+    "科目长度 INTEGER, 删除密码 TEXT)",
+};
+
+// Column order matters: the query and print windows list the fields of 凭证 in the table's own order.
+const char* const kAccountSetTables[] = {
+    "CREATE TABLE 科目 (科目编码 TEXT, 科目名称 TEXT, 科目类别 TEXT, 流量 INTEGER DEFAULT 0, 资产 INTEGER DEFAULT 0, "
+    "数量 INTEGER DEFAULT 0, 发票 INTEGER DEFAULT 0, 主项目 INTEGER DEFAULT 0, 次项目 INTEGER DEFAULT 0, 凭证显示 TEXT)",
+    "CREATE TABLE 项目 (项目编码 TEXT, 项目名称 TEXT)",
+    "CREATE TABLE 流量 (流量编码 TEXT, 流量名称 TEXT)",
+    "CREATE TABLE 资产 (资产编码 TEXT, 资产名称 TEXT, 计量单位 TEXT, 数量 REAL DEFAULT 0, 入账日期 TEXT, "
+    "年初原值 REAL DEFAULT 0, 年初折旧 REAL DEFAULT 0, 年初工作量 REAL DEFAULT 0, 总月份 REAL DEFAULT 0, "
+    "残值率 REAL DEFAULT 0, 折旧码 INTEGER, 备注 TEXT)",
+    "CREATE TABLE 凭证 (凭证编号 INTEGER, 入账日期 TEXT, 凭证摘要 TEXT, 科目编码 TEXT, 借方金额 REAL NOT NULL DEFAULT 0, "
+    "贷方金额 REAL NOT NULL DEFAULT 0, 入库 REAL NOT NULL DEFAULT 0, 出库 REAL NOT NULL DEFAULT 0, 发票 TEXT, "
+    "资产编码 TEXT, 流量编码 TEXT, 主项目编码 TEXT, 次项目编码 TEXT, 附件 INTEGER DEFAULT 0, 制单编号 TEXT, "
+    "记账编号 TEXT, 审核编号 TEXT)",
+    "CREATE TABLE 结账 (科目编码 TEXT, 资产编码 TEXT, 主项目编码 TEXT, 次项目编码 TEXT, 借方合计 REAL NOT NULL DEFAULT 0, "
+    "贷方合计 REAL NOT NULL DEFAULT 0, 入库合计 REAL NOT NULL DEFAULT 0, 出库合计 REAL NOT NULL DEFAULT 0, 结账期间 INTEGER)",
+    "CREATE TABLE 折旧 (资产编码 TEXT, 折旧期间 INTEGER, 月折旧 REAL DEFAULT 0)",
+    "CREATE TABLE 工作量 (资产编码 TEXT, 折旧期间 INTEGER, 月工作量 REAL DEFAULT 0)",
+    "CREATE TABLE 用户 (编号 TEXT, 用户 TEXT, 密码 TEXT, 权限 TEXT)",
+    "CREATE TABLE 打印设置 (id TEXT, 记录合计行高 REAL, 记账凭证行高 REAL, 单位名称行高 REAL, 日期行高 REAL, "
+    "科目摘要行高 REAL, 记账复核行高 REAL, 上边距 REAL, 下边距 REAL, 左边距 REAL, 右边距 REAL, 记录行数 REAL, 纸张类型 REAL)",
+    "CREATE TABLE 资产负债表 (资产 TEXT, 行次1 TEXT, 年初数1 TEXT, 期末数1 TEXT, 负债及所有者权益 TEXT, 行次2 TEXT, "
+    "年初数2 TEXT, 期末数2 TEXT)",
+    "CREATE TABLE 利润表 (项目 TEXT, 行次 TEXT, 本期数 TEXT, 本年累计数 TEXT, 上年累计数 TEXT)",
+    "CREATE TABLE 现金流量表 (报表项目 TEXT, 行次 TEXT, 本期金额 TEXT, 本年金额 TEXT, 上年金额 TEXT)",
+};
+
+// Indexes for what the windows filter and group by. The voucher indexes lead with the period expression
+// (the month of the date) so a month's lines are found without a scan; the covering ones let the
+// closing and the books sum a month without touching the table.
+QStringList accountSetIndexes() {
+    const QString month = Dialect::monthOf(QStringLiteral("入账日期"));
+    return {
+        QStringLiteral("CREATE INDEX 凭证_期间编号 ON 凭证 (%1, 凭证编号)").arg(month),
+        QStringLiteral("CREATE INDEX 凭证_期间科目 ON 凭证 (%1, 科目编码, 资产编码, 主项目编码, 次项目编码, "
+                       "借方金额, 贷方金额, 入库, 出库, 审核编号)")
+            .arg(month),
+        QStringLiteral("CREATE INDEX 凭证_科目 ON 凭证 (科目编码)"),
+        QStringLiteral("CREATE INDEX 凭证_资产 ON 凭证 (资产编码)"),
+        QStringLiteral("CREATE INDEX 凭证_流量 ON 凭证 (流量编码)"),
+        QStringLiteral("CREATE INDEX 凭证_主项目 ON 凭证 (主项目编码)"),
+        QStringLiteral("CREATE INDEX 凭证_次项目 ON 凭证 (次项目编码)"),
+        QStringLiteral("CREATE INDEX 结账_期间科目 ON 结账 (结账期间, 科目编码, 资产编码, 主项目编码, 次项目编码, "
+                       "借方合计, 贷方合计, 入库合计, 出库合计)"),
+        QStringLiteral("CREATE INDEX 结账_科目 ON 结账 (科目编码)"),
+        QStringLiteral("CREATE INDEX 结账_主项目 ON 结账 (主项目编码)"),
+        QStringLiteral("CREATE INDEX 结账_次项目 ON 结账 (次项目编码)"),
+        QStringLiteral("CREATE INDEX 科目_编码 ON 科目 (科目编码)"),
+        QStringLiteral("CREATE INDEX 项目_编码 ON 项目 (项目编码)"),
+        QStringLiteral("CREATE INDEX 流量_编码 ON 流量 (流量编码)"),
+        QStringLiteral("CREATE INDEX 资产_编码 ON 资产 (资产编码)"),
+        QStringLiteral("CREATE INDEX 折旧_资产期间 ON 折旧 (资产编码, 折旧期间)"),
+        QStringLiteral("CREATE INDEX 工作量_资产期间 ON 工作量 (资产编码, 折旧期间)"),
+    };
+}
+} // namespace
+
+qint64 applicationId(Database::Kind kind) { return kind == Database::Kind::Registry ? kRegistryId : kAccountSetId; }
+
+int currentVersion(Database::Kind) { return 1; }
+
+QStringList accountSetTables() {
+    return {QStringLiteral("科目"),   QStringLiteral("项目"),       QStringLiteral("流量"),   QStringLiteral("资产"),
+            QStringLiteral("凭证"),   QStringLiteral("结账"),       QStringLiteral("折旧"),   QStringLiteral("工作量"),
+            QStringLiteral("用户"),   QStringLiteral("打印设置"),   QStringLiteral("资产负债表"), QStringLiteral("利润表"),
+            QStringLiteral("现金流量表")};
+}
+
+void create(Database& db) {
+    Transaction tx(db);
+    if (db.kind() == Database::Kind::Registry) {
+        for (const char* sql : kRegistryTables) db.execute(QString::fromUtf8(sql));
+    } else {
+        for (const char* sql : kAccountSetTables) db.execute(QString::fromUtf8(sql));
+        for (const QString& sql : accountSetIndexes()) db.execute(sql);
+    }
+    db.execute(QStringLiteral("PRAGMA application_id=%1").arg(applicationId(db.kind())));
+    db.execute(QStringLiteral("PRAGMA user_version=%1").arg(currentVersion(db.kind())));
+    tx.commit();
+}
+
+void migrate(Database& db, int fromVersion) {
+    if (fromVersion >= currentVersion(db.kind())) return;
+    // No older versions exist yet; steps go here as the format changes.
+}
+
+} // namespace tavrin::Schema

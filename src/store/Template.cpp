@@ -1,0 +1,56 @@
+#include "Template.h"
+#include "PasswordHash.h"
+#include <QFile>
+#include <QTextStream>
+
+namespace tavrin::Template {
+
+namespace {
+// Rows of a small CSV resource (no quoted commas are used in these files), header row skipped.
+QVector<QStringList> readCsv(const QString& resource) {
+    QFile f(resource);
+    if (!f.open(QIODevice::ReadOnly)) throw DbError(QStringLiteral("缺少模板资源 %1").arg(resource));
+    QVector<QStringList> rows;
+    QTextStream in(&f);
+    in.setEncoding(QStringConverter::Utf8);
+    bool header = true;
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        if (line.trimmed().isEmpty()) continue;
+        if (header) {
+            header = false;
+            continue;
+        }
+        rows.append(line.split(QLatin1Char(',')));
+    }
+    return rows;
+}
+} // namespace
+
+void fill(Database& db) {
+    Transaction tx(db);
+    for (const QStringList& r : readCsv(QStringLiteral(":/template/accounts.csv"))) {
+        if (r.size() < 10) throw DbError(QStringLiteral("科目模板格式错误"));
+        db.execute(QStringLiteral("insert into 科目 (科目编码,科目名称,科目类别,流量,资产,数量,发票,主项目,次项目,凭证显示) "
+                                  "values (?,?,?,?,?,?,?,?,?,?)"),
+                   {r[0], r[1], r[2], r[3].toInt(), r[4].toInt(), r[5].toInt(), r[6].toInt(), r[7].toInt(),
+                    r[8].toInt(), r[9]});
+    }
+    Params settings{QStringLiteral("1")};
+    QStringList fields;
+    for (const QStringList& r : readCsv(QStringLiteral(":/template/print_settings.csv"))) {
+        fields << r.value(0);
+        settings << r.value(1).toDouble();
+    }
+    if (fields.size() != 12) throw DbError(QStringLiteral("打印设置模板格式错误"));
+    db.execute(QStringLiteral("insert into 打印设置 (id,%1) values (?%2)")
+                   .arg(fields.join(QLatin1Char(',')), QStringLiteral(",?").repeated(12)),
+               settings);
+    for (const QStringList& r : readCsv(QStringLiteral(":/template/users.csv"))) {
+        db.execute(QStringLiteral("insert into 用户 (编号,用户,密码,权限) values (?,?,?,?)"),
+                   {r.value(0), r.value(1), PasswordHash::hash(r.value(2)), r.value(3)});
+    }
+    tx.commit();
+}
+
+} // namespace tavrin::Template
