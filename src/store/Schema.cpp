@@ -47,8 +47,10 @@ QStringList accountSetIndexes() {
     const QString month = Dialect::monthOf(QStringLiteral("入账日期"));
     return {
         QStringLiteral("CREATE INDEX 凭证_期间编号 ON 凭证 (%1, 凭证编号)").arg(month),
+        // 入账日期 itself closes the list: SQLite reads an index as covering only when every column a query
+        // names is in it, and the month expression names 入账日期.
         QStringLiteral("CREATE INDEX 凭证_期间科目 ON 凭证 (%1, 科目编码, 资产编码, 主项目编码, 次项目编码, "
-                       "借方金额, 贷方金额, 入库, 出库, 审核编号)")
+                       "借方金额, 贷方金额, 入库, 出库, 审核编号, 入账日期)")
             .arg(month),
         QStringLiteral("CREATE INDEX 凭证_科目 ON 凭证 (科目编码)"),
         QStringLiteral("CREATE INDEX 凭证_资产 ON 凭证 (资产编码)"),

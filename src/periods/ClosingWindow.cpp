@@ -1,0 +1,79 @@
+#include "ClosingWindow.h"
+#include "MonthClosing.h"
+#include "platform/Ui.h"
+#include "store/Guard.h"
+#include "store/Registry.h"
+#include <QProgressBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace tavrin {
+
+namespace {
+// The period shown by the main window follows the closed months; without a main window (tests) the
+// login context is still brought up to date.
+void refreshPeriod(AppContext& ctx) {
+    ctx.login.currentPeriod = computeCurrentPeriod(ctx.db(), ctx.login.startPeriod);
+    if (ctx.refreshMain) ctx.refreshMain();
+}
+} // namespace
+
+ClosingWindow::ClosingWindow(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) {
+    setupWindow(this, QStringLiteral("结账"), QStringLiteral("结账"), QSize(360, 80), Placement::Centred,
+                false);
+    m_bar = new QProgressBar(this);
+    m_bar->setObjectName(QStringLiteral("进度条1"));
+    m_bar->setRange(0, Closing::kProgressMaximum);
+    m_bar->hide();
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_bar);
+}
+
+void ClosingWindow::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    // Queued, so the modal loop is running (and the window painted) when the work starts.
+    if (!m_ran) QTimer::singleShot(0, this, &ClosingWindow::run);
+}
+
+void ClosingWindow::run() {
+    if (m_ran) return;
+    m_ran = true;
+    m_bar->setValue(0);
+    m_bar->show();
+    Outcome outcome;
+    const bool ok = guarded(m_ctx.messages, [&] {
+        outcome = Closing::closeMonth(m_ctx.db(), m_ctx.login.currentPeriod, m_ctx.login.startPeriod,
+                                      [this](int p) {
+                                          m_bar->setValue(p);
+                                          m_bar->repaint();
+                                      });
+    });
+    m_bar->hide();
+    if (ok) outcome.showWith(m_ctx.messages);
+    done(ok && outcome.ok ? QDialog::Accepted : QDialog::Rejected);
+}
+
+void closeCurrentMonth(AppContext& ctx, QWidget* parent) {
+    const Outcome right = Closing::checkRight(ctx.login);
+    if (!right.ok) return right.showWith(ctx.messages);
+    const Outcome closable = Closing::checkClosable(ctx.db(), ctx.login.currentPeriod);
+    if (!closable.ok) return closable.showWith(ctx.messages);
+    {
+        ClosingWindow w(ctx, parent);
+        ctx.navigator.openModal(&w);
+    }
+    refreshPeriod(ctx);
+}
+
+void reopenLastMonth(AppContext& ctx, QWidget*) {
+    const Outcome right = Closing::checkRight(ctx.login);
+    if (!right.ok) return right.showWith(ctx.messages);
+    Outcome outcome;
+    if (guarded(ctx.messages, [&] {
+            outcome = Closing::reopenMonth(ctx.db(), ctx.login.currentPeriod, ctx.login.startPeriod);
+        }))
+        outcome.showWith(ctx.messages);
+    refreshPeriod(ctx);
+}
+
+} // namespace tavrin

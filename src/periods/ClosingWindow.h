@@ -1,0 +1,34 @@
+#pragma once
+// The 结账 window: only a progress bar. It closes the current month as soon as it is shown, then closes
+// itself. The menu commands 结账 and 取消结账 live beside it.
+#include "shell/AppContext.h"
+#include <QDialog>
+
+class QProgressBar;
+
+namespace tavrin {
+
+class ClosingWindow : public QDialog {
+    Q_OBJECT
+public:
+    ClosingWindow(AppContext& ctx, QWidget* parent = nullptr);
+
+    // Runs the closing once (later calls do nothing) and closes the window.
+    void run();
+    bool hasRun() const { return m_ran; }
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    AppContext& m_ctx;
+    QProgressBar* m_bar = nullptr;
+    bool m_ran = false;
+};
+
+// Menu 结账: checks the right and the month, opens the 结账 window, then refreshes the main window.
+void closeCurrentMonth(AppContext& ctx, QWidget* parent);
+// Menu 取消结账: reopens the last closed month and refreshes the main window.
+void reopenLastMonth(AppContext& ctx, QWidget* parent);
+
+} // namespace tavrin

@@ -1,0 +1,350 @@
+// Month-end closing and reopening: the rows the groups write, the months that refuse to close, the rights,
+// atomicity, a second user on a stale period, and the query plans of the heavy statements.
+#include "VoucherLines.h"
+#include "periods/ClosingWindow.h"
+#include "periods/MonthClosing.h"
+#include "store/Registry.h"
+#include "support/Fixture.h"
+#include <QElapsedTimer>
+#include <QProgressBar>
+#include <QtTest>
+
+using namespace tavrin;
+using namespace tavrin::test;
+
+Q_DECLARE_METATYPE(QVector<tavrin::test::VoucherLine>)
+
+namespace {
+
+QString codeText(const DbRow& r, const QString& field) {
+    return r.isNull(field) ? QStringLiteral("-") : r.text(field);
+}
+
+// Closing rows as "account|asset|primary|secondary|debit|credit|in|out|period", NULL codes shown as "-",
+// sorted.
+QStringList closingRows(const Database& db, const QString& where = QStringLiteral("结账期间>0")) {
+    QStringList out;
+    for (const DbRow& r : db.query(QStringLiteral("select * from 结账 where ") + where)) {
+        QStringList cells{codeText(r, QStringLiteral("科目编码")), codeText(r, QStringLiteral("资产编码")),
+                          codeText(r, QStringLiteral("主项目编码")),
+                          codeText(r, QStringLiteral("次项目编码"))};
+        for (const char* f : {"借方合计", "贷方合计", "入库合计", "出库合计"})
+            cells << QString::number(r.number(QString::fromUtf8(f)), 'f', 2);
+        cells << r.text(QStringLiteral("结账期间"));
+        out << cells.join(QLatin1Char('|'));
+    }
+    out.sort();
+    return out;
+}
+
+void addClosingRow(Database& db, const QString& account, int period, double debit = 1) {
+    db.execute(QStringLiteral("insert into 结账 (科目编码,借方合计,结账期间) values (?,?,?)"),
+               {account, debit, period});
+}
+
+QVector<int> periodsIn(const Database& db) {
+    QVector<int> out;
+    for (const DbRow& r : db.query(QStringLiteral("select distinct 结账期间 from 结账 order by 结账期间")))
+        out << r.integer(QStringLiteral("结账期间"));
+    return out;
+}
+
+// One or more lines in each of the eight groups of month 1, plus lines of month 2 the closing must ignore
+// (one of them not audited, which must not block month 1).
+QVector<VoucherLine> linesOfEveryGroup() {
+    return {
+        VoucherLine("1601").debit(100).asset("A1").primary("P1").secondary("S1"),
+        VoucherLine("1601").debit(50.5).stockIn(2).asset("A1").primary("P1").secondary("S1"),
+        VoucherLine("1601").credit(10).asset("A1").primary("P1").secondary("S2"),
+        VoucherLine("1001").debit(300),
+        VoucherLine("1001").credit(120).number(2),
+        VoucherLine("2202").credit(80),
+        VoucherLine("1601").debit(1000).asset("A2"),
+        VoucherLine("1601").credit(200).asset("A2"),
+        VoucherLine("5001").credit(75.25).primary("P1"),
+        VoucherLine("5001").credit(24.75).primary("P1"),
+        VoucherLine("5001").credit(30).primary("P2"),
+        VoucherLine("6601").debit(12).stockOut(3).secondary("S1"),
+        VoucherLine("1601").debit(7).asset("A1").primary("P2"),
+        VoucherLine("1601").credit(8).asset("A3").secondary("S2"),
+        VoucherLine("1403").debit(45).stockIn(9).primary("P1").secondary("S1"),
+        VoucherLine("1403").stockOut(4).primary("P1").secondary("S1"),
+        VoucherLine("1001").debit(999).inMonth(2),
+        VoucherLine("1601").credit(5).asset("A1").inMonth(2).notAudited(),
+    };
+}
+
+const QStringList kEveryGroupRows = {
+    "1001|-|-|-|300.00|120.00|0.00|0.00|1",  "1403|-|P1|S1|45.00|0.00|9.00|4.00|1",
+    "1601|A1|P1|S1|150.50|0.00|2.00|0.00|1", "1601|A1|P1|S2|0.00|10.00|0.00|0.00|1",
+    "1601|A1|P2|-|7.00|0.00|0.00|0.00|1",    "1601|A2|-|-|1000.00|200.00|0.00|0.00|1",
+    "1601|A3|-|S2|0.00|8.00|0.00|0.00|1",    "2202|-|-|-|0.00|80.00|0.00|0.00|1",
+    "5001|-|P1|-|0.00|100.00|0.00|0.00|1",   "5001|-|P2|-|0.00|30.00|0.00|0.00|1",
+    "6601|-|-|S1|12.00|0.00|0.00|3.00|1",
+};
+
+// Waits for the 结账 window, which starts its work once the modal loop runs.
+int waitForClosingWindow(QDialog& d) {
+    auto* w = qobject_cast<ClosingWindow*>(&d);
+    QElapsedTimer t;
+    t.start();
+    while (w && !w->hasRun() && t.elapsed() < 10000)
+        QCoreApplication::processEvents();
+    return d.result();
+}
+
+} // namespace
+
+class ClosingTest : public QObject {
+    Q_OBJECT
+private slots:
+    void closesMonthIntoGroups_data();
+    void closesMonthIntoGroups();
+    void refusesMonthThatCannotClose_data();
+    void refusesMonthThatCannotClose();
+    void failureHalfwayLeavesNothing_data();
+    void failureHalfwayLeavesNothing();
+    void secondUserOnStalePeriodAddsNothing();
+    void reopenDeletesOnlyLastClosedMonth_data();
+    void reopenDeletesOnlyLastClosedMonth();
+    void commandsNeedAuditRight_data();
+    void commandsNeedAuditRight();
+    void closingWindowClosesAndRefreshesMain();
+    void heavyStatementsUseMonthIndex();
+};
+
+void ClosingTest::closesMonthIntoGroups_data() {
+    QTest::addColumn<QVector<VoucherLine>>("lines");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("every group summed, other months ignored") << linesOfEveryGroup() << kEveryGroupRows;
+    QTest::newRow("project P01 and no project give two rows")
+        << QVector<VoucherLine>{VoucherLine("1002").debit(100).primary("P01"), VoucherLine("1002").credit(40)}
+        << QStringList{"1002|-|-|-|0.00|40.00|0.00|0.00|1", "1002|-|P01|-|100.00|0.00|0.00|0.00|1"};
+    QTest::newRow("asset and secondary project stay together")
+        << QVector<VoucherLine>{VoucherLine("1601").debit(500).asset("A1").secondary("S1")}
+        << QStringList{"1601|A1|-|S1|500.00|0.00|0.00|0.00|1"};
+}
+
+void ClosingTest::closesMonthIntoGroups() {
+    QFETCH(QVector<VoucherLine>, lines);
+    QFETCH(QStringList, expected);
+    AccountSetFixture f;
+    insertLines(f.db(), lines);
+
+    QVector<int> progress;
+    const Outcome o = Closing::closeMonth(f.db(), 1, 1, [&](int p) { progress << p; });
+    QVERIFY2(o.ok, qPrintable(o.text));
+    QCOMPARE(o.text, QStringLiteral("结账完毕"));
+    QCOMPARE(closingRows(f.db()), expected);
+    QCOMPARE(progress, (QVector<int>{0, 10, 20, 30, 40, 50, 60, 70, 80}));
+    QCOMPARE(computeCurrentPeriod(f.db(), 1), 2);
+}
+
+void ClosingTest::refusesMonthThatCannotClose_data() {
+    QTest::addColumn<QVector<VoucherLine>>("lines");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("empty month") << QVector<VoucherLine>{VoucherLine("1001").debit(1).inMonth(2)}
+                                 << QStringLiteral("本月没有凭证,不需结账,会计期间不变");
+    QTest::newRow("a line not audited")
+        << QVector<VoucherLine>{VoucherLine("1001").debit(1), VoucherLine("1002").credit(1).notAudited()}
+        << QStringLiteral("结账失败,有凭证未记账或未审核");
+    // A code stored as an empty text falls out of every group; closing anyway would lose its money.
+    QTest::newRow("asset code stored as empty text")
+        << QVector<VoucherLine>{VoucherLine("1001").debit(1),
+                                VoucherLine("1601").credit(1).asset(QStringLiteral(""))}
+        << QStringLiteral("结账失败,本月有1行凭证");
+    QTest::newRow("secondary project stored as empty text")
+        << QVector<VoucherLine>{VoucherLine("5001").credit(1).primary("P1").secondary(QStringLiteral(""))}
+        << QStringLiteral("结账失败,本月有1行凭证");
+}
+
+void ClosingTest::refusesMonthThatCannotClose() {
+    QFETCH(QVector<VoucherLine>, lines);
+    QFETCH(QString, message);
+    AccountSetFixture f;
+    insertLines(f.db(), lines);
+
+    closeCurrentMonth(f.ctx(), nullptr);
+    QVERIFY2(f.messages().lastText().startsWith(message), qPrintable(f.messages().lastText()));
+    QVERIFY(f.navigator().openedNames().isEmpty());
+
+    // The same refusal inside the transaction, for a month that changed after the window was opened.
+    const Outcome o = Closing::closeMonth(f.db(), 1, 1);
+    QVERIFY(!o.ok);
+    QVERIFY(o.text.startsWith(message));
+    QCOMPARE(f.db().scalar(QStringLiteral("select count(*) from 结账")).toInt(), 0);
+    QCOMPARE(f.login().currentPeriod, 1);
+}
+
+void ClosingTest::failureHalfwayLeavesNothing_data() {
+    QTest::addColumn<bool>("engineFails");
+    QTest::newRow("progress step throws after the fourth group") << false;
+    QTest::newRow("engine refuses a row of the sixth group") << true;
+}
+
+void ClosingTest::failureHalfwayLeavesNothing() {
+    QFETCH(bool, engineFails);
+    AccountSetFixture f;
+    insertLines(f.db(), linesOfEveryGroup());
+    Closing::Progress progress;
+    if (engineFails)
+        f.db().execute(
+            QStringLiteral("create trigger 测试故障 before insert on 结账 when new.资产编码='A1' and "
+                           "new.主项目编码='P2' begin select raise(abort, 'injected'); end"));
+    else
+        progress = [](int p) {
+            if (p == 40) throw DbError(QStringLiteral("injected"));
+        };
+
+    QVERIFY_THROWS_EXCEPTION(DbError, Closing::closeMonth(f.db(), 1, 1, progress));
+    QCOMPARE(f.db().scalar(QStringLiteral("select count(*) from 结账")).toInt(), 0);
+    QCOMPARE(computeCurrentPeriod(f.db(), 1), 1);
+
+    // Nothing was left open: the month closes once the fault is gone.
+    if (engineFails) f.db().execute(QStringLiteral("drop trigger 测试故障"));
+    QVERIFY(Closing::closeMonth(f.db(), 1, 1).ok);
+    QCOMPARE(closingRows(f.db()).size(), kEveryGroupRows.size());
+}
+
+void ClosingTest::secondUserOnStalePeriodAddsNothing() {
+    AccountSetFixture f;
+    insertLines(f.db(), linesOfEveryGroup());
+    Database other = Database::open(f.login().accountSetPath, Database::Kind::AccountSet);
+
+    QVERIFY(Closing::closeMonth(f.db(), 1, 1).ok);
+    const int rows = f.db().scalar(QStringLiteral("select count(*) from 结账")).toInt();
+    // The second program still shows month 1 as current.
+    const Outcome second = Closing::closeMonth(other, 1, 1);
+    QVERIFY(!second.ok);
+    QVERIFY2(second.text.contains(QStringLiteral("当前期间为2月")), qPrintable(second.text));
+    QCOMPARE(f.db().scalar(QStringLiteral("select count(*) from 结账")).toInt(), rows);
+
+    // Likewise a stale reopen must not delete a month the user never saw closed.
+    QVERIFY(!Closing::reopenMonth(other, 1, 1).ok);
+    QCOMPARE(f.db().scalar(QStringLiteral("select count(*) from 结账")).toInt(), rows);
+}
+
+void ClosingTest::reopenDeletesOnlyLastClosedMonth_data() {
+    QTest::addColumn<int>("startPeriod");
+    QTest::addColumn<QVector<int>>("stored");
+    QTest::addColumn<QVector<int>>("remaining");
+    QTest::addColumn<int>("periodAfter");
+
+    QTest::newRow("period 5 deletes period 4 only")
+        << 1 << QVector<int>{0, 1, 2, 3, 4} << QVector<int>{0, 1, 2, 3} << 4;
+    QTest::newRow("period 1 deletes nothing, openings stay") << 1 << QVector<int>{0} << QVector<int>{0} << 1;
+    QTest::newRow("nothing closed after a later start") << 3 << QVector<int>{0} << QVector<int>{0} << 3;
+    QTest::newRow("first closed month of a later start") << 3 << QVector<int>{0, 3} << QVector<int>{0} << 3;
+}
+
+void ClosingTest::reopenDeletesOnlyLastClosedMonth() {
+    QFETCH(int, startPeriod);
+    QFETCH(QVector<int>, stored);
+    QFETCH(QVector<int>, remaining);
+    QFETCH(int, periodAfter);
+    AccountSetOptions options;
+    options.startPeriod = startPeriod;
+    AccountSetFixture f(options);
+    for (int p : stored) {
+        addClosingRow(f.db(), QStringLiteral("1001"), p);
+        addClosingRow(f.db(), QStringLiteral("1002"), p);
+    }
+    f.login().currentPeriod = computeCurrentPeriod(f.db(), startPeriod);
+    int refreshed = 0;
+    f.ctx().refreshMain = [&] { ++refreshed; };
+
+    reopenLastMonth(f.ctx(), nullptr);
+    QCOMPARE(f.messages().lastText(), QStringLiteral("取消结账成功"));
+    QCOMPARE(periodsIn(f.db()), remaining);
+    QCOMPARE(f.login().currentPeriod, periodAfter);
+    QCOMPARE(refreshed, 1);
+}
+
+void ClosingTest::commandsNeedAuditRight_data() {
+    QTest::addColumn<QString>("right");
+    QTest::addColumn<bool>("reopen");
+    for (const char* right : {"记账", "制单"}) {
+        QTest::addRow("%s closes", right) << QString::fromUtf8(right) << false;
+        QTest::addRow("%s reopens", right) << QString::fromUtf8(right) << true;
+    }
+}
+
+void ClosingTest::commandsNeedAuditRight() {
+    QFETCH(QString, right);
+    QFETCH(bool, reopen);
+    AccountSetFixture f;
+    insertLines(f.db(), {VoucherLine("1001").debit(1), VoucherLine("1001").credit(1).inMonth(2)});
+    QVERIFY(Closing::closeMonth(f.db(), 1, 1).ok);
+    f.login().currentPeriod = 2;
+    f.actAs(QStringLiteral("002"), QStringLiteral("记账员"), right);
+
+    if (reopen)
+        reopenLastMonth(f.ctx(), nullptr);
+    else
+        closeCurrentMonth(f.ctx(), nullptr);
+    QCOMPARE(f.messages().lastText(), QStringLiteral("权限不够"));
+    QCOMPARE(f.messages().last()->title, QStringLiteral("系统消息"));
+    QCOMPARE(periodsIn(f.db()), QVector<int>{1});
+    QCOMPARE(f.login().currentPeriod, 2);
+}
+
+void ClosingTest::closingWindowClosesAndRefreshesMain() {
+    AccountSetFixture f;
+    insertLines(f.db(), {VoucherLine("1002").debit(100).primary("P01"), VoucherLine("1002").credit(100)});
+    int refreshed = 0;
+    f.ctx().refreshMain = [&] { ++refreshed; };
+    int barMaximum = -1;
+    bool barHiddenAfter = false;
+    f.navigator().onNextOpen([&](QDialog& d) {
+        const int result = waitForClosingWindow(d);
+        if (auto* bar = d.findChild<QProgressBar*>(QStringLiteral("进度条1"))) {
+            barMaximum = bar->maximum();
+            barHiddenAfter = bar->isHidden();
+        }
+        return result;
+    });
+
+    closeCurrentMonth(f.ctx(), nullptr);
+    QCOMPARE(f.navigator().openedNames(), QStringList{QStringLiteral("结账")});
+    QCOMPARE(barMaximum, 80);
+    QVERIFY(barHiddenAfter);
+    QCOMPARE(f.messages().texts(), QStringList{QStringLiteral("结账完毕")});
+    QCOMPARE(closingRows(f.db()).size(), 2);
+    QCOMPARE(f.login().currentPeriod, 2);
+    QCOMPARE(refreshed, 1);
+}
+
+void ClosingTest::heavyStatementsUseMonthIndex() {
+    AccountSetFixture f;
+    // Enough lines spread over the year that a poor plan (a scan, or the account index) would show.
+    QVector<VoucherLine> lines;
+    for (int i = 0; i < 600; ++i) {
+        VoucherLine line(QString::number(1001 + i % 7));
+        line.inMonth(1 + i % 12).debit(i);
+        if (i % 3) line.primary(QStringLiteral("P1"));
+        lines << line;
+    }
+    insertLines(f.db(), lines);
+
+    QStringList statements{Closing::monthCheckSql()};
+    for (const Closing::Group& g : Closing::groups())
+        statements << Closing::groupInsertSql(g);
+    // A fresh account set has no statistics; one that was analysed has: both must find the index.
+    for (bool analysed : {false, true}) {
+        if (analysed) f.db().execute(QStringLiteral("analyze"));
+        for (const QString& sql : statements) {
+            QStringList plan;
+            const Params params(sql.count(QLatin1Char('?')), 3);
+            for (const DbRow& r : f.db().query(QStringLiteral("explain query plan ") + sql, params))
+                plan << r.text(QStringLiteral("detail"));
+            const QString text = plan.join(QStringLiteral("; "));
+            QVERIFY2(text.contains(QStringLiteral("USING COVERING INDEX 凭证_期间科目")),
+                     qPrintable(sql + "\n" + text));
+        }
+    }
+}
+
+QTEST_MAIN(ClosingTest)
+#include "tst_closing.moc"
