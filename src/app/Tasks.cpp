@@ -1,9 +1,13 @@
 #include "Tasks.h"
+#include "masterdata/MasterDataWindows.h"
 #include "periods/ClosingWindow.h"
 
 namespace tavrin {
 
 void registerAllTasks(TaskRegistry& tasks) {
+    tasks.add(QStringLiteral("科目"), TaskRegistry::window<AccountsWindow>());
+    tasks.add(QStringLiteral("项目"), TaskRegistry::window<ProjectsWindow>());
+    tasks.add(QStringLiteral("流量"), TaskRegistry::window<CashFlowItemsWindow>());
     tasks.add(QStringLiteral("结账"), &closeCurrentMonth);
     tasks.add(QStringLiteral("取消结账"), &reopenLastMonth);
 }
