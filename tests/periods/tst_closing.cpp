@@ -1,5 +1,6 @@
 // Month-end closing and reopening: the rows the groups write, the months that refuse to close, the rights,
 // atomicity, a second user on a stale period, and the query plans of the heavy statements.
+#include "ClosingRows.h"
 #include "VoucherLines.h"
 #include "periods/ClosingWindow.h"
 #include "periods/MonthClosing.h"
@@ -15,32 +16,6 @@ using namespace tavrin::test;
 Q_DECLARE_METATYPE(QVector<tavrin::test::VoucherLine>)
 
 namespace {
-
-QString codeText(const DbRow& r, const QString& field) {
-    return r.isNull(field) ? QStringLiteral("-") : r.text(field);
-}
-
-// Closing rows as "account|asset|primary|secondary|debit|credit|in|out|period", NULL codes shown as "-",
-// sorted.
-QStringList closingRows(const Database& db, const QString& where = QStringLiteral("结账期间>0")) {
-    QStringList out;
-    for (const DbRow& r : db.query(QStringLiteral("select * from 结账 where ") + where)) {
-        QStringList cells{codeText(r, QStringLiteral("科目编码")), codeText(r, QStringLiteral("资产编码")),
-                          codeText(r, QStringLiteral("主项目编码")),
-                          codeText(r, QStringLiteral("次项目编码"))};
-        for (const char* f : {"借方合计", "贷方合计", "入库合计", "出库合计"})
-            cells << QString::number(r.number(QString::fromUtf8(f)), 'f', 2);
-        cells << r.text(QStringLiteral("结账期间"));
-        out << cells.join(QLatin1Char('|'));
-    }
-    out.sort();
-    return out;
-}
-
-void addClosingRow(Database& db, const QString& account, int period, double debit = 1) {
-    db.execute(QStringLiteral("insert into 结账 (科目编码,借方合计,结账期间) values (?,?,?)"),
-               {account, debit, period});
-}
 
 QVector<int> periodsIn(const Database& db) {
     QVector<int> out;
@@ -249,7 +224,7 @@ void ClosingTest::reopenDeletesOnlyLastClosedMonth() {
     AccountSetFixture f(options);
     for (int p : stored) {
         addClosingRow(f.db(), QStringLiteral("1001"), p);
-        addClosingRow(f.db(), QStringLiteral("1002"), p);
+        addClosingRow(f.db(), QStringLiteral("1002||P01"), p);
     }
     f.login().currentPeriod = computeCurrentPeriod(f.db(), startPeriod);
     int refreshed = 0;
