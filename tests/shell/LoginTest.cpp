@@ -3,6 +3,7 @@
 #include "store/PasswordHash.h"
 #include "store/RegistryWindows.h"
 #include "support/Fixture.h"
+#include <QMenu>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -231,6 +232,22 @@ private slots:
         QCOMPARE(label("操作员编号透明标签"), QStringLiteral("002"));
         QCOMPARE(context->login.companyName, QStringLiteral("甲公司"));
         QCOMPARE(context->login.currentPeriod, 3);
+        // TAVRIN_SCREENSHOTS=DIR keeps pictures of both windows for a look by eye.
+        const QString shots = qEnvironmentVariable("TAVRIN_SCREENSHOTS");
+        if (!shots.isEmpty()) {
+            rig.window->grab().save(shots + "/login.png");
+            main->resize(1280, 800);
+            main->show();
+            QTest::qWait(50);
+            main->grab().save(shots + "/main.png");
+            for (auto* menu : main->findChildren<QMenu*>()) {
+                if (menu->title() != "期末") continue;
+                menu->popup(main->mapToGlobal(QPoint(100, 30)));
+                QTest::qWait(50);
+                menu->grab().save(shots + "/menu.png");
+                menu->hide();
+            }
+        }
     }
 };
 
