@@ -169,6 +169,8 @@ private slots:
             w.findChild<QLineEdit*>("数据库编辑框")->setText("c ");
             w.findChild<QLineEdit*>("单位编辑框")->setText("丙公司");
             w.findChild<QComboBox*>("启用期间组合框")->setCurrentText("6");
+            if (qEnvironmentVariableIsSet("TAVRIN_SCREENSHOTS"))
+                w.grab().save(qEnvironmentVariable("TAVRIN_SCREENSHOTS") + "/create.png");
             w.findChild<QPushButton*>("创建按钮")->click();
             return w.result();
         });
@@ -178,11 +180,16 @@ private slots:
         QCOMPARE(rig.home.registry().find("丙账套")->startPeriod, 6);
         QCOMPARE(rig.home.registry().find("丙账套")->codeLength, 4);
 
+        bool changeShownOnPick = false;
         // Delete it: first change its password through the nested window, then delete under the new one.
         rig.services.navigator.onNextOpen([&](QDialog& w) -> int {
             auto* sets = w.findChild<QComboBox*>("账套组合框");
             auto* change = w.findChild<QPushButton*>("修改按钮");
+            const bool hiddenBeforePick = change->isHidden();
             pick(sets, "丙账套");
+            changeShownOnPick = hiddenBeforePick && !change->isHidden();
+            if (qEnvironmentVariableIsSet("TAVRIN_SCREENSHOTS"))
+                w.grab().save(qEnvironmentVariable("TAVRIN_SCREENSHOTS") + "/delete.png");
             rig.services.navigator.onNextOpen([&](QDialog& pw) -> int {
                 pw.findChild<QLineEdit*>("旧密码编辑框")->setText("");
                 pw.findChild<QLineEdit*>("新密码编辑框")->setText("secret");
@@ -199,6 +206,7 @@ private slots:
             return w.result();
         });
         rig.window->findChild<QPushButton*>("删除按钮")->click();
+        QVERIFY(changeShownOnPick);
         QCOMPARE(rig.services.messages.texts(),
                  QStringList({"账套创建完毕", "密码修改成功", "真的要删除账套吗", "密码错误", "真的要删除账套吗",
                               "真的要删除账套吗", "删除账套成功"}));
