@@ -58,7 +58,13 @@ Outcome exportGrid(const GridModel& grid, const QString& title, int columnCount,
 
     // Each export gets a folder of its own, so the workbook keeps the plain title as its name and a second
     // export of the same grid never meets the first one, which may still be open in the spreadsheet program.
-    QTemporaryDir folder(QDir(QDir::tempPath()).filePath(QStringLiteral("tavrin-export-XXXXXX")));
+    // Qt answers an empty temporary folder when TMPDIR names a missing one; a relative template would then
+    // drop the workbook into whatever the current folder happens to be.
+    const QString temp = QDir::tempPath();
+    if (temp.isEmpty() || !QDir(temp).exists())
+        return Outcome::refusal(QStringLiteral("找不到临时文件夹，无法导出。请检查环境变量 TMPDIR。"),
+                                kErrorTitle);
+    QTemporaryDir folder(QDir(temp).filePath(QStringLiteral("tavrin-export-XXXXXX")));
     if (!folder.isValid())
         return Outcome::refusal(
             QStringLiteral("无法在临时文件夹中建立导出文件夹：%1").arg(folder.errorString()), kErrorTitle);

@@ -515,7 +515,11 @@ void writeWorkbook(const QString& path, const QString& title, const QVector<QStr
 
     const QByteArray file = QFile::encodeName(path);
     const QByteArray titleText = title.toUtf8();
-    lxw_workbook* workbook = workbook_new(file.constData());
+    // Rows go out in order, so each can be flushed as soon as it is written: a ledger of 100,000 lines then
+    // needs no more memory than one row.
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook* workbook = workbook_new_opt(file.constData(), &options);
     if (!workbook) throw fail(QStringLiteral("内存不足。"));
     lxw_doc_properties properties{};
     properties.title = const_cast<char*>(titleText.constData());

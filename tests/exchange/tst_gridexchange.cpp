@@ -55,6 +55,7 @@ private slots:
     void exportWritesOnlyTheGivenColumns();
     void repeatedExportsDoNotClash();
     void exportReportsADesktopThatCannotOpen();
+    void exportReportsATemporaryFolderThatCannotBeWritten();
 
     void importFixture_data();
     void importFixture();
@@ -155,6 +156,21 @@ void GridExchangeTest::exportReportsADesktopThatCannotOpen() {
     QVERIFY(outcome.text.contains("利润表.xlsx"));
     QVERIFY(QFile::exists(desktop.opened.first())); // written, so the user can still find it
     QDir(QFileInfo(desktop.opened.first()).absolutePath()).removeRecursively();
+}
+
+void GridExchangeTest::exportReportsATemporaryFolderThatCannotBeWritten() {
+    QTemporaryDir dir;
+    const QByteArray saved = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(dir.filePath("没有这个文件夹")));
+    GridModel grid;
+    fillStatementGrid(grid);
+    RecordingDesktop desktop;
+    const Outcome outcome = exportGrid(grid, "利润表", -1, desktop);
+    qputenv("TMPDIR", saved);
+    QVERIFY(!outcome.ok);
+    QCOMPARE(outcome.title, QString("错误"));
+    QVERIFY(!outcome.text.isEmpty());
+    QVERIFY(desktop.opened.isEmpty());
 }
 
 void GridExchangeTest::importFixture_data() {
