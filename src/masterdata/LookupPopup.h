@@ -2,7 +2,8 @@
 // The lookup popup 模糊查询: finds a code by part of its code or name while the user types in a code field.
 //
 // How a window uses it (F3 on a code field):
-//   - an edit box:      lookUpInto(ctx, LookupKind::CashFlowItems, m_cashFlowEdit, m_cashFlowNameLabel, this);
+//   - an edit box:      lookUpInto(ctx, LookupKind::CashFlowItems, m_cashFlowEdit, m_cashFlowNameLabel,
+//   this);
 //                       (code into the edit box, name into the label; pass no label to write the code only)
 //   - a field chosen by name (查询, 凭证打印):
 //                       lookUpInto(ctx, lookupKindForField(fieldName), m_valueEdit, nullptr, this);
