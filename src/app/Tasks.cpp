@@ -1,5 +1,6 @@
 #include "Tasks.h"
 #include "masterdata/MasterDataWindows.h"
+#include "masterdata/UsersWindow.h"
 #include "periods/ClosingWindow.h"
 #include "periods/OpeningBalancesWindow.h"
 
@@ -9,6 +10,7 @@ void registerAllTasks(TaskRegistry& tasks) {
     tasks.add(QStringLiteral("科目"), TaskRegistry::window<AccountsWindow>());
     tasks.add(QStringLiteral("项目"), TaskRegistry::window<ProjectsWindow>());
     tasks.add(QStringLiteral("流量"), TaskRegistry::window<CashFlowItemsWindow>());
+    tasks.add(QStringLiteral("用户"), TaskRegistry::window<UsersWindow>());
     tasks.add(QStringLiteral("期初"), TaskRegistry::window<OpeningBalancesWindow>());
     tasks.add(QStringLiteral("结账"), &closeCurrentMonth);
     tasks.add(QStringLiteral("取消结账"), &reopenLastMonth);
