@@ -4,9 +4,11 @@
 #include "VoucherLines.h"
 #include "periods/ClosingWindow.h"
 #include "periods/MonthClosing.h"
+#include "shell/MainWindow.h"
 #include "store/Registry.h"
 #include "support/Fixture.h"
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QProgressBar>
 #include <QtTest>
 
@@ -85,6 +87,7 @@ private slots:
     void commandsNeedAuditRight_data();
     void commandsNeedAuditRight();
     void closingWindowClosesAndRefreshesMain();
+    void mainWindowPeriodFollowsCloseAndReopen();
     void heavyStatementsUseMonthIndex();
 };
 
@@ -289,6 +292,26 @@ void ClosingTest::closingWindowClosesAndRefreshesMain() {
     QCOMPARE(closingRows(f.db()).size(), 2);
     QCOMPARE(f.login().currentPeriod, 2);
     QCOMPARE(refreshed, 1);
+}
+
+void ClosingTest::mainWindowPeriodFollowsCloseAndReopen() {
+    AccountSetFixture f;
+    insertLines(f.db(), {VoucherLine("1001").debit(10), VoucherLine("6001").credit(10)});
+    TaskRegistry tasks;
+    tasks.add(QStringLiteral("结账"), &closeCurrentMonth);
+    tasks.add(QStringLiteral("取消结账"), &reopenLastMonth);
+    MainWindow main(f.ctx(), tasks);
+    const auto* period = main.findChild<QLabel*>(QStringLiteral("期间透明标签"));
+    QVERIFY(period);
+    QCOMPARE(period->text(), QStringLiteral("1"));
+
+    f.navigator().onNextOpen(waitForClosingWindow);
+    main.action(QStringLiteral("结账"))->trigger();
+    QCOMPARE(period->text(), QStringLiteral("2"));
+    main.action(QStringLiteral("取消结账"))->trigger();
+    QCOMPARE(period->text(), QStringLiteral("1"));
+    QCOMPARE(f.messages().texts(), (QStringList{QStringLiteral("结账完毕"), QStringLiteral("取消结账成功")}));
+    QCOMPARE(f.db().scalar(QStringLiteral("select count(*) from 结账")).toInt(), 0);
 }
 
 void ClosingTest::heavyStatementsUseMonthIndex() {
