@@ -3,7 +3,9 @@
 #include "ClosingRows.h"
 #include "periods/OpeningBalancesWindow.h"
 #include "platform/Spreadsheet.h"
+#include "platform/Ui.h"
 #include "support/Fixture.h"
+#include <QApplication>
 #include <QItemSelectionModel>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -254,6 +256,14 @@ void OpeningsTest::exportAndImport() {
     QCOMPARE(m.text(2, 1), QStringLiteral("1403"));
     w.runCommand(QStringLiteral("保存"));
     QCOMPARE(f.messages().lastText(), QStringLiteral("操作完毕"));
+    // TAVRIN_SCREENSHOTS=DIR keeps a picture of the window for a look by eye.
+    const QString shots = qEnvironmentVariable("TAVRIN_SCREENSHOTS");
+    if (!shots.isEmpty()) {
+        applyApplicationFont(*qApp);
+        w.show();
+        QTest::qWait(50);
+        w.grab().save(shots + QStringLiteral("/openings.png"));
+    }
     QCOMPARE(closingRows(f.db(), QStringLiteral("结账期间=0")),
              (QStringList{"1001|A1|-|-|100.00|0.00|0.00|0.00|0", "1002|-|P01|-|0.00|250.00|0.00|0.00|0",
                           "1403|-|-|-|80.00|0.00|4.00|0.00|0"}));
