@@ -54,7 +54,7 @@ void ClosingWindow::run() {
 }
 
 void closeCurrentMonth(AppContext& ctx, QWidget* parent) {
-    const Outcome right = Closing::checkRight(ctx.login);
+    const Outcome right = Closing::checkRight(ctx.db(), ctx.login.userNumber);
     if (!right.ok) return right.showWith(ctx.messages);
     const Outcome closable = Closing::checkClosable(ctx.db(), ctx.login.currentPeriod);
     if (!closable.ok) return closable.showWith(ctx.messages);
@@ -66,7 +66,7 @@ void closeCurrentMonth(AppContext& ctx, QWidget* parent) {
 }
 
 void reopenLastMonth(AppContext& ctx, QWidget*) {
-    const Outcome right = Closing::checkRight(ctx.login);
+    const Outcome right = Closing::checkRight(ctx.db(), ctx.login.userNumber);
     if (!right.ok) return right.showWith(ctx.messages);
     Outcome outcome;
     if (guarded(ctx.messages, [&] {

@@ -1,4 +1,5 @@
 #include "MonthClosing.h"
+#include "masterdata/Users.h"
 #include "store/Dialect.h"
 #include "store/Registry.h"
 
@@ -80,8 +81,8 @@ QString monthCheckSql() {
         .arg(conditions.join(QStringLiteral(" or ")), monthIs());
 }
 
-Outcome checkRight(const LoginContext& login) {
-    if (login.userRight != QStringLiteral("审核"))
+Outcome checkRight(const Database& db, const QString& userNumber) {
+    if (rightOfUser(db, userNumber) != QStringLiteral("审核"))
         return Outcome::refusal(QStringLiteral("权限不够"), kTitle, Messages::Icon::Information);
     return Outcome::success();
 }

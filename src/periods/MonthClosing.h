@@ -3,7 +3,6 @@
 // with the month; reopening deletes the rows of the last closed month. Both run in one immediate
 // transaction and re-check the current period inside it, so two users can never close one month twice.
 #include "platform/Outcome.h"
-#include "shell/LoginContext.h"
 #include "store/Database.h"
 #include <QVector>
 #include <functional>
@@ -33,8 +32,9 @@ QString monthCheckSql();
 
 using Progress = std::function<void(int position)>;
 
-// Only a user with right 审核 may close or reopen a month.
-Outcome checkRight(const LoginContext& login);
+// Only a user with right 审核 may close or reopen a month. The right is read from 用户 by the user's
+// number, so a right lowered since the login counts at once.
+Outcome checkRight(const Database& db, const QString& userNumber);
 
 // Whether month `period` can be closed: every line audited, at least one line, and every line falling into
 // one of the groups (a code stored as an empty text would fall into none and its money would be lost).

@@ -241,22 +241,26 @@ void ClosingTest::reopenDeletesOnlyLastClosedMonth() {
 }
 
 void ClosingTest::commandsNeedAuditRight_data() {
-    QTest::addColumn<QString>("right");
+    QTest::addColumn<QString>("storedRight");
     QTest::addColumn<bool>("reopen");
-    for (const char* right : {"记账", "制单"}) {
+    // The login context still says 审核; only the stored right of the user's number counts.
+    for (const char* right : {"记账", "制单", ""}) {
         QTest::addRow("%s closes", right) << QString::fromUtf8(right) << false;
         QTest::addRow("%s reopens", right) << QString::fromUtf8(right) << true;
     }
 }
 
 void ClosingTest::commandsNeedAuditRight() {
-    QFETCH(QString, right);
+    QFETCH(QString, storedRight);
     QFETCH(bool, reopen);
     AccountSetFixture f;
     insertLines(f.db(), {VoucherLine("1001").debit(1), VoucherLine("1001").credit(1).inMonth(2)});
     QVERIFY(Closing::closeMonth(f.db(), 1, 1).ok);
     f.login().currentPeriod = 2;
-    f.actAs(QStringLiteral("002"), QStringLiteral("记账员"), right);
+    if (!storedRight.isEmpty())
+        f.db().execute(QStringLiteral("insert into 用户 (编号,用户,密码,权限) values ('002','记账员','',?)"),
+                       {storedRight});
+    f.actAs(QStringLiteral("002"), QStringLiteral("记账员"), QStringLiteral("审核"));
 
     if (reopen)
         reopenLastMonth(f.ctx(), nullptr);
@@ -264,6 +268,7 @@ void ClosingTest::commandsNeedAuditRight() {
         closeCurrentMonth(f.ctx(), nullptr);
     QCOMPARE(f.messages().lastText(), QStringLiteral("权限不够"));
     QCOMPARE(f.messages().last()->title, QStringLiteral("系统消息"));
+    QCOMPARE(f.messages().last()->icon, Messages::Icon::Information);
     QCOMPARE(periodsIn(f.db()), QVector<int>{1});
     QCOMPARE(f.login().currentPeriod, 2);
 }
