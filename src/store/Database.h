@@ -33,6 +33,7 @@ public:
     double number(const QString& name) const { return value(name).toDouble(); }
     double number(int i) const { return value(i).toDouble(); }
     int integer(const QString& name) const { return value(name).toInt(); }
+    int integer(int i) const { return value(i).toInt(); }
     bool isNull(const QString& name) const { return value(name).isNull(); }
     int size() const { return int(m_values.size()); }
     const QStringList& names() const { return m_names; }
