@@ -1,5 +1,7 @@
 // The master-data grid convention, driven through the real windows offscreen.
+#include "exchange/GridExchange.h"
 #include "masterdata/MasterDataWindows.h"
+#include "platform/Spreadsheet.h"
 #include "support/Fixture.h"
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -61,6 +63,9 @@ private slots:
     void insertMenuAddsBlankRowBeforeCurrent();
     void cashFlowItemsReloadAfterSaveAndDelete();
     void projectUsedAsSecondaryCannotBeDeleted();
+    void importedProjectsAreStoredBySave();
+    void importedCheckTextsStoreAsFlags();
+    void accountsExportOnlyTheirFirstFourColumns();
 };
 
 void TestMasterGrid::checkBoxTexts_data() {
@@ -353,6 +358,74 @@ void TestMasterGrid::projectUsedAsSecondaryCannotBeDeleted() {
     w.save();
     QCOMPARE(f.db().scalar(QStringLiteral("select 项目名称 from 项目 where 项目编码='P2'")).toString(),
              QStringLiteral("乙二"));
+}
+
+void TestMasterGrid::importedProjectsAreStoredBySave() {
+    AccountSetFixture f;
+    ProjectsWindow w(f.ctx());
+    f.fileDialogs().answers << testDataPath(QStringLiteral("import_rows.xls"));
+    w.findChild<QAction*>(QStringLiteral("导入"))->trigger();
+    const GridModel& m = w.grid().model();
+    QCOMPARE(m.text(0, 0), QStringLiteral("保存"));
+    // Sheet columns a and b only: the third sheet row has nothing there, so the import ends before it.
+    QCOMPARE(m.rows(), 3);
+    QCOMPARE(m.text(1, 0), QStringLiteral("*"));
+    QCOMPARE(count(f.db(), QStringLiteral("select count(*) from 项目")), 0);
+    w.save();
+    QCOMPARE(f.messages().lastText(), QStringLiteral("操作完毕,请重新查询"));
+    const auto rows = f.db().query(QStringLiteral("select 项目编码, 项目名称 from 项目 order by 项目编码"));
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0].text(0), QStringLiteral("1001"));
+    QCOMPARE(rows[1].text(1), QStringLiteral("电脑"));
+
+    // Cancelling the dialog leaves the grid as it was.
+    const int before = m.rows();
+    w.findChild<QAction*>(QStringLiteral("导入"))->trigger();
+    QCOMPARE(m.rows(), before);
+}
+
+void TestMasterGrid::importedCheckTextsStoreAsFlags() {
+    AccountSetFixture f;
+    AccountsWindow w(f.ctx());
+    GridModel& m = w.grid().model();
+    fillGridFromSheet(
+        m,
+        {{"科目编码", "科目名称", "科目类别", "流量", "资产", "数量", "发票", "主项目", "次项目", "凭证显示"},
+         {"9101", "甲", "资产", "是", "否", "√", "", "true", "0", ""},
+         {"9102", "乙", "负债", "y", "1", "FALSE", "x", "abc", " 1 ", "流量名称"}},
+        ImportForm::Marker);
+    w.grid().normaliseCheckCells();
+    QCOMPARE(m.text(1, 4), QStringLiteral("1"));
+    QCOMPARE(m.text(1, 5), QStringLiteral("0"));
+    QVERIFY(m.isChecked(1, 6));
+    QVERIFY(!m.isChecked(1, 7));
+    w.save();
+    QCOMPARE(f.messages().lastText(), QStringLiteral("操作完毕,请重新查询"));
+    const auto rows = f.db().query(QStringLiteral(
+        "select 流量,资产,数量,发票,主项目,次项目,凭证显示 from 科目 where 科目编码 in ('9101','9102') "
+        "order by 科目编码"));
+    QCOMPARE(rows.size(), 2);
+    QStringList flags;
+    for (const DbRow& r : rows) {
+        QString t;
+        for (int i = 0; i < 6; ++i)
+            t += r.text(i);
+        flags << t;
+    }
+    QCOMPARE(flags, (QStringList{"101010", "110101"}));
+    QCOMPARE(rows[1].text(6), QStringLiteral("流量名称"));
+}
+
+void TestMasterGrid::accountsExportOnlyTheirFirstFourColumns() {
+    AccountSetFixture f;
+    AccountsWindow w(f.ctx());
+    w.findChild<QAction*>(QStringLiteral("导出"))->trigger();
+    QCOMPARE(f.desktop().opened.size(), 1);
+    const QVector<QStringList> sheet = readFirstSheet(f.desktop().opened.first());
+    QCOMPARE(sheet.first(), (QStringList{"序号", "科目编码", "科目名称", "科目类别"}));
+    QCOMPARE(sheet.at(1).value(0), QStringLiteral("1#"));
+    QCOMPARE(sheet.size(), w.grid().model().rows());
+    QFile::remove(f.desktop().opened.first());
 }
 
 QTEST_MAIN(TestMasterGrid)
