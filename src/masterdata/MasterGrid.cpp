@@ -147,8 +147,11 @@ QString MasterGrid::searchSql(const QString& text, Params& params) const {
 
 QString MasterGrid::loadedText(const QVariant& v, CellKind kind) const {
     switch (kind) {
-    case CellKind::Check:
-        return checkBoxValue(v.toString()) ? QStringLiteral("1") : QStringLiteral("0");
+    case CellKind::Check: {
+        // Stored flags are numbers; only a text written by some other program needs the word test.
+        const bool ticked = v.typeId() == QMetaType::QString ? checkBoxValue(v.toString()) : v.toInt() != 0;
+        return ticked ? QStringLiteral("1") : QStringLiteral("0");
+    }
     case CellKind::Number:
         return v.isNull() ? QString() : numberText(v.toDouble());
     case CellKind::Integer:
