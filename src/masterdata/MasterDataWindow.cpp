@@ -96,7 +96,7 @@ MasterDataWindow::MasterDataWindow(AppContext& ctx, MasterGridDescription descri
     QAction* insertAction = m_menu->addAction(QStringLiteral("插入"));
     insertAction->setObjectName(QStringLiteral("插入"));
     QAction* deleteAction = m_menu->addAction(QStringLiteral("删除"));
-    deleteAction->setObjectName(QStringLiteral("删除菜单"));
+    deleteAction->setObjectName(QStringLiteral("删除"));
     connect(insertAction, &QAction::triggered, this, [this] { insertRow(); });
     connect(deleteAction, &QAction::triggered, this, [this] { deleteSelection(); });
     connect(m_view, &GridView::rightClicked, this,

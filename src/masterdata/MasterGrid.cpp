@@ -325,6 +325,13 @@ QVector<Outcome> MasterGrid::save() {
                 return out;
             }
         }
+        if (m_desc.validateRow) {
+            const Outcome o = m_desc.validateRow(m_model, r);
+            if (!o.ok) {
+                out << o;
+                return out;
+            }
+        }
         if (m_model.text(r, 0) == QLatin1String("#") && keyOf(r) != m_loadedKeys.value(r)) {
             out << Outcome::refusal(
                 QStringLiteral("第%1行：已保存记录的编码不能修改，保存失败。请改回原编码，新编码请在空行添加")

@@ -6,6 +6,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QtTest>
 
 using namespace tavrin;
@@ -56,6 +57,8 @@ private slots:
     void searchMatchesCodeOrNameInCodeOrder();
     void newRowIsStoredAndSecondSaveReportsDuplicate();
     void nameOnlyRowBlocksSaveAndEmptyRowIsDropped();
+    void invalidCategoryOrDisplayBlocksSave_data();
+    void invalidCategoryOrDisplayBlocksSave();
     void changedCheckBoxUpdatesFlags();
     void retypedKeyOfStoredRowIsRefused();
     void deleteRangeStopsAtFirstAccountInUse();
@@ -113,6 +116,12 @@ void TestMasterGrid::searchMatchesCodeOrNameInCodeOrder() {
     QCOMPARE(codes, (QStringList{"1001", "1100", "2010", "3001", "5101"}));
     QCOMPARE(m.text(1, 0), QStringLiteral("1#"));
     QCOMPARE(m.text(5, 0), QStringLiteral("5#"));
+
+    // Enter on the search button searches as a click does.
+    w.findChild<QLineEdit*>(QStringLiteral("科目编辑框"))->setText(QStringLiteral("现金"));
+    QTest::keyClick(w.findChild<QPushButton*>(QStringLiteral("科目搜索按钮")), Qt::Key_Return);
+    QCOMPARE(m.text(1, 1), QStringLiteral("1001"));
+    QVERIFY(m.text(2, 1).isEmpty());
 
     // A typed % is a character, not a wildcard; quotes are plain text too.
     for (const auto& [text, expected] : {std::pair{"0%资", 1}, std::pair{"1'0", 0}}) {
@@ -182,6 +191,39 @@ void TestMasterGrid::nameOnlyRowBlocksSaveAndEmptyRowIsDropped() {
     QCOMPARE(f.messages().texts(), QStringList{QStringLiteral("操作完毕,请重新查询")});
     QCOMPARE(count(f.db(), QStringLiteral("select count(*) from 科目")), before + 1);
     QCOMPARE(m.rows(), before + 2); // header + loaded rows + the new one; blank rows dropped
+}
+
+void TestMasterGrid::invalidCategoryOrDisplayBlocksSave_data() {
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("valid, trimmed") << " 损益 "
+                                    << "" << true;
+    QTest::newRow("valid display") << "资产"
+                                   << "资产名称" << true;
+    QTest::newRow("unknown category") << "资产类"
+                                      << "" << false;
+    QTest::newRow("unknown display") << "资产"
+                                     << "项目名称" << false;
+}
+
+// Imported sheets can carry any text in the list columns.
+void TestMasterGrid::invalidCategoryOrDisplayBlocksSave() {
+    QFETCH(QString, category);
+    QFETCH(QString, display);
+    QFETCH(bool, stored);
+    AccountSetFixture f;
+    AccountsWindow w(f.ctx());
+    GridModel& m = w.grid().model();
+    const int r = firstBlankRow(m);
+    type(m, r, 1, QStringLiteral("9903"));
+    type(m, r, 2, QStringLiteral("新科目"));
+    type(m, r, 3, category);
+    type(m, r, 10, display);
+    w.save();
+    QCOMPARE(count(f.db(), QStringLiteral("select count(*) from 科目 where 科目编码='9903'")),
+             stored ? 1 : 0);
+    QCOMPARE(f.messages().last()->icon, stored ? Messages::Icon::Information : Messages::Icon::Warning);
 }
 
 void TestMasterGrid::changedCheckBoxUpdatesFlags() {
