@@ -66,6 +66,7 @@ private slots:
     void insertMenuAddsBlankRowBeforeCurrent();
     void cashFlowItemsReloadAfterSaveAndDelete();
     void projectUsedAsSecondaryCannotBeDeleted();
+    void compoundKeyWithinScope();
     void importedProjectsAreStoredBySave();
     void importedCheckTextsStoreAsFlags();
     void accountsExportOnlyTheirFirstFourColumns();
@@ -400,6 +401,84 @@ void TestMasterGrid::projectUsedAsSecondaryCannotBeDeleted() {
     w.save();
     QCOMPARE(f.db().scalar(QStringLiteral("select 项目名称 from 项目 where 项目编码='P2'")).toString(),
              QStringLiteral("乙二"));
+}
+
+// The convention over a table with a four-part key, NULL codes, amounts and a fixed scope (opening balances
+// in 结账 with period 0): what a window such as 期初 declares.
+void TestMasterGrid::compoundKeyWithinScope() {
+    AccountSetFixture f;
+    Database& db = f.db();
+    db.execute(QStringLiteral("insert into 结账 (科目编码,资产编码,主项目编码,借方合计,结账期间) values "
+                              "('1001',NULL,NULL,100,0),('1001','A1',NULL,7,0),('1002',NULL,'P01',50,0),"
+                              "('1001',NULL,NULL,999,1)"));
+    MasterGridDescription d;
+    d.windowName = QStringLiteral("期初");
+    d.table = QStringLiteral("结账");
+    d.columns = {{QStringLiteral("序号"), QString(), CellKind::Text, 35}};
+    for (const char* code : {"科目编码", "资产编码", "主项目编码", "次项目编码"})
+        d.columns.append({QString::fromUtf8(code), QString::fromUtf8(code), CellKind::Text, 0, {}, true});
+    for (const char* total : {"借方合计", "贷方合计", "入库合计", "出库合计"})
+        d.columns.append({QString::fromUtf8(total), QString::fromUtf8(total), CellKind::Number});
+    d.keyColumns = {1, 2, 3, 4};
+    d.scope = {QStringLiteral("结账期间=?"), {0}};
+    d.fixedValues = {{QStringLiteral("结账期间"), 0}};
+    d.emptyColumns = {1, 2, 3, 4, 5, 6, 7, 8};
+    d.requiredColumns = {1};
+    d.updateColumns = {5, 6, 7, 8};
+    d.duplicateByFilledKeys = true;
+    d.refillAfterChange = true;
+    d.duplicateText = QStringLiteral("此期初重复，保存失败");
+    d.saveDoneText = d.deleteDoneText = QStringLiteral("操作完毕");
+    MasterGrid g(db, d);
+    g.setFillerRows(6);
+    QCOMPARE(g.fill(), 3);
+    GridModel& m = g.model();
+    auto rowOf = [&](const QString& account, const QString& asset) {
+        for (int r = 1; r < m.rows(); ++r)
+            if (m.text(r, 1) == account && m.text(r, 2) == asset) return r;
+        return -1;
+    };
+    auto texts = [](const QVector<Outcome>& out) {
+        QStringList t;
+        for (const Outcome& o : out)
+            t << o.text;
+        return t;
+    };
+
+    // An account-only new row collides with any opening row of that account.
+    type(m, 5, 1, QStringLiteral("1001"));
+    type(m, 5, 5, QStringLiteral("1"));
+    QCOMPARE(texts(g.save()), QStringList{QStringLiteral("此期初重复，保存失败")});
+
+    // With a project no stored row has, it is new; an empty amount stores 0 and empty codes NULL.
+    type(m, rowOf(QStringLiteral("1001"), QString()), 5, QStringLiteral("300"));
+    for (int r = 1; r < m.rows(); ++r)
+        if (m.text(r, 0) == QLatin1String("*")) type(m, r, 3, QStringLiteral("P02"));
+    QCOMPARE(texts(g.save()), QStringList{QStringLiteral("操作完毕")});
+    QCOMPARE(m.text(1, 0), QStringLiteral("1#")); // refilled
+    const auto added =
+        db.query(QStringLiteral("select 资产编码 is null, 次项目编码 is null, 借方合计, 贷方合计 from 结账 "
+                                "where 主项目编码='P02'"));
+    QCOMPARE(added.size(), 1);
+    QCOMPARE(added[0].value(0).toInt(), 1);
+    QCOMPARE(added[0].value(1).toInt(), 1);
+    QCOMPARE(added[0].number(2), 1.0);
+    QCOMPARE(added[0].number(3), 0.0);
+    // The update of the account-only row touched neither the asset row nor the closed month's row.
+    QCOMPARE(
+        db.scalar(QStringLiteral("select 借方合计 from 结账 where 科目编码='1001' and 资产编码 is null and "
+                                 "主项目编码 is null and 结账期间=0"))
+            .toDouble(),
+        300.0);
+    QCOMPARE(db.scalar(QStringLiteral("select 借方合计 from 结账 where 资产编码='A1'")).toDouble(), 7.0);
+    QCOMPARE(db.scalar(QStringLiteral("select 借方合计 from 结账 where 结账期间=1")).toDouble(), 999.0);
+
+    // Deleting the asset row leaves the account's other rows.
+    const int asset = rowOf(QStringLiteral("1001"), QStringLiteral("A1"));
+    QCOMPARE(texts(g.deleteRows(asset, asset)), QStringList{QStringLiteral("操作完毕")});
+    QCOMPARE(count(db, QStringLiteral("select count(*) from 结账 where 科目编码='1001'")),
+             3); // account-only, the new P02 row, the closed month's row
+    QCOMPARE(count(db, QStringLiteral("select count(*) from 结账")), 4);
 }
 
 void TestMasterGrid::importedProjectsAreStoredBySave() {
