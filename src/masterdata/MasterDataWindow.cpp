@@ -26,7 +26,7 @@ MasterDataWindow::MasterDataWindow(AppContext& ctx, MasterGridDescription descri
     : QDialog(parent), m_ctx(ctx) {
     const QSize gridSize = ctx.taskGridSize();
     const QString name = description.windowName;
-    setupWindow(this, name, name, {gridSize.width() + 20, gridSize.height() + 110}, Placement::Centred, true);
+    setupWindow(this, name, name, {799, 500}, Placement::Maximized, true, QColor(Qt::white));
 
     m_grid = new MasterGrid(ctx.db(), std::move(description), this);
     const MasterGridDescription& desc = m_grid->description();

@@ -43,7 +43,7 @@ UsersWindow::UsersWindow(AppContext& ctx, QWidget* parent) : QDialog(parent), m_
         {QStringLiteral("编号"), QStringLiteral("用户"), QStringLiteral("密码"), QStringLiteral("权限")});
     m_list->setRootIsDecorated(false);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    const int widths[] = {50, 60, 100, 50};
+    const int widths[] = {60, 140, 100, 60};
     for (int c = 0; c < 4; ++c)
         m_list->setColumnWidth(c, widths[c]);
 

@@ -19,14 +19,16 @@ void refreshPeriod(AppContext& ctx) {
 } // namespace
 
 ClosingWindow::ClosingWindow(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) {
-    setupWindow(this, QStringLiteral("结账"), QStringLiteral("结账"), QSize(360, 80), Placement::Centred,
-                false);
+    setupWindow(this, QStringLiteral("结账"), QStringLiteral("结账"), QSize(890, 639), Placement::Maximized, true);
     m_bar = new QProgressBar(this);
     m_bar->setObjectName(QStringLiteral("进度条1"));
     m_bar->setRange(0, Closing::kProgressMaximum);
     m_bar->hide();
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(80, 0, 80, 0);
+    layout->addStretch();
     layout->addWidget(m_bar);
+    layout->addStretch();
 }
 
 void ClosingWindow::showEvent(QShowEvent* e) {
