@@ -9,8 +9,8 @@ namespace tavrin {
 const QString kPeriodField = QStringLiteral("期间");
 
 namespace {
-const QStringList kComparisons = {QStringLiteral("="),  QStringLiteral("<>"), QStringLiteral("<"),
-                                  QStringLiteral(">"),  QStringLiteral("<="), QStringLiteral(">=")};
+const QStringList kComparisons = {QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("<"),
+                                  QStringLiteral(">"), QStringLiteral("<="), QStringLiteral(">=")};
 const QString kContains = QStringLiteral("包含");
 const QString kStartsWith = QStringLiteral("起始于");
 const QString kEndsWith = QStringLiteral("结束于");
@@ -22,7 +22,9 @@ QDate parseDate(const QString& v) {
     return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
 }
 
-QString shortDate(const QDate& d) { return QStringLiteral("%1-%2-%3").arg(d.year()).arg(d.month()).arg(d.day()); }
+QString shortDate(const QDate& d) {
+    return QStringLiteral("%1-%2-%3").arg(d.year()).arg(d.month()).arg(d.day());
+}
 
 // "%" and "_" typed by the user are meant literally.
 QString likePattern(const QString& v) {
@@ -40,7 +42,9 @@ std::optional<int> parseMonth(const QString& v) {
     return m;
 }
 
-FragmentResult failure(const QString& why) { return {std::nullopt, why}; }
+FragmentResult failure(const QString& why) {
+    return {std::nullopt, why};
+}
 
 FragmentResult periodFragment(const QString& op, const QString& v) {
     const QString month = Dialect::monthOf(QStringLiteral("入账日期"));
@@ -49,7 +53,8 @@ FragmentResult periodFragment(const QString& op, const QString& v) {
     if (op == kContains) {
         // A list of months and ranges: "1,3,5" or "1-3".
         QVector<int> months;
-        const QStringList parts = v.split(QRegularExpression(QStringLiteral("[,，、\\s]+")), Qt::SkipEmptyParts);
+        const QStringList parts =
+            v.split(QRegularExpression(QStringLiteral("[,，、\\s]+")), Qt::SkipEmptyParts);
         for (const QString& p : parts) {
             const QStringList range = p.split(QLatin1Char('-'));
             if (range.size() == 1) {
@@ -74,7 +79,8 @@ FragmentResult periodFragment(const QString& op, const QString& v) {
             shownMonths << QString::number(m);
             params << m;
         }
-        return {QueryFragment{kPeriodField, shown + QStringLiteral(" in (") + shownMonths.join(QLatin1Char(',')) + ")",
+        return {QueryFragment{kPeriodField,
+                              shown + QStringLiteral(" in (") + shownMonths.join(QLatin1Char(',')) + ")",
                               month + QStringLiteral(" in (") + marks.join(QLatin1Char(',')) + ")", params},
                 {}};
     }
@@ -84,14 +90,16 @@ FragmentResult periodFragment(const QString& op, const QString& v) {
     QString sqlOp = op;
     if (op == kStartsWith) sqlOp = QStringLiteral(">=");
     if (op == kEndsWith) sqlOp = QStringLiteral("<=");
-    return {QueryFragment{kPeriodField, shown + sqlOp + QString::number(*m), month + sqlOp + QStringLiteral("?"), {*m}},
+    return {QueryFragment{
+                kPeriodField, shown + sqlOp + QString::number(*m), month + sqlOp + QStringLiteral("?"), {*m}},
             {}};
 }
 
 FragmentResult dateFragment(const QString& f, const QString& op, const QString& v) {
     if (op == kContains) {
         // A year, a month or a day: every date inside it.
-        const auto m = QRegularExpression(QStringLiteral("^\\s*(\\d{4})(?:-(\\d{1,2})(?:-(\\d{1,2}))?)?\\s*$")).match(v);
+        const auto m =
+            QRegularExpression(QStringLiteral("^\\s*(\\d{4})(?:-(\\d{1,2})(?:-(\\d{1,2}))?)?\\s*$")).match(v);
         if (!m.hasMatch()) return failure(QStringLiteral("日期输入格式为 2010-1-12、2010-1 或 2010"));
         const int y = m.captured(1).toInt();
         QDate from, to;
@@ -104,20 +112,28 @@ FragmentResult dateFragment(const QString& f, const QString& op, const QString& 
         } else {
             from = to = QDate(y, m.captured(2).toInt(), m.captured(3).toInt());
         }
-        if (!from.isValid() || !to.isValid()) return failure(QStringLiteral("日期输入格式为 2010-1-12、2010-1 或 2010"));
-        return {QueryFragment{f, f + QStringLiteral(" between #") + shortDate(from) + "# and #" + shortDate(to) + "#",
-                              f + QStringLiteral(" between ? and ?"), {Dialect::dateValue(from), Dialect::dateValue(to)}},
+        if (!from.isValid() || !to.isValid())
+            return failure(QStringLiteral("日期输入格式为 2010-1-12、2010-1 或 2010"));
+        return {QueryFragment{f,
+                              f + QStringLiteral(" between #") + shortDate(from) + "# and #" + shortDate(to) +
+                                  "#",
+                              f + QStringLiteral(" between ? and ?"),
+                              {Dialect::dateValue(from), Dialect::dateValue(to)}},
                 {}};
     }
     const QDate d = parseDate(v);
     if (!d.isValid()) return failure(QStringLiteral("日期输入格式为 2010-1-12"));
-    return {QueryFragment{f, f + op + "#" + v.trimmed() + "#", f + op + QStringLiteral("?"), {Dialect::dateValue(d)}}, {}};
+    return {QueryFragment{
+                f, f + op + "#" + v.trimmed() + "#", f + op + QStringLiteral("?"), {Dialect::dateValue(d)}},
+            {}};
 }
 
 FragmentResult numberFragment(const QString& f, const QString& op, const QString& v) {
     if (op == kContains)
-        return {QueryFragment{f, f + QStringLiteral(" like '%") + v + "%'",
-                              QStringLiteral("cast(%1 as text) like ? escape '\\'").arg(f), {likePattern(v)}},
+        return {QueryFragment{f,
+                              f + QStringLiteral(" like '%") + v + "%'",
+                              QStringLiteral("cast(%1 as text) like ? escape '\\'").arg(f),
+                              {likePattern(v)}},
                 {}};
     bool ok = false;
     const double n = parseAmountText(v, &ok);
@@ -127,17 +143,23 @@ FragmentResult numberFragment(const QString& f, const QString& op, const QString
 
 FragmentResult textFragment(const QString& f, const QString& op, const QString& v) {
     if (op == kContains)
-        return {QueryFragment{f, f + QStringLiteral(" like '%") + v + "%'", f + QStringLiteral(" like ? escape '\\'"),
+        return {QueryFragment{f,
+                              f + QStringLiteral(" like '%") + v + "%'",
+                              f + QStringLiteral(" like ? escape '\\'"),
                               {likePattern(v)}},
                 {}};
     const int n = int(v.size());
     if (op == kStartsWith)
-        return {QueryFragment{f, QStringLiteral("left(%1,%2)='%3'").arg(f).arg(n).arg(v),
-                              QStringLiteral("substr(%1,1,?)=?").arg(f), {n, v}},
+        return {QueryFragment{f,
+                              QStringLiteral("left(%1,%2)='%3'").arg(f).arg(n).arg(v),
+                              QStringLiteral("substr(%1,1,?)=?").arg(f),
+                              {n, v}},
                 {}};
     if (op == kEndsWith)
-        return {QueryFragment{f, QStringLiteral("right(%1,%2)='%3'").arg(f).arg(n).arg(v),
-                              QStringLiteral("substr(%1,?)=?").arg(f), {-n, v}},
+        return {QueryFragment{f,
+                              QStringLiteral("right(%1,%2)='%3'").arg(f).arg(n).arg(v),
+                              QStringLiteral("substr(%1,?)=?").arg(f),
+                              {-n, v}},
                 {}};
     return {QueryFragment{f, f + op + "'" + v + "'", f + op + QStringLiteral("?"), {v}}, {}};
 }
@@ -151,7 +173,7 @@ QVector<QueryField> voucherQueryFields(const Database& db) {
                    const QString type = q.value(1).toString().toUpper();
                    QueryField f{name, FieldClass::Text};
                    // Dates are stored as ISO text; the date field is known by name.
-                   if (name == QLatin1String("入账日期"))
+                   if (name == QStringLiteral("入账日期"))
                        f.fieldClass = FieldClass::Date;
                    else if (type.contains(QLatin1String("INT")) || type.contains(QLatin1String("REAL")) ||
                             type.contains(QLatin1String("DOUB")) || type.contains(QLatin1String("NUM")))
@@ -176,8 +198,9 @@ QStringList operatorsFor(FieldClass c) {
 }
 
 std::optional<int> lookupKindFor(const QString& fieldName) {
-    static const QStringList kinds = {QStringLiteral("资产编码"), QStringLiteral("流量编码"), QStringLiteral("主项目编码"),
-                                      QStringLiteral("次项目编码"), QStringLiteral("科目编码")};
+    static const QStringList kinds = {QStringLiteral("资产编码"), QStringLiteral("流量编码"),
+                                      QStringLiteral("主项目编码"), QStringLiteral("次项目编码"),
+                                      QStringLiteral("科目编码")};
     const int i = int(kinds.indexOf(fieldName));
     if (i < 0) return std::nullopt;
     return i + 1;
@@ -187,8 +210,9 @@ FragmentResult buildFragment(const QString& field, const QString& op, const QStr
                              const QVector<QueryField>& fields) {
     const QString incomplete = QStringLiteral("请输入完整的查询条件.");
     if (field.isEmpty() || op.isEmpty() || value.isEmpty()) return failure(incomplete);
-    const bool known = field == kPeriodField ||
-                       std::any_of(fields.begin(), fields.end(), [&](const QueryField& f) { return f.name == field; });
+    const bool known =
+        field == kPeriodField ||
+        std::any_of(fields.begin(), fields.end(), [&](const QueryField& f) { return f.name == field; });
     const FieldClass c = fieldClassOf(field, fields);
     if (!known || !operatorsFor(c).contains(op)) return failure(incomplete);
     if (field == kPeriodField) return periodFragment(op, value);

@@ -25,7 +25,8 @@ const QString kHint = QStringLiteral("温馨提示");
 }
 
 QueryDialog::QueryDialog(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) {
-    setupWindow(this, QStringLiteral("查询"), QStringLiteral("查询"), QSize(351, 228), Placement::Centred, false);
+    setupWindow(this, QStringLiteral("查询"), QStringLiteral("查询"), QSize(351, 228), Placement::Centred,
+                false);
 
     auto* title = makeLabel(QStringLiteral("查询"), this, QStringLiteral("单位透明标签"));
     QFont tf = title->font();
@@ -48,7 +49,8 @@ QueryDialog::QueryDialog(AppContext& ctx, QWidget* parent) : QDialog(parent), m_
     m_date->setObjectName(QStringLiteral("日期框1"));
     m_date->setCalendarPopup(true);
     m_date->setDisplayFormat(QStringLiteral("yyyy-M-d"));
-    auto* hint = makeLabel(QStringLiteral("提示：日期输入格式为 2010-1-12"), this, QStringLiteral("透明标签1"));
+    auto* hint =
+        makeLabel(QStringLiteral("提示：日期输入格式为 2010-1-12"), this, QStringLiteral("透明标签1"));
     auto* add = new QPushButton(QStringLiteral("添加条件"), this);
     add->setObjectName(QStringLiteral("添加条件按钮"));
     auto* remove = new QPushButton(QStringLiteral("删除条件"), this);
@@ -106,7 +108,8 @@ void QueryDialog::fillFields() {
     if (nav.findByName(QStringLiteral("凭证")) || nav.findByName(QStringLiteral("流水账"))) {
         guarded(m_ctx.messages, [&] { m_fields = voucherQueryFields(m_ctx.db()); });
         names << kPeriodField;
-        for (const QueryField& f : m_fields) names << f.name;
+        for (const QueryField& f : m_fields)
+            names << f.name;
     } else if (nav.findByName(QStringLiteral("明细账")) || nav.findByName(QStringLiteral("汇总表")) ||
                nav.findByName(QStringLiteral("期初"))) {
         guarded(m_ctx.messages, [&] { m_fields = voucherQueryFields(m_ctx.db()); });
@@ -121,7 +124,8 @@ void QueryDialog::fillFields() {
 
 QStringList QueryDialog::offeredFields() const {
     QStringList out;
-    for (int i = 0; i < m_field->count(); ++i) out << m_field->itemText(i);
+    for (int i = 0; i < m_field->count(); ++i)
+        out << m_field->itemText(i);
     return out;
 }
 
@@ -162,7 +166,8 @@ void QueryDialog::removeCondition() {
 void QueryDialog::runQuery() {
     m_ctx.login.queryCondition = joinFragments(m_fragments);
     QStringList names;
-    for (const QueryFragment& f : m_fragments) names << f.field;
+    for (const QueryFragment& f : m_fragments)
+        names << f.field;
     m_ctx.login.conditionFieldList = names.join(QLatin1Char(','));
     accept();
 }
@@ -176,7 +181,8 @@ void QueryDialog::valueKeyPressed(int key) {
 void QueryDialog::openLookup() {
 #ifdef TAVRIN_HAS_LOOKUP
     guarded(m_ctx.messages, [&] {
-        if (const auto pick = runLookupPopup(m_ctx, m_ctx.login.lookupKind, this)) m_value->setText(pick->code);
+        if (const auto pick = runLookupPopup(m_ctx, m_ctx.login.lookupKind, this))
+            m_value->setText(pick->code);
     });
 #endif
 }

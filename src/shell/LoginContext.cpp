@@ -3,9 +3,9 @@
 namespace tavrin {
 
 int rightLevel(const QString& right) {
-    if (right == QLatin1String("审核")) return 3;
-    if (right == QLatin1String("记账")) return 2;
-    if (right == QLatin1String("制单")) return 1;
+    if (right == QStringLiteral("审核")) return 3;
+    if (right == QStringLiteral("记账")) return 2;
+    if (right == QStringLiteral("制单")) return 1;
     return 0;
 }
 

@@ -136,13 +136,13 @@ QAction* MainWindow::addItem(QMenu* menu, const QString& caption) {
 QAction* MainWindow::action(const QString& caption) const { return m_actions.value(caption); }
 
 void MainWindow::trigger(const QString& caption) {
-    if (caption == QLatin1String("修改单位")) {
+    if (caption == QStringLiteral("修改单位")) {
         ChangeCompanyWindow w(m_ctx.registry, m_ctx.messages, m_ctx.login.accountSetName, [this] { startUp(); }, this);
         m_ctx.navigator.openModal(&w);
         return;
     }
-    if (caption == QLatin1String("备份数据库")) return backup();
-    if (caption == QLatin1String("操作手册")) return openManual();
+    if (caption == QStringLiteral("备份数据库")) return backup();
+    if (caption == QStringLiteral("操作手册")) return openManual();
     if (const TaskCommand* cmd = m_tasks.find(caption)) guarded(m_ctx.messages, [&] { (*cmd)(m_ctx, this); });
 }
 

@@ -9,17 +9,23 @@ namespace {
 const QString kError = QStringLiteral("错误");
 const QString kSystem = QStringLiteral("系统消息");
 
-QString month() { return Dialect::monthOf(QStringLiteral("入账日期")); }
+QString month() {
+    return Dialect::monthOf(QStringLiteral("入账日期"));
+}
 
 // Where a voucher's lines are: by number and the month of the date (the index is on that expression).
-QString voucherWhere() { return QStringLiteral("凭证编号=? and %1=?").arg(month()); }
+QString voucherWhere() {
+    return QStringLiteral("凭证编号=? and %1=?").arg(month());
+}
 
 QVariant textOrNull(const QString& s) {
     const QString t = s.trimmed();
     return t.isEmpty() ? QVariant() : QVariant(t);
 }
 
-QString quantityText(double v) { return isNonZero(v) ? numberText(v) : QString(); }
+QString quantityText(double v) {
+    return isNonZero(v) ? numberText(v) : QString();
+}
 
 bool readsAsNumber(const QString& text) {
     bool ok = false;
@@ -29,9 +35,9 @@ bool readsAsNumber(const QString& text) {
 
 // Rows of 凭证 written for the lines, in grid order.
 void insertLines(Database& db, const VoucherDraft& d, const QString& preparer) {
-    static const QString columns = QStringLiteral(
-        "insert into 凭证 (凭证编号, 凭证摘要, 科目编码, 入库, 出库, 发票, 资产编码, 流量编码, 主项目编码, 次项目编码, "
-        "借方金额, 贷方金额, 入账日期, 附件, 制单编号) values ");
+    static const QString columns = QStringLiteral("insert into 凭证 (凭证编号, 凭证摘要, 科目编码, 入库, "
+                                                  "出库, 发票, 资产编码, 流量编码, 主项目编码, 次项目编码, "
+                                                  "借方金额, 贷方金额, 入账日期, 附件, 制单编号) values ");
     static const QString oneRow = QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
     const QVariant date = Dialect::dateValue(d.date);
     // A few hundred rows per statement keeps well under the engine's limit of bound values.
@@ -47,8 +53,8 @@ void insertLines(Database& db, const VoucherDraft& d, const QString& preparer) {
         rows = 0;
     };
     for (const VoucherLine& l : d.lines) {
-        const bool stored = !l.debit.trimmed().isEmpty() ||
-                            (!l.credit.trimmed().isEmpty() && !l.account.trimmed().isEmpty());
+        const bool stored =
+            !l.debit.trimmed().isEmpty() || (!l.credit.trimmed().isEmpty() && !l.account.trimmed().isEmpty());
         if (!stored) continue;
         sql += rows == 0 ? columns + oneRow : QStringLiteral(",") + oneRow;
         params << d.number << textOrNull(l.summary) << textOrNull(l.auxText(AuxAccountCode))
@@ -67,7 +73,8 @@ Outcome duplicateRefusal() {
 }
 
 bool numberUsed(const Database& db, int number, int m) {
-    return db.scalar(QStringLiteral("select count(凭证编号) from 凭证 where ") + voucherWhere(), {number, m}).toInt() > 0;
+    return db.scalar(QStringLiteral("select count(凭证编号) from 凭证 where ") + voucherWhere(), {number, m})
+               .toInt() > 0;
 }
 
 std::optional<int> optionalInt(const QVariant& v) {
@@ -77,7 +84,8 @@ std::optional<int> optionalInt(const QVariant& v) {
 } // namespace
 
 QStringList lineHeaders() {
-    return {QString(), QStringLiteral("摘要"), QStringLiteral("会计科目"), QStringLiteral("借方"), QStringLiteral("贷方")};
+    return {QString(), QStringLiteral("摘要"), QStringLiteral("会计科目"), QStringLiteral("借方"),
+            QStringLiteral("贷方")};
 }
 
 QStringList auxiliaryHeaders() {
@@ -101,24 +109,28 @@ bool VoucherLine::isFilled() const {
     return !summary.isEmpty() || !account.isEmpty() || !debit.isEmpty() || !credit.isEmpty();
 }
 
-int nextVoucherNumber(const Database& db, int period) { return lastVoucherNumber(db, period).value_or(0) + 1; }
+int nextVoucherNumber(const Database& db, int period) {
+    return lastVoucherNumber(db, period).value_or(0) + 1;
+}
 
 std::optional<int> lastVoucherNumber(const Database& db, int m) {
-    return optionalInt(db.scalar(QStringLiteral("select max(凭证编号) from 凭证 where %1=?").arg(month()), {m}));
+    return optionalInt(
+        db.scalar(QStringLiteral("select max(凭证编号) from 凭证 where %1=?").arg(month()), {m}));
 }
 
 std::optional<int> firstVoucherNumber(const Database& db, int m) {
-    return optionalInt(db.scalar(QStringLiteral("select min(凭证编号) from 凭证 where %1=?").arg(month()), {m}));
+    return optionalInt(
+        db.scalar(QStringLiteral("select min(凭证编号) from 凭证 where %1=?").arg(month()), {m}));
 }
 
 std::optional<int> nextStoredNumber(const Database& db, int m, int n) {
-    return optionalInt(
-        db.scalar(QStringLiteral("select min(凭证编号) from 凭证 where %1=? and 凭证编号>?").arg(month()), {m, n}));
+    return optionalInt(db.scalar(
+        QStringLiteral("select min(凭证编号) from 凭证 where %1=? and 凭证编号>?").arg(month()), {m, n}));
 }
 
 std::optional<int> previousStoredNumber(const Database& db, int m, int n) {
-    return optionalInt(
-        db.scalar(QStringLiteral("select max(凭证编号) from 凭证 where %1=? and 凭证编号<?").arg(month()), {m, n}));
+    return optionalInt(db.scalar(
+        QStringLiteral("select max(凭证编号) from 凭证 where %1=? and 凭证编号<?").arg(month()), {m, n}));
 }
 
 QString voucherDisplayText(const QString& accountName, const QString& display, const QVector<QString>& aux) {
@@ -210,10 +222,11 @@ Outcome deleteVoucher(Database& db, int number, int m) {
 
 VoucherState voucherState(const Database& db, int number, int m) {
     // The marks are the same on every line; any marked line makes the voucher count as marked.
-    const auto rows = db.query(QStringLiteral("select count(*), max(coalesce(记账编号,'')), max(coalesce(审核编号,'')) "
-                                              "from 凭证 where ") +
-                                   voucherWhere(),
-                               {number, m});
+    const auto rows =
+        db.query(QStringLiteral("select count(*), max(coalesce(记账编号,'')), max(coalesce(审核编号,'')) "
+                                "from 凭证 where ") +
+                     voucherWhere(),
+                 {number, m});
     VoucherState s;
     if (rows.isEmpty()) return s;
     s.exists = rows.first().value(0).toInt() > 0;
@@ -224,19 +237,20 @@ VoucherState voucherState(const Database& db, int number, int m) {
 
 LoadedVoucher loadVoucher(const Database& db, int number, int m) {
     // Names come from correlated lookups in the same statement, one per field, each served by an index.
-    static const QString sql = QStringLiteral(
-        "select v.凭证摘要, v.科目编码, v.入库, v.出库, v.发票, v.资产编码, v.流量编码, v.主项目编码, v.次项目编码, "
-        "v.借方金额, v.贷方金额, v.入账日期, v.附件, "
-        "(select 科目名称 from 科目 where 科目编码=v.科目编码 limit 1), "
-        "(select 凭证显示 from 科目 where 科目编码=v.科目编码 limit 1), "
-        "(select 资产名称 from 资产 where 资产编码=v.资产编码 limit 1), "
-        "(select 流量名称 from 流量 where 流量编码=v.流量编码 limit 1), "
-        "(select 项目名称 from 项目 where 项目编码=v.主项目编码 limit 1), "
-        "(select 项目名称 from 项目 where 项目编码=v.次项目编码 limit 1), "
-        "(select 用户 from 用户 where 编号=v.制单编号 limit 1), "
-        "(select 用户 from 用户 where 编号=v.记账编号 limit 1), "
-        "(select 用户 from 用户 where 编号=v.审核编号 limit 1) "
-        "from 凭证 v where v.凭证编号=? and %1=? order by v.rowid");
+    static const QString sql =
+        QStringLiteral("select v.凭证摘要, v.科目编码, v.入库, v.出库, v.发票, v.资产编码, v.流量编码, "
+                       "v.主项目编码, v.次项目编码, "
+                       "v.借方金额, v.贷方金额, v.入账日期, v.附件, "
+                       "(select 科目名称 from 科目 where 科目编码=v.科目编码 limit 1), "
+                       "(select 凭证显示 from 科目 where 科目编码=v.科目编码 limit 1), "
+                       "(select 资产名称 from 资产 where 资产编码=v.资产编码 limit 1), "
+                       "(select 流量名称 from 流量 where 流量编码=v.流量编码 limit 1), "
+                       "(select 项目名称 from 项目 where 项目编码=v.主项目编码 limit 1), "
+                       "(select 项目名称 from 项目 where 项目编码=v.次项目编码 limit 1), "
+                       "(select 用户 from 用户 where 编号=v.制单编号 limit 1), "
+                       "(select 用户 from 用户 where 编号=v.记账编号 limit 1), "
+                       "(select 用户 from 用户 where 编号=v.审核编号 limit 1) "
+                       "from 凭证 v where v.凭证编号=? and %1=? order by v.rowid");
     LoadedVoucher out;
     db.forEach(sql.arg(Dialect::monthOf(QStringLiteral("v.入账日期"))), {number, m}, [&](const QSqlQuery& q) {
         VoucherLine l;
@@ -273,8 +287,9 @@ LoadedVoucher loadVoucher(const Database& db, int number, int m) {
 
 Chart Chart::load(const Database& db) {
     Chart c;
-    db.forEach(QStringLiteral("select 科目编码, 科目名称, 流量, 资产, 数量, 发票, 主项目, 次项目, 凭证显示 from 科目 "
-                              "order by rowid"),
+    db.forEach(QStringLiteral(
+                   "select 科目编码, 科目名称, 流量, 资产, 数量, 发票, 主项目, 次项目, 凭证显示 from 科目 "
+                   "order by rowid"),
                {}, [&](const QSqlQuery& q) {
                    AccountInfo a;
                    a.code = q.value(0).toString();
@@ -309,7 +324,8 @@ const AccountInfo* Chart::byCode(const QString& code) const {
 QVector<const AccountInfo*> Chart::matching(const QString& text) const {
     QVector<const AccountInfo*> out;
     for (const AccountInfo& a : m_accounts)
-        if (text.isEmpty() || a.code.contains(text, Qt::CaseInsensitive) || a.name.contains(text, Qt::CaseInsensitive))
+        if (text.isEmpty() || a.code.contains(text, Qt::CaseInsensitive) ||
+            a.name.contains(text, Qt::CaseInsensitive))
             out.append(&a);
     return out;
 }
@@ -318,11 +334,14 @@ QString auxiliaryName(const Database& db, AuxKind kind, const QString& code) {
     if (code.isEmpty()) return QString();
     switch (kind) {
     case AuxKind::Asset:
-        return db.scalar(QStringLiteral("select 资产名称 from 资产 where 资产编码=? limit 1"), {code}).toString();
+        return db.scalar(QStringLiteral("select 资产名称 from 资产 where 资产编码=? limit 1"), {code})
+            .toString();
     case AuxKind::Flow:
-        return db.scalar(QStringLiteral("select 流量名称 from 流量 where 流量编码=? limit 1"), {code}).toString();
+        return db.scalar(QStringLiteral("select 流量名称 from 流量 where 流量编码=? limit 1"), {code})
+            .toString();
     case AuxKind::Project:
-        return db.scalar(QStringLiteral("select 项目名称 from 项目 where 项目编码=? limit 1"), {code}).toString();
+        return db.scalar(QStringLiteral("select 项目名称 from 项目 where 项目编码=? limit 1"), {code})
+            .toString();
     }
     return QString();
 }

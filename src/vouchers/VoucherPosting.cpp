@@ -7,11 +7,19 @@ namespace tavrin {
 namespace {
 const QString kSystem = QStringLiteral("系统消息");
 
-QString month() { return Dialect::monthOf(QStringLiteral("入账日期")); }
-QString voucherWhere() { return QStringLiteral(" where 凭证编号=? and %1=?").arg(month()); }
+QString month() {
+    return Dialect::monthOf(QStringLiteral("入账日期"));
+}
+QString voucherWhere() {
+    return QStringLiteral(" where 凭证编号=? and %1=?").arg(month());
+}
 
-Outcome info(const QString& text) { return Outcome::refusal(text, kSystem, Messages::Icon::Information); }
-Outcome noRight() { return info(QStringLiteral("权限不够")); }
+Outcome info(const QString& text) {
+    return Outcome::refusal(text, kSystem, Messages::Icon::Information);
+}
+Outcome noRight() {
+    return info(QStringLiteral("权限不够"));
+}
 Outcome notSaved(const QString& what) {
     return info(QStringLiteral("凭证未保存,%1失败,请先保存凭证").arg(what));
 }
@@ -74,7 +82,9 @@ int batchCandidates(const Database& db, BatchCommand command, int period) {
         where = QStringLiteral("审核编号 is not null");
         break;
     }
-    return db.scalar(QStringLiteral("select count(*) from 凭证 where %1=? and %2").arg(month(), where), {period}).toInt();
+    return db
+        .scalar(QStringLiteral("select count(*) from 凭证 where %1=? and %2").arg(month(), where), {period})
+        .toInt();
 }
 
 BatchResult runBatchCommand(Database& db, BatchCommand command, int period, const LoginContext& user) {
@@ -86,23 +96,29 @@ BatchResult runBatchCommand(Database& db, BatchCommand command, int period, cons
     switch (command) {
     case BatchCommand::Post:
         if (!mayPost) return {noRight(), 0};
-        r.rows = db.execute(QStringLiteral("update 凭证 set 记账编号=? where 记账编号 is null and") + inPeriod,
-                            {user.userNumber, period});
+        r.rows =
+            db.execute(QStringLiteral("update 凭证 set 记账编号=? where 记账编号 is null and") + inPeriod,
+                       {user.userNumber, period});
         r.outcome = Outcome::success(QStringLiteral("批量记账成功"), kSystem);
         break;
     case BatchCommand::Unpost:
         if (!mayPost) return {noRight(), 0};
-        if (db.scalar(QStringLiteral("select count(*) from 凭证 where 审核编号<>'' and") + inPeriod, {period}).toInt() > 0)
+        if (db.scalar(QStringLiteral("select count(*) from 凭证 where 审核编号<>'' and") + inPeriod, {period})
+                .toInt() > 0)
             return {info(QStringLiteral("取消记账失败,有凭证已审核,请先批量取消审核")), 0};
-        r.rows = db.execute(QStringLiteral("update 凭证 set 记账编号=null where 审核编号 is null and") + inPeriod, {period});
+        r.rows = db.execute(
+            QStringLiteral("update 凭证 set 记账编号=null where 审核编号 is null and") + inPeriod, {period});
         r.outcome = Outcome::success(QStringLiteral("批量取消记账成功"), kSystem);
         break;
     case BatchCommand::Audit:
         if (!mayAudit) return {noRight(), 0};
-        if (db.scalar(QStringLiteral("select count(*) from 凭证 where 记账编号 is null and") + inPeriod, {period}).toInt() > 0)
+        if (db.scalar(QStringLiteral("select count(*) from 凭证 where 记账编号 is null and") + inPeriod,
+                      {period})
+                .toInt() > 0)
             return {info(QStringLiteral("审核失败,有凭证未记账,请先批量记账")), 0};
         r.rows = db.execute(
-            QStringLiteral("update 凭证 set 审核编号=? where 审核编号 is null and 记账编号<>'' and") + inPeriod,
+            QStringLiteral("update 凭证 set 审核编号=? where 审核编号 is null and 记账编号<>'' and") +
+                inPeriod,
             {user.userNumber, period});
         r.outcome = Outcome::success(QStringLiteral("批量审核成功"), kSystem);
         break;

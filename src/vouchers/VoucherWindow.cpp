@@ -46,31 +46,36 @@ struct ToolDef {
     const char* caption;
     const char* tip;
 };
-const ToolDef kTools[] = {{"新增", "新增凭证"}, {"删除", "删除凭证"}, {"保存", "保存凭证"}, {"导出", "导出excel"},
-                          {"查询", "高级查询"}, {"打印", "当前凭证打印"}, {"记账", "记账"},     {"消记", "取消记账"},
-                          {"审核", "审核"},     {"消审", "取消审核"}};
+const ToolDef kTools[] = {{"新增", "新增凭证"},  {"删除", "删除凭证"}, {"保存", "保存凭证"},
+                          {"导出", "导出excel"}, {"查询", "高级查询"}, {"打印", "当前凭证打印"},
+                          {"记账", "记账"},      {"消记", "取消记账"}, {"审核", "审核"},
+                          {"消审", "取消审核"}};
 
 // Text length in the bytes of the old double-byte encoding: a Chinese character counts two.
 int displayBytes(const QString& s) {
     int n = 0;
-    for (QChar ch : s) n += ch.unicode() < 0x80 ? 1 : 2;
+    for (QChar ch : s)
+        n += ch.unicode() < 0x80 ? 1 : 2;
     return n;
 }
 
-QLabel* caption(const QString& text, QWidget* parent) { return makeLabel(text, parent); }
+QLabel* caption(const QString& text, QWidget* parent) {
+    return makeLabel(text, parent);
+}
 } // namespace
 
 VoucherWindow::VoucherWindow(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) {
-    setupWindow(this, QStringLiteral("凭证"), QStringLiteral("凭证"), QSize(697, 525), Placement::Centred, true,
-                QColor(236, 244, 236));
+    setupWindow(this, QStringLiteral("凭证"), QStringLiteral("凭证"), QSize(697, 525), Placement::Centred,
+                true, QColor(236, 244, 236));
     buildControls();
     guarded(m_ctx.messages, [&] { m_chart = Chart::load(m_ctx.db()); });
 
     m_company->setText(m_ctx.login.companyName);
     m_date->setDate(QDate(m_ctx.login.startYear, qBound(1, m_ctx.login.currentPeriod, 12), 1));
     m_preparer->setText(m_ctx.login.userName);
-    guarded(m_ctx.messages,
-            [&] { m_number->setText(QString::number(nextVoucherNumber(m_ctx.db(), m_ctx.login.currentPeriod))); });
+    guarded(m_ctx.messages, [&] {
+        m_number->setText(QString::number(nextVoucherNumber(m_ctx.db(), m_ctx.login.currentPeriod)));
+    });
     setUpGrids();
     m_ctx.login.queryCondition = QueryCondition{};
     updateToolbar();
@@ -159,7 +164,8 @@ void VoucherWindow::buildControls() {
     del->setObjectName(QStringLiteral("删除行"));
     connect(ins, &QAction::triggered, this, [this] { insertRow(); });
     connect(del, &QAction::triggered, this, [this] { deleteRow(); });
-    connect(m_lineView, &GridView::rightClicked, this, [this](int, int, const QPoint& pos) { m_rowMenu->popup(pos); });
+    connect(m_lineView, &GridView::rightClicked, this,
+            [this](int, int, const QPoint& pos) { m_rowMenu->popup(pos); });
 
     m_debitTotal = makeLabel(QString(), this, QStringLiteral("合计透明标签1"));
     m_creditTotal = makeLabel(QString(), this, QStringLiteral("合计透明标签2"));
@@ -207,23 +213,29 @@ void VoucherWindow::buildControls() {
     m_primaryGroup = {primCap, m_primary, m_primaryName};
     m_secondaryGroup = {secCap, m_secondary, m_secondaryName};
 
-    connect(m_stockIn, &QLineEdit::textChanged, this, [this](const QString& t) { auxTextChanged(AuxStockIn, t); });
-    connect(m_stockOut, &QLineEdit::textChanged, this, [this](const QString& t) { auxTextChanged(AuxStockOut, t); });
-    connect(m_invoice, &QComboBox::textActivated, this, [this](const QString& t) { auxTextChanged(AuxInvoice, t); });
+    connect(m_stockIn, &QLineEdit::textChanged, this,
+            [this](const QString& t) { auxTextChanged(AuxStockIn, t); });
+    connect(m_stockOut, &QLineEdit::textChanged, this,
+            [this](const QString& t) { auxTextChanged(AuxStockOut, t); });
+    connect(m_invoice, &QComboBox::textActivated, this,
+            [this](const QString& t) { auxTextChanged(AuxInvoice, t); });
     connect(m_asset, &QLineEdit::textChanged, this,
             [this](const QString& t) { auxCodeChanged(AuxAssetCode, AuxKind::Asset, m_assetName, t); });
     connect(m_flow, &QLineEdit::textChanged, this,
             [this](const QString& t) { auxCodeChanged(AuxFlowCode, AuxKind::Flow, m_flowName, t); });
     connect(m_primary, &QLineEdit::textChanged, this,
             [this](const QString& t) { auxCodeChanged(AuxPrimaryCode, AuxKind::Project, m_primaryName, t); });
-    connect(m_secondary, &QLineEdit::textChanged, this,
-            [this](const QString& t) { auxCodeChanged(AuxSecondaryCode, AuxKind::Project, m_secondaryName, t); });
-    for (QLineEdit* e : {m_asset, m_flow, m_primary, m_secondary}) e->installEventFilter(this);
+    connect(m_secondary, &QLineEdit::textChanged, this, [this](const QString& t) {
+        auxCodeChanged(AuxSecondaryCode, AuxKind::Project, m_secondaryName, t);
+    });
+    for (QLineEdit* e : {m_asset, m_flow, m_primary, m_secondary})
+        e->installEventFilter(this);
 
     m_auditor = makeLabel(QString(), this, QStringLiteral("审核透明标签"));
     m_poster = makeLabel(QString(), this, QStringLiteral("记账透明标签"));
     m_preparer = makeLabel(QString(), this, QStringLiteral("制单透明标签"));
-    for (QLabel* l : {m_auditor, m_poster, m_preparer}) l->setMinimumWidth(90);
+    for (QLabel* l : {m_auditor, m_poster, m_preparer})
+        l->setMinimumWidth(90);
 
     m_pickEdit = new QLineEdit(this);
     m_pickEdit->setObjectName(QStringLiteral("查询编辑框"));
@@ -251,7 +263,8 @@ void VoucherWindow::buildControls() {
     header->addWidget(caption(QStringLiteral("附件"), this));
     header->addWidget(m_attachments);
     header->addStretch();
-    for (QPushButton* b : {first, prev, next, last}) header->addWidget(b);
+    for (QPushButton* b : {first, prev, next, last})
+        header->addWidget(b);
     header->addWidget(caption(QStringLiteral("F3模糊搜索"), this));
     auto* totals = new QHBoxLayout;
     totals->addStretch();
@@ -260,10 +273,12 @@ void VoucherWindow::buildControls() {
     totals->addWidget(m_creditTotal);
     auto* aux = new QGridLayout;
     auto row1 = new QHBoxLayout;
-    for (QWidget* w : m_quantityGroup + m_invoiceGroup + m_assetGroup + m_flowGroup) row1->addWidget(w);
+    for (QWidget* w : m_quantityGroup + m_invoiceGroup + m_assetGroup + m_flowGroup)
+        row1->addWidget(w);
     row1->addStretch();
     auto row2 = new QHBoxLayout;
-    for (QWidget* w : m_primaryGroup + m_secondaryGroup) row2->addWidget(w);
+    for (QWidget* w : m_primaryGroup + m_secondaryGroup)
+        row2->addWidget(w);
     row2->addStretch();
     aux->addLayout(row1, 0, 0);
     aux->addLayout(row2, 1, 0);
@@ -305,7 +320,8 @@ void VoucherWindow::clearGrids(bool cutToStart) {
     const int rows = cutToStart ? kStartRows : m_lines.rows();
     m_lines.setBody(QVector<GridModel::Row>(rows - 1));
     m_aux.setBody(QVector<GridModel::Row>(rows - 1));
-    for (int r = 1; r < rows; ++r) m_lineView->setRowHeight(r, kRowHeight);
+    for (int r = 1; r < rows; ++r)
+        m_lineView->setRowHeight(r, kRowHeight);
 }
 
 void VoucherWindow::appendRowBoth() {
@@ -318,36 +334,47 @@ void VoucherWindow::appendRowBoth() {
 
 void VoucherWindow::dispatch(const QString& cap) {
     using Handler = void (VoucherWindow::*)();
-    static const QMap<QString, Handler> handlers = {
-        {QStringLiteral("新增"), &VoucherWindow::newVoucher}, {QStringLiteral("删除"), &VoucherWindow::deleteVoucher},
-        {QStringLiteral("保存"), &VoucherWindow::saveVoucher}, {QStringLiteral("导出"), &VoucherWindow::exportLines},
-        {QStringLiteral("查询"), &VoucherWindow::runQuery},    {QStringLiteral("记账"), &VoucherWindow::post},
-        {QStringLiteral("消记"), &VoucherWindow::unpost},      {QStringLiteral("审核"), &VoucherWindow::audit},
-        {QStringLiteral("消审"), &VoucherWindow::unaudit}};
+    static const QMap<QString, Handler> handlers = {{QStringLiteral("新增"), &VoucherWindow::newVoucher},
+                                                    {QStringLiteral("删除"), &VoucherWindow::deleteVoucher},
+                                                    {QStringLiteral("保存"), &VoucherWindow::saveVoucher},
+                                                    {QStringLiteral("导出"), &VoucherWindow::exportLines},
+                                                    {QStringLiteral("查询"), &VoucherWindow::runQuery},
+                                                    {QStringLiteral("记账"), &VoucherWindow::post},
+                                                    {QStringLiteral("消记"), &VoucherWindow::unpost},
+                                                    {QStringLiteral("审核"), &VoucherWindow::audit},
+                                                    {QStringLiteral("消审"), &VoucherWindow::unaudit}};
     QAction* a = m_actions.value(cap);
     if (a && !a->isEnabled()) return;
-    if (const auto it = handlers.constFind(cap); it != handlers.constEnd()) guarded(m_ctx.messages, [&] { (this->*it.value())(); });
+    if (const auto it = handlers.constFind(cap); it != handlers.constEnd())
+        guarded(m_ctx.messages, [&] { (this->*it.value())(); });
 }
 
 void VoucherWindow::updateToolbar() {
     const bool current = shownMonth() == m_ctx.login.currentPeriod;
     const bool mayPost = current && hasRight(m_ctx.login, QStringLiteral("记账"));
     const bool mayAudit = current && hasRight(m_ctx.login, QStringLiteral("审核"));
-    for (const char* c : {"新增", "删除", "保存"}) m_actions.value(QString::fromUtf8(c))->setEnabled(current);
-    for (const char* c : {"记账", "消记"}) m_actions.value(QString::fromUtf8(c))->setEnabled(mayPost);
-    for (const char* c : {"审核", "消审"}) m_actions.value(QString::fromUtf8(c))->setEnabled(mayAudit);
+    for (const char* c : {"新增", "删除", "保存"})
+        m_actions.value(QString::fromUtf8(c))->setEnabled(current);
+    for (const char* c : {"记账", "消记"})
+        m_actions.value(QString::fromUtf8(c))->setEnabled(mayPost);
+    for (const char* c : {"审核", "消审"})
+        m_actions.value(QString::fromUtf8(c))->setEnabled(mayAudit);
 }
 
 void VoucherWindow::setLocked(bool locked) {
     m_locked = locked;
     m_lines.setEditable(!locked);
-    for (QWidget* w : std::initializer_list<QWidget*>{m_stockIn, m_stockOut, m_invoice, m_asset, m_flow, m_primary,
-                                                      m_secondary, m_attachments})
+    for (QWidget* w : std::initializer_list<QWidget*>{m_stockIn, m_stockOut, m_invoice, m_asset, m_flow,
+                                                      m_primary, m_secondary, m_attachments})
         w->setEnabled(!locked);
 }
 
-int VoucherWindow::shownNumber() const { return m_number->text().trimmed().toInt(); }
-int VoucherWindow::shownMonth() const { return m_date->date().month(); }
+int VoucherWindow::shownNumber() const {
+    return m_number->text().trimmed().toInt();
+}
+int VoucherWindow::shownMonth() const {
+    return m_date->date().month();
+}
 bool VoucherWindow::isShownLoaded() const {
     return m_loadedNumber > 0 && shownNumber() == m_loadedNumber && shownMonth() == m_loadedMonth;
 }
@@ -367,7 +394,8 @@ QVector<VoucherLine> VoucherWindow::lines() const {
         l.account = m_lines.text(r, LineAccount);
         l.debit = m_lines.text(r, LineDebit);
         l.credit = m_lines.text(r, LineCredit);
-        for (int c = 1; c < AuxColumnCount; ++c) l.aux[c] = m_aux.text(r, c);
+        for (int c = 1; c < AuxColumnCount; ++c)
+            l.aux[c] = m_aux.text(r, c);
         out.append(l);
     }
     return out;
@@ -416,13 +444,15 @@ void VoucherWindow::afterNewSave(int number) {
 }
 
 void VoucherWindow::saveVoucher() {
-    // The account of the row being typed in is resolved first: a name just picked from the list has no code yet.
+    // The account of the row being typed in is resolved first: a name just picked from the list has no code
+    // yet.
     if (m_currentRow > 0) resolveAccount(m_currentRow);
     rewriteAmounts();
     updateTotals();
     const VoucherDraft d = draft();
     if (isShownLoaded()) {
-        const Outcome allowed = editableState(voucherState(m_ctx.db(), d.number, d.date.month()), QStringLiteral("修改"));
+        const Outcome allowed =
+            editableState(voucherState(m_ctx.db(), d.number, d.date.month()), QStringLiteral("修改"));
         if (!allowed.ok) return allowed.showWith(m_ctx.messages);
         if (!m_ctx.messages.question(QStringLiteral("真的要修改凭证么"), kAttention)) return;
         const Outcome valid = validateVoucher(m_ctx.db(), d, m_ctx.login.startYear);
@@ -509,12 +539,14 @@ void VoucherWindow::runQuery() {
     m_queryResult.clear();
     m_queryPos = 0;
     const QString month = Dialect::monthOf(QStringLiteral("入账日期"));
-    m_ctx.db().forEach(QStringLiteral("select distinct 凭证编号, 入账日期 from 凭证 where %1 order by %2, 入账日期, 凭证编号")
-                           .arg(c.sql, month),
-                       c.params, [&](const QSqlQuery& q) {
-                           m_queryResult.append({q.value(0).toInt(), Dialect::dateFrom(q.value(1))});
-                           return true;
-                       });
+    m_ctx.db().forEach(
+        QStringLiteral(
+            "select distinct 凭证编号, 入账日期 from 凭证 where %1 order by %2, 入账日期, 凭证编号")
+            .arg(c.sql, month),
+        c.params, [&](const QSqlQuery& q) {
+            m_queryResult.append({q.value(0).toInt(), Dialect::dateFrom(q.value(1))});
+            return true;
+        });
     if (m_queryResult.isEmpty()) {
         m_ctx.messages.information(QStringLiteral("没有符合条件的凭证"), kSystem);
         return;
@@ -609,7 +641,8 @@ void VoucherWindow::loadShown() {
     m_filling = false;
     const QFont songti(QStringLiteral("宋体"), 12);
     for (int r = 1; r <= lineRows; ++r) {
-        for (int c = 0; c <= LineAccount; ++c) m_lines.setCellFont(r, c, songti);
+        for (int c = 0; c <= LineAccount; ++c)
+            m_lines.setCellFont(r, c, songti);
         const int bytes = displayBytes(m_lines.text(r, LineAccount));
         m_lineView->setRowHeight(r, bytes < 19 ? kRowHeight : 12 * ((bytes + 17) / 18));
     }
@@ -640,7 +673,8 @@ void VoucherWindow::loadShown() {
 
 void VoucherWindow::cellChanged(int row, int column) {
     guarded(m_ctx.messages, [&] {
-        if (m_currentRow > 0 && m_currentRow != row && m_currentRow < m_lines.rows()) resolveAccount(m_currentRow);
+        if (m_currentRow > 0 && m_currentRow != row && m_currentRow < m_lines.rows())
+            resolveAccount(m_currentRow);
         m_currentRow = row;
         if (row > 0) resolveAccount(row);
         rewriteAmounts();
@@ -668,7 +702,8 @@ void VoucherWindow::resolveAccount(int row) {
     if (const AccountInfo* a = m_chart.resolve(t)) {
         // Another account: the auxiliary values of the old one do not belong to it.
         if (!code.isEmpty() && code != a->code)
-            for (int c = AuxStockIn; c < AuxColumnCount; ++c) m_aux.setText(row, c, QString());
+            for (int c = AuxStockIn; c < AuxColumnCount; ++c)
+                m_aux.setText(row, c, QString());
         m_lines.setText(row, LineAccount, a->name);
         m_aux.setText(row, AuxAccountCode, a->code);
         m_aux.setText(row, AuxAccountName, a->name);
@@ -700,9 +735,10 @@ void VoucherWindow::updateTotals() {
 }
 
 void VoucherWindow::hideAuxInputs() {
-    for (const auto* group : {&m_quantityGroup, &m_invoiceGroup, &m_assetGroup, &m_flowGroup, &m_primaryGroup,
-                              &m_secondaryGroup})
-        for (QWidget* w : *group) w->setVisible(false);
+    for (const auto* group :
+         {&m_quantityGroup, &m_invoiceGroup, &m_assetGroup, &m_flowGroup, &m_primaryGroup, &m_secondaryGroup})
+        for (QWidget* w : *group)
+            w->setVisible(false);
 }
 
 void VoucherWindow::showAuxInputs(int row) {
@@ -710,11 +746,12 @@ void VoucherWindow::showAuxInputs(int row) {
     if (row < 1 || row >= m_aux.rows()) return;
     if (const AccountInfo* a = m_chart.byCode(m_aux.text(row, AuxAccountCode))) {
         const std::pair<bool, QVector<QWidget*>*> groups[] = {
-            {a->quantity, &m_quantityGroup}, {a->invoice, &m_invoiceGroup},   {a->primary, &m_primaryGroup},
-            {a->secondary, &m_secondaryGroup}, {a->asset, &m_assetGroup}, {a->flow, &m_flowGroup}};
+            {a->quantity, &m_quantityGroup},   {a->invoice, &m_invoiceGroup}, {a->primary, &m_primaryGroup},
+            {a->secondary, &m_secondaryGroup}, {a->asset, &m_assetGroup},     {a->flow, &m_flowGroup}};
         for (const auto& [on, widgets] : groups)
             if (on)
-                for (QWidget* w : *widgets) w->setVisible(true);
+                for (QWidget* w : *widgets)
+                    w->setVisible(true);
     }
     m_filling = true;
     m_stockIn->setText(m_aux.text(row, AuxStockIn));
@@ -738,7 +775,8 @@ void VoucherWindow::auxTextChanged(int column, const QString& text) {
     m_aux.setText(r, column, text);
 }
 
-void VoucherWindow::auxCodeChanged(AuxColumn codeColumn, AuxKind kind, QLabel* nameLabel, const QString& code) {
+void VoucherWindow::auxCodeChanged(AuxColumn codeColumn, AuxKind kind, QLabel* nameLabel,
+                                   const QString& code) {
     if (m_filling) return;
     const int r = m_lineView->currentRow();
     if (r < 1 || r >= m_aux.rows()) return;
@@ -754,7 +792,10 @@ void VoucherWindow::auxKeyPressed(int lookupKind, int key) {
     m_ctx.login.lookupKind = lookupKind;
     if (key != Qt::Key_F3) return;
 #ifdef TAVRIN_HAS_LOOKUP
-    QLineEdit* target = lookupKind == 1 ? m_asset : lookupKind == 2 ? m_flow : lookupKind == 3 ? m_primary : m_secondary;
+    QLineEdit* target = lookupKind == 1   ? m_asset
+                        : lookupKind == 2 ? m_flow
+                        : lookupKind == 3 ? m_primary
+                                          : m_secondary;
     guarded(m_ctx.messages, [&] {
         if (const auto pick = runLookupPopup(m_ctx, lookupKind, this)) target->setText(pick->code);
     });
@@ -770,15 +811,19 @@ bool VoucherWindow::rowKey(int key, Qt::KeyboardModifiers mods) {
     const int lastRow = m_lines.rows() - 1;
     const int lastColumn = m_lines.columns() - 1;
     const int r = m_lineView->currentRow(), c = m_lineView->currentColumn();
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && r == lastRow && c == lastColumn) appendRowBoth();
-    else if (key == Qt::Key_Down && r == lastRow && c != lastColumn) appendRowBoth();
-    else if (key == Qt::Key_V && (mods & Qt::ControlModifier)) return true;
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && r == lastRow && c == lastColumn)
+        appendRowBoth();
+    else if (key == Qt::Key_Down && r == lastRow && c != lastColumn)
+        appendRowBoth();
+    else if (key == Qt::Key_V && (mods & Qt::ControlModifier))
+        return true;
     return false;
 }
 
 void VoucherWindow::summaryCopy() {
     const int r = m_lineView->currentRow();
-    if (m_lineView->currentColumn() != LineAccount || r < 2 || !m_lines.text(r, LineSummary).isEmpty()) return;
+    if (m_lineView->currentColumn() != LineAccount || r < 2 || !m_lines.text(r, LineSummary).isEmpty())
+        return;
     if (!m_lines.isEditable()) return;
     m_lines.setText(r, LineSummary, m_lines.text(r - 1, LineSummary));
 }
@@ -823,7 +868,8 @@ void VoucherWindow::openPickList(int row) {
 void VoucherWindow::refillPickList(const QString& text) {
     m_pickList->clear();
     QList<QTreeWidgetItem*> items;
-    for (const AccountInfo* a : m_chart.matching(text)) items << new QTreeWidgetItem({a->code, a->name});
+    for (const AccountInfo* a : m_chart.matching(text))
+        items << new QTreeWidgetItem({a->code, a->name});
     m_pickList->addTopLevelItems(items);
 }
 
@@ -834,7 +880,8 @@ void VoucherWindow::takePick() {
     const QString code = item->text(0), name = item->text(1);
     const QString oldCode = m_aux.text(row, AuxAccountCode);
     if (!oldCode.isEmpty() && oldCode != code)
-        for (int c = AuxStockIn; c < AuxColumnCount; ++c) m_aux.setText(row, c, QString());
+        for (int c = AuxStockIn; c < AuxColumnCount; ++c)
+            m_aux.setText(row, c, QString());
     m_lines.setText(row, LineAccount, name);
     // The picked account itself, so that of two accounts with one name the one picked is stored.
     m_aux.setText(row, AuxAccountCode, code);
@@ -872,7 +919,11 @@ bool VoucherWindow::eventFilter(QObject* watched, QEvent* event) {
             m_lineView->setFocus();
             return true;
         }
-        const int kind = watched == m_asset ? 1 : watched == m_flow ? 2 : watched == m_primary ? 3 : watched == m_secondary ? 4 : 0;
+        const int kind = watched == m_asset       ? 1
+                         : watched == m_flow      ? 2
+                         : watched == m_primary   ? 3
+                         : watched == m_secondary ? 4
+                                                  : 0;
         if (kind > 0) {
             auxKeyPressed(kind, key);
             if (key == Qt::Key_F3) return true;

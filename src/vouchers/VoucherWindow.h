@@ -125,7 +125,8 @@ private:
     QLabel* m_primaryName = nullptr;
     QLabel* m_secondaryName = nullptr;
     // The widgets of each auxiliary group (inputs with their caption labels), shown by the account's flags.
-    QVector<QWidget*> m_quantityGroup, m_invoiceGroup, m_assetGroup, m_flowGroup, m_primaryGroup, m_secondaryGroup;
+    QVector<QWidget*> m_quantityGroup, m_invoiceGroup, m_assetGroup, m_flowGroup, m_primaryGroup,
+        m_secondaryGroup;
     QLineEdit* m_pickEdit = nullptr;
     QTreeWidget* m_pickList = nullptr;
     QMenu* m_rowMenu = nullptr;
