@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace tavrin {
@@ -73,6 +74,7 @@ LoginWindow::LoginWindow(Services services, Registry& registry, QWidget* parent)
         m_services.navigator.openModal(&w);
     });
     m_sets->setFocus();
+    if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
 }
 
 bool LoginWindow::eventFilter(QObject* watched, QEvent* event) {

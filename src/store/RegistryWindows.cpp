@@ -96,7 +96,7 @@ DeleteAccountSetWindow::DeleteAccountSetWindow(Registry& registry, Messages& mes
     layout->addStretch();
     layout->addLayout(buttons);
     connect(m_sets, &DropDownList::aboutToDropDown, this, &DeleteAccountSetWindow::fillSets);
-    connect(m_sets, qOverload<int>(&QComboBox::activated), this, [this](int) { m_change->show(); });
+    connect(m_sets, &QComboBox::textActivated, this, [this] { m_change->show(); });
     connect(deleteButton, &QPushButton::clicked, this, &DeleteAccountSetWindow::deleteSet);
     connect(m_change, &QPushButton::clicked, this, &DeleteAccountSetWindow::openChangePassword);
 }

@@ -1,0 +1,152 @@
+#include "GridExchange.h"
+#include "platform/Spreadsheet.h"
+#include <QDir>
+#include <QTemporaryDir>
+
+namespace tavrin {
+
+namespace {
+
+const QString kErrorTitle = QStringLiteral("错误");
+
+// Column letters of sheet column k (from 1): a..z, then "a" followed by the (k - 26)-th letter. No grid of
+// the program is wider than 23 columns; wider ones go on as a spreadsheet names them (ba, bb, ...).
+QString columnLetters(int k) {
+    QString letters;
+    while (k > 0) {
+        const int d = (k - 1) % 26;
+        letters.prepend(QLatin1Char(char('a' + d)));
+        k = (k - 1) / 26;
+    }
+    return letters;
+}
+
+// A title becomes a file name: characters no file system takes are replaced, and an empty one gets a name.
+QString fileNameFor(const QString& title) {
+    QString name = title.trimmed();
+    static const QString forbidden = QStringLiteral("/\\:*?\"<>|");
+    for (QChar& ch : name)
+        if (forbidden.contains(ch) || ch.unicode() < 0x20) ch = QLatin1Char('_');
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        name = QStringLiteral("导出");
+    return name + QStringLiteral(".xlsx");
+}
+
+bool isBlank(const QString& text) {
+    for (const QChar ch : text)
+        if (!ch.isSpace()) return false;
+    return true;
+}
+
+} // namespace
+
+QString sheetCellName(int row, int column) {
+    return columnLetters(column + 1) + QString::number(row + 1);
+}
+
+Outcome exportGrid(const GridModel& grid, const QString& title, int columnCount, Desktop& desktop) {
+    const int n = columnCount < 0 ? grid.columns() : std::min(columnCount, grid.columns());
+    QVector<QStringList> rows;
+    rows.reserve(grid.rows());
+    for (int r = 0; r < grid.rows(); ++r) {
+        QStringList row;
+        row.reserve(n);
+        for (int c = 0; c < n; ++c)
+            row.append(grid.text(r, c));
+        rows.append(row);
+    }
+
+    // Each export gets a folder of its own, so the workbook keeps the plain title as its name and a second
+    // export of the same grid never meets the first one, which may still be open in the spreadsheet program.
+    // Qt answers an empty temporary folder when TMPDIR names a missing one; a relative template would then
+    // drop the workbook into whatever the current folder happens to be.
+    const QString temp = QDir::tempPath();
+    if (temp.isEmpty() || !QDir(temp).exists())
+        return Outcome::refusal(QStringLiteral("找不到临时文件夹，无法导出。请检查环境变量 TMPDIR。"),
+                                kErrorTitle);
+    QTemporaryDir folder(QDir(temp).filePath(QStringLiteral("tavrin-export-XXXXXX")));
+    if (!folder.isValid())
+        return Outcome::refusal(
+            QStringLiteral("无法在临时文件夹中建立导出文件夹：%1").arg(folder.errorString()), kErrorTitle);
+    folder.setAutoRemove(false); // the workbook must outlive this call: the user looks at it afterwards
+    const QString path = folder.filePath(fileNameFor(title));
+    try {
+        writeWorkbook(path, title, rows);
+    } catch (const SpreadsheetError& e) {
+        QDir(folder.path()).removeRecursively();
+        return Outcome::refusal(e.message(), kErrorTitle);
+    }
+    if (!desktop.openDocument(path))
+        return Outcome::refusal(
+            QStringLiteral("工作簿已导出到“%1”，但无法打开它。请检查是否安装了电子表格程序。")
+                .arg(QDir::toNativeSeparators(path)),
+            kErrorTitle);
+    return Outcome::success();
+}
+
+Outcome importGrid(GridModel& grid, ImportForm form, FileDialogs& dialogs) {
+    const auto path = dialogs.openFile(QStringLiteral("导入"), QStringLiteral("Excel文件(*.xls *.xlsx)"));
+    if (!path) return Outcome::success();
+    QVector<QStringList> sheetRows;
+    try {
+        sheetRows = readFirstSheet(*path);
+    } catch (const SpreadsheetError& e) {
+        return Outcome::refusal(e.message(), kErrorTitle);
+    }
+    fillGridFromSheet(grid, sheetRows, form);
+    return Outcome::success();
+}
+
+void fillGridFromSheet(GridModel& grid, const QVector<QStringList>& sheetRows, ImportForm form) {
+    const int columns = grid.columns();
+    // started[0] is the header row: the first sheet row that starts a row replaces the column titles.
+    QVector<GridModel::Row> started;
+    GridModel::Row header = grid.rowCells(0);
+    header.resize(columns);
+    bool wroteAnything = false;
+
+    const auto cellText = [&](int sheetRow, int k) {
+        if (sheetRow >= sheetRows.size()) return QString();
+        const QStringList& row = sheetRows.at(sheetRow);
+        return k - 1 < row.size() ? row.at(k - 1) : QString();
+    };
+
+    for (int m = 0;; ++m) {
+        // The blank test runs on the text of the row read so far: once a cell of the row is not blank, every
+        // cell after it is written, blanks included, so a row is carried over whole from its first content
+        // on.
+        QString running;
+        for (int k = 1; k < columns; ++k) {
+            const QString text = cellText(m, k);
+            running += text;
+            if (isBlank(running)) continue;
+            if (k == 1) {
+                if (started.isEmpty())
+                    started.append(header);
+                else
+                    started.append(GridModel::Row(columns));
+            }
+            // A row whose first cell is blank continues the row started last (the header row before any).
+            GridModel::Row& target = started.isEmpty() ? header : started.last();
+            target[k] = text;
+            wroteAnything = true;
+        }
+        if (isBlank(running)) break;
+    }
+    if (!wroteAnything) return; // a sheet that starts with a blank row leaves the grid as it was
+
+    if (!started.isEmpty()) header = started.first();
+    header[0] = form == ImportForm::Marker ? QStringLiteral("保存") : QStringLiteral("序号");
+    QVector<GridModel::Row> body;
+    body.reserve(started.size());
+    for (int i = 1; i < started.size(); ++i) {
+        GridModel::Row row = started.at(i);
+        row[0] = form == ImportForm::Marker ? QStringLiteral("*") : QString::number(i);
+        body.append(row);
+    }
+    // Everything is built before the grid is touched, so the grid changes in one go or not at all.
+    grid.setBody(body);
+    grid.setHeader(QStringList(header.cbegin(), header.cend()));
+}
+
+} // namespace tavrin

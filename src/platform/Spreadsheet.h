@@ -1,0 +1,36 @@
+#pragma once
+// Workbooks on disk: writing a new .xlsx of text cells, and reading the first sheet of an .xls or .xlsx as
+// text. Everything crosses as text; formats, widths and colours are neither written nor read.
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <stdexcept>
+
+namespace tavrin {
+
+// A workbook that cannot be written or read. message() is the text meant for the user.
+class SpreadsheetError : public std::runtime_error {
+public:
+    explicit SpreadsheetError(const QString& message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
+    const QString& message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// Writes rows (row 0 to sheet row 1, cell i to sheet column i + 1) into a new workbook of one sheet, every
+// cell as a text cell; empty cells stay blank. The workbook's title property is title. Throws
+// SpreadsheetError.
+void writeWorkbook(const QString& path, const QString& title, const QVector<QStringList>& rows);
+
+// Reads the first sheet of an .xls or .xlsx workbook (told apart by content, not by name). Row i of the
+// result is sheet row i + 1 and cell j sheet column j + 1; rows are as long as their last cell and rows
+// missing from the sheet come back empty. Numbers come back as their plain text ("1001", "12.5"), dates as
+// "YYYY-MM-DD". Throws SpreadsheetError for files that are missing, locked, protected or not workbooks.
+QVector<QStringList> readFirstSheet(const QString& path);
+
+// Plain text of a number read from a workbook: up to 15 significant digits, no exponent, no trailing zeros.
+QString sheetNumberText(double v);
+
+} // namespace tavrin

@@ -1,0 +1,301 @@
+// Export of a grid to a workbook and import of a sheet into a grid, as the task windows use them.
+#include "exchange/GridExchange.h"
+#include "platform/Spreadsheet.h"
+#include "support/Fixture.h"
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace tavrin;
+using tavrin::test::testDataPath;
+
+using Rows = QVector<QStringList>;
+
+namespace {
+
+Rows snapshot(const GridModel& grid) {
+    Rows rows;
+    for (int r = 0; r < grid.rows(); ++r)
+        rows.append(grid.rowCells(r));
+    return rows;
+}
+
+// A master-data grid as a window shows it before an import: titles, two stored rows and filler rows.
+void fillMasterDataGrid(GridModel& grid) {
+    grid.setHeader({"", "编码", "名称", "数量", "金额"});
+    grid.setBody({{"", "9001", "旧资产", "1", "10"}, {"", "9002", "旧资产2", "1", "20"}, {}, {}, {}, {}});
+}
+
+// A statement grid: 3 data rows and 9 columns.
+void fillStatementGrid(GridModel& grid) {
+    grid.setHeader(
+        {"序号", "资产", "行次", "年初数", "期末数", "负债和所有者权益", "行次", "年初数", "期末数"});
+    grid.setBody({{"1", "货币资金", "1", "1,000", "1,200.5", "短期借款", "31", "0", "0"},
+                  {"2", "应收账款", "3", "", "300", "应付账款", "32", "80", "90"},
+                  {"3", "合计", "", "1,000", "1,500.5", "合计", "", "80", "90"}});
+}
+
+class FailingDesktop : public Desktop {
+public:
+    bool openDocument(const QString& path) override {
+        opened << path;
+        return false;
+    }
+    QStringList opened;
+};
+
+} // namespace
+
+class GridExchangeTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cellNames_data();
+    void cellNames();
+
+    void exportWritesEveryCellAsText();
+    void exportWritesOnlyTheGivenColumns();
+    void repeatedExportsDoNotClash();
+    void exportReportsADesktopThatCannotOpen();
+    void exportReportsATemporaryFolderThatCannotBeWritten();
+
+    void importFixture_data();
+    void importFixture();
+    void importOfFirstRowBlankChangesNothing();
+    void cancelLeavesGridUntouched();
+    void unreadableFileLeavesGridUntouched();
+
+    void fillRules_data();
+    void fillRules();
+};
+
+void GridExchangeTest::cellNames_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a1") << 0 << 0 << "a1";
+    QTest::newRow("d3") << 2 << 3 << "d3";
+    QTest::newRow("i4") << 3 << 8 << "i4";
+    QTest::newRow("w6, the widest grid") << 5 << 22 << "w6";
+    QTest::newRow("z1") << 0 << 25 << "z1";
+    QTest::newRow("aa1") << 0 << 26 << "aa1";
+    QTest::newRow("ab3") << 2 << 27 << "ab3";
+    QTest::newRow("row 100000") << 99999 << 1 << "b100000";
+}
+
+void GridExchangeTest::cellNames() {
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QString, name);
+    QCOMPARE(sheetCellName(row, column), name);
+}
+
+void GridExchangeTest::exportWritesEveryCellAsText() {
+    GridModel grid;
+    fillStatementGrid(grid);
+    const Rows before = snapshot(grid);
+    RecordingDesktop desktop;
+
+    const Outcome outcome = exportGrid(grid, "资产负债表", -1, desktop);
+
+    QVERIFY2(outcome.ok, qPrintable(outcome.text));
+    QVERIFY(outcome.text.isEmpty());
+    QCOMPARE(desktop.opened.size(), 1);
+    const QString path = desktop.opened.first();
+    QCOMPARE(QFileInfo(path).fileName(), QString("资产负债表.xlsx"));
+    QVERIFY(QFileInfo(path).absolutePath().startsWith(QDir::tempPath()));
+    const Rows sheet = readFirstSheet(path);
+    // a1 .. i4: the header row and three data rows, nine columns, "1,000" and blanks kept as they were.
+    QCOMPARE(sheet.size(), 4);
+    QCOMPARE(sheet.at(0).at(0), QString("序号"));
+    QCOMPARE(sheet.at(3).size(), 9);
+    QCOMPARE(sheet.at(3).at(8), QString("90"));
+    QCOMPARE(sheet.at(1), before.at(1));
+    QCOMPARE(sheet.at(2), before.at(2));
+    QCOMPARE(snapshot(grid), before);
+    QDir(QFileInfo(path).absolutePath()).removeRecursively();
+}
+
+// The chart of accounts exports its first four columns only.
+void GridExchangeTest::exportWritesOnlyTheGivenColumns() {
+    GridModel grid;
+    fillStatementGrid(grid);
+    RecordingDesktop desktop;
+    QVERIFY(exportGrid(grid, "科目表", 4, desktop).ok);
+    const Rows sheet = readFirstSheet(desktop.opened.first());
+    QCOMPARE(sheet.size(), 4);
+    qsizetype widest = 0;
+    for (const QStringList& row : sheet)
+        widest = std::max(widest, row.size());
+    QCOMPARE(widest, 4); // columns e to i stay out, though the grid has text there
+    QCOMPARE(sheet.at(1), QStringList({"1", "货币资金", "1", "1,000"}));
+    QDir(QFileInfo(desktop.opened.first()).absolutePath()).removeRecursively();
+}
+
+// The first workbook may still be open in the spreadsheet program when the user exports again.
+void GridExchangeTest::repeatedExportsDoNotClash() {
+    GridModel grid;
+    fillStatementGrid(grid);
+    RecordingDesktop desktop;
+    QVERIFY(exportGrid(grid, "凭证2024/01/05", -1, desktop).ok);
+    grid.setText(1, 1, "库存现金");
+    QVERIFY(exportGrid(grid, "凭证2024/01/05", -1, desktop).ok);
+    QCOMPARE(desktop.opened.size(), 2);
+    QVERIFY(desktop.opened.at(0) != desktop.opened.at(1));
+    QCOMPARE(readFirstSheet(desktop.opened.at(0)).at(1).at(1), QString("货币资金"));
+    QCOMPARE(readFirstSheet(desktop.opened.at(1)).at(1).at(1), QString("库存现金"));
+    for (const QString& p : desktop.opened)
+        QDir(QFileInfo(p).absolutePath()).removeRecursively();
+}
+
+void GridExchangeTest::exportReportsADesktopThatCannotOpen() {
+    GridModel grid;
+    fillStatementGrid(grid);
+    FailingDesktop desktop;
+    const Outcome outcome = exportGrid(grid, "利润表", -1, desktop);
+    QVERIFY(!outcome.ok);
+    QCOMPARE(outcome.title, QString("错误"));
+    QVERIFY(outcome.text.contains("利润表.xlsx"));
+    QVERIFY(QFile::exists(desktop.opened.first())); // written, so the user can still find it
+    QDir(QFileInfo(desktop.opened.first()).absolutePath()).removeRecursively();
+}
+
+void GridExchangeTest::exportReportsATemporaryFolderThatCannotBeWritten() {
+    QTemporaryDir dir;
+    const QByteArray saved = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(dir.filePath("没有这个文件夹")));
+    GridModel grid;
+    fillStatementGrid(grid);
+    RecordingDesktop desktop;
+    const Outcome outcome = exportGrid(grid, "利润表", -1, desktop);
+    qputenv("TMPDIR", saved);
+    QVERIFY(!outcome.ok);
+    QCOMPARE(outcome.title, QString("错误"));
+    QVERIFY(!outcome.text.isEmpty());
+    QVERIFY(desktop.opened.isEmpty());
+}
+
+void GridExchangeTest::importFixture_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("form");
+    QTest::addColumn<Rows>("expected");
+    // Titles replace the header (d1 is blank in the sheet and blanks the header), e1 lies beyond the grid,
+    // row 4 continues row 3 from column c on, "  " in a started row is written, and the import stops at
+    // row 6 (spaces only in the .xls, missing in the .xlsx) although row 7 has data. The old rows and the
+    // filler rows are gone.
+    const Rows marker{{"保存", "编码", "名称", "数量", ""},
+                      {"*", "1001", "办公桌", "2", "1500.5"},
+                      {"*", "1002", "电脑", "台式", "5000"},
+                      {"*", "1003", "  ", "1", "800"}};
+    Rows numbering = marker;
+    numbering[0][0] = "序号";
+    for (int i = 1; i < numbering.size(); ++i)
+        numbering[i][0] = QString::number(i);
+    QTest::newRow("xls, marker form") << "import_rows.xls" << int(ImportForm::Marker) << marker;
+    QTest::newRow("xlsx, marker form") << "import_rows.xlsx" << int(ImportForm::Marker) << marker;
+    QTest::newRow("xls, numbering form") << "import_rows.xls" << int(ImportForm::Numbering) << numbering;
+    QTest::newRow("xlsx, numbering form") << "import_rows.xlsx" << int(ImportForm::Numbering) << numbering;
+}
+
+void GridExchangeTest::importFixture() {
+    QFETCH(QString, file);
+    QFETCH(int, form);
+    QFETCH(Rows, expected);
+    GridModel grid;
+    fillMasterDataGrid(grid);
+    ScriptedFileDialogs dialogs;
+    dialogs.answers << testDataPath(file);
+
+    const Outcome outcome = importGrid(grid, ImportForm(form), dialogs);
+
+    QVERIFY2(outcome.ok, qPrintable(outcome.text));
+    QVERIFY(outcome.text.isEmpty());
+    QCOMPARE(dialogs.lastFilter, QString("Excel文件(*.xls *.xlsx)"));
+    QCOMPARE(snapshot(grid), expected);
+    QCOMPARE(grid.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QString("编码"));
+}
+
+void GridExchangeTest::importOfFirstRowBlankChangesNothing() {
+    GridModel grid;
+    fillMasterDataGrid(grid);
+    const Rows before = snapshot(grid);
+    ScriptedFileDialogs dialogs;
+    dialogs.answers << testDataPath("first_row_blank.xls");
+    QVERIFY(importGrid(grid, ImportForm::Marker, dialogs).ok);
+    QCOMPARE(snapshot(grid), before);
+}
+
+void GridExchangeTest::cancelLeavesGridUntouched() {
+    GridModel grid;
+    fillMasterDataGrid(grid);
+    const Rows before = snapshot(grid);
+    ScriptedFileDialogs dialogs;
+    dialogs.answers << QString(); // Cancel
+    const Outcome outcome = importGrid(grid, ImportForm::Marker, dialogs);
+    QVERIFY(outcome.ok);
+    QVERIFY(outcome.text.isEmpty());
+    QCOMPARE(snapshot(grid), before);
+}
+
+void GridExchangeTest::unreadableFileLeavesGridUntouched() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("科目.xls");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("编码\t名称\n1001\t现金\n");
+    f.close();
+    GridModel grid;
+    fillMasterDataGrid(grid);
+    const Rows before = snapshot(grid);
+    ScriptedFileDialogs dialogs;
+    dialogs.answers << path;
+
+    const Outcome outcome = importGrid(grid, ImportForm::Marker, dialogs);
+
+    QVERIFY(!outcome.ok);
+    QCOMPARE(outcome.title, QString("错误"));
+    QCOMPARE(outcome.icon, Messages::Icon::Error);
+    QVERIFY2(outcome.text.contains("科目.xls"), qPrintable(outcome.text));
+    QCOMPARE(snapshot(grid), before);
+}
+
+// The row rule on sheet rows already read, against a grid of five columns (marker and four data columns).
+void GridExchangeTest::fillRules_data() {
+    QTest::addColumn<Rows>("sheet");
+    QTest::addColumn<Rows>("expected");
+    const Rows untouched{{"", "编码", "名称", "数量", "金额"},
+                         {"", "9001", "旧资产", "1", "10"},
+                         {"", "9002", "旧资产2", "1", "20"},
+                         {"", "", "", "", ""},
+                         {"", "", "", "", ""},
+                         {"", "", "", "", ""},
+                         {"", "", "", "", ""}};
+    QTest::newRow("empty sheet") << Rows{} << untouched;
+    QTest::newRow("first row blank, data below") << Rows{{" ", "", "  "}, {"a", "b"}} << untouched;
+    QTest::newRow("only the column beyond the grid filled") << Rows{{"", "", "", "", "x"}} << untouched;
+    QTest::newRow("titles only") << Rows{{"编码", "名称"}} << Rows{{"保存", "编码", "名称", "", ""}};
+    // Once a row has content, its later cells are written even when blank: the continuation blanks d.
+    QTest::newRow("continuation writes from its first content on")
+        << Rows{{"编码", "名称", "数量", "金额"}, {"1", "a", "2", "3"}, {"", " ", "5", ""}}
+        << Rows{{"保存", "编码", "名称", "数量", "金额"}, {"*", "1", "a", "5", ""}};
+    QTest::newRow("continuation before any row goes into the header")
+        << Rows{{"", "", "数量", "金额"}} << Rows{{"保存", "编码", "名称", "数量", "金额"}};
+    QTest::newRow("a started row replaces what a continuation put in the header")
+        << Rows{{"", "", "数量"}, {"编码", "名称"}, {"1", "a"}}
+        << Rows{{"保存", "编码", "名称", "", ""}, {"*", "1", "a", "", ""}};
+    QTest::newRow("blank row stops, later rows ignored")
+        << Rows{{"编码"}, {"1"}, {}, {"2"}} << Rows{{"保存", "编码", "", "", ""}, {"*", "1", "", "", ""}};
+    QTest::newRow("full-width spaces are blank")
+        << Rows{{"编码"}, {"1"}, {"\u3000", "\u3000"}, {"2"}}
+        << Rows{{"保存", "编码", "", "", ""}, {"*", "1", "", "", ""}};
+}
+
+void GridExchangeTest::fillRules() {
+    QFETCH(Rows, sheet);
+    QFETCH(Rows, expected);
+    GridModel grid;
+    fillMasterDataGrid(grid);
+    fillGridFromSheet(grid, sheet, ImportForm::Marker);
+    QCOMPARE(snapshot(grid), expected);
+}
+
+QTEST_MAIN(GridExchangeTest)
+#include "tst_gridexchange.moc"

@@ -1,0 +1,110 @@
+#include "shell/MainWindow.h"
+#include "support/Fixture.h"
+#include <QDir>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace tavrin;
+
+namespace {
+QString label(MainWindow& w, const char* name) { return w.findChild<QLabel*>(name)->text(); }
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void menusAndButtons() {
+        test::AccountSetFixture f;
+        TaskRegistry tasks;
+        bool ran = false;
+        tasks.add("科目", [&](AppContext&, QWidget*) { ran = true; });
+        MainWindow w(f.ctx(), tasks);
+        QStringList menus;
+        for (QAction* a : w.menuBar()->actions()) menus << a->text();
+        QCOMPARE(menus, QStringList({"基础资料", "查询", "报表", "期末"}));
+        for (const char* item : {"期初", "科目", "项目", "流量", "资产", "期初资产", "工作量", "用户", "修改单位", "流水账", "折旧表",
+                                 "流量明细表", "科目汇总表", "科目余额表", "利润表", "资产负债表", "现金流量表", "批量记账",
+                                 "批量取消记账", "批量审核", "批量取消审核", "结账", "取消结账", "备份数据库", "操作手册"})
+            QVERIFY2(w.action(item), item);
+        for (const char* button : {"凭证按钮", "明细账按钮", "汇总表按钮", "凭证打印按钮"}) QVERIFY2(w.findChild<QPushButton*>(button), button);
+        // An item without its window yet is disabled; one with a command runs it.
+        QVERIFY(!w.action("资产")->isEnabled());
+        QVERIFY(w.action("科目")->isEnabled());
+        QVERIFY(w.action("备份数据库")->isEnabled());
+        w.action("科目")->trigger();
+        QVERIFY(ran);
+        QVERIFY(w.windowState() & Qt::WindowMaximized);
+    }
+
+    void periodFollowsClosedMonths() {
+        test::AccountSetFixture f({"甲", "a", "公司", 2024, 3});
+        TaskRegistry tasks;
+        MainWindow w(f.ctx(), tasks);
+        QCOMPARE(label(w, "期间透明标签"), QStringLiteral("3"));
+        for (int p : {0, 3, 4}) f.db().execute("insert into 结账 (科目编码, 结账期间) values ('1001', ?)", {p});
+        f.ctx().refreshMain();
+        QCOMPARE(label(w, "期间透明标签"), QStringLiteral("5"));
+        QCOMPARE(f.login().currentPeriod, 5);
+        f.db().execute("delete from 结账 where 结账期间=4");
+        f.ctx().refreshMain();
+        QCOMPARE(label(w, "期间透明标签"), QStringLiteral("4"));
+    }
+
+    void changeCompanyRefreshesTheMainWindow() {
+        test::AccountSetFixture f;
+        TaskRegistry tasks;
+        MainWindow w(f.ctx(), tasks);
+        QCOMPARE(label(w, "单位透明标签"), QStringLiteral("测试公司"));
+        f.navigator().onNextOpen([](QDialog& d) -> int {
+            d.findChild<QLineEdit*>("单位编辑框")->setText("新名称有限公司");
+            d.findChild<QPushButton*>("修改按钮")->click();
+            return d.result();
+        });
+        QVERIFY(w.action("修改单位")->isEnabled());
+        w.action("修改单位")->trigger();
+        QCOMPARE(f.navigator().openedNames(), QStringList({"修改单位"}));
+        QCOMPARE(f.messages().lastText(), QStringLiteral("单位名称更新成功"));
+        QCOMPARE(label(w, "单位透明标签"), QStringLiteral("新名称有限公司"));
+        QCOMPARE(f.login().companyName, QStringLiteral("新名称有限公司"));
+        // The window's shared connection stays on the open set.
+        QCOMPARE(f.db().scalar("select count(*) from 科目").toInt(), 66);
+    }
+
+    void backupIntoTheThreeFolders() {
+        test::AccountSetFixture f({"甲", "abc"});
+        QTemporaryDir sandbox;
+        const QByteArray oldHome = qgetenv("HOME");
+        const QString oldCwd = QDir::currentPath();
+        qputenv("HOME", sandbox.filePath("home").toUtf8());
+        QDir().mkpath(sandbox.filePath("work/here"));
+        QDir::setCurrent(sandbox.filePath("work/here"));
+        TaskRegistry tasks;
+        MainWindow w(f.ctx(), tasks);
+        w.action("备份数据库")->trigger();
+        QDir::setCurrent(oldCwd);
+        qputenv("HOME", oldHome);
+        QCOMPARE(f.messages().lastText(), QStringLiteral("备份数据成功"));
+        QCOMPARE(f.messages().last()->title, QStringLiteral("^_^"));
+        for (const QString& folder : {sandbox.filePath("home/mybake"), sandbox.filePath("work/mybake"), f.home().path() + "/mybake"}) {
+            QVERIFY2(QFileInfo::exists(folder + "/abc.mdb"), qPrintable(folder));
+            QVERIFY2(QFileInfo::exists(folder + "/index.mdb"), qPrintable(folder));
+        }
+    }
+
+    void manualOpensFromTheProgramFolder() {
+        test::AccountSetFixture f;
+        TaskRegistry tasks;
+        MainWindow w(f.ctx(), tasks);
+        w.action("操作手册")->trigger();
+        const QString path = f.home().path() + "/操作手册.html";
+        QCOMPARE(f.desktop().opened, QStringList({path}));
+        QFile manual(path);
+        QVERIFY(manual.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(manual.readAll()).contains("操作手册"));
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"
