@@ -1,10 +1,16 @@
 #include "Tasks.h"
+#include "masterdata/MasterDataWindows.h"
+#include "masterdata/UsersWindow.h"
 #include "vouchers/BatchCommands.h"
 #include "vouchers/VoucherWindow.h"
 
 namespace tavrin {
 
 void registerAllTasks(TaskRegistry& tasks) {
+    tasks.add(QStringLiteral("科目"), TaskRegistry::window<AccountsWindow>());
+    tasks.add(QStringLiteral("项目"), TaskRegistry::window<ProjectsWindow>());
+    tasks.add(QStringLiteral("流量"), TaskRegistry::window<CashFlowItemsWindow>());
+    tasks.add(QStringLiteral("用户"), TaskRegistry::window<UsersWindow>());
     tasks.add(QStringLiteral("凭证"), TaskRegistry::window<VoucherWindow>());
     tasks.add(QStringLiteral("批量记账"),
               [](AppContext& c, QWidget*) { runBatchFromMainWindow(c, BatchCommand::Post); });

@@ -1,4 +1,5 @@
 #include "QueryDialog.h"
+#include "masterdata/LookupPopup.h"
 #include "platform/Ui.h"
 #include "store/Guard.h"
 #include <QComboBox>
@@ -12,11 +13,6 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#if __has_include("masterdata/LookupPopup.h")
-#include "masterdata/LookupPopup.h"
-#define TAVRIN_HAS_LOOKUP 1
-#endif
 
 namespace tavrin {
 
@@ -179,12 +175,8 @@ void QueryDialog::valueKeyPressed(int key) {
 }
 
 void QueryDialog::openLookup() {
-#ifdef TAVRIN_HAS_LOOKUP
-    guarded(m_ctx.messages, [&] {
-        if (const auto pick = runLookupPopup(m_ctx, m_ctx.login.lookupKind, this))
-            m_value->setText(pick->code);
-    });
-#endif
+    // A field without a lookup of its own keeps the kind of the last use.
+    guarded(m_ctx.messages, [&] { lookUpInto(m_ctx, m_ctx.login.lookupKind, m_value, nullptr, this); });
 }
 
 bool QueryDialog::eventFilter(QObject* watched, QEvent* event) {

@@ -1,6 +1,8 @@
 #include "VoucherWindow.h"
 #include "VoucherPosting.h"
 #include "books/QueryDialog.h"
+#include "exchange/GridExchange.h"
+#include "masterdata/LookupPopup.h"
 #include "platform/Amount.h"
 #include "platform/Ui.h"
 #include "store/Dialect.h"
@@ -22,17 +24,6 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-
-#if __has_include("exchange/GridExchange.h") && __has_include("exchange/GridExchange.cpp")
-#define TAVRIN_HAS_EXPORT 1
-#endif
-#if __has_include("exchange/GridExchange.h")
-#include "exchange/GridExchange.h"
-#endif
-#if __has_include("masterdata/LookupPopup.h")
-#include "masterdata/LookupPopup.h"
-#define TAVRIN_HAS_LOOKUP 1
-#endif
 
 namespace tavrin {
 
@@ -521,11 +512,7 @@ void VoucherWindow::unaudit() {
 }
 
 void VoucherWindow::exportLines() {
-#ifdef TAVRIN_HAS_EXPORT
     exportGrid(m_lines, QStringLiteral("凭证") + m_date->text(), -1, m_ctx.desktop).showWith(m_ctx.messages);
-#else
-    m_ctx.messages.information(QStringLiteral("导出功能尚未安装"), kSystem);
-#endif
 }
 
 // ---- query mode -----------------------------------------------------------------------------------------
@@ -791,15 +778,16 @@ void VoucherWindow::auxCodeChanged(AuxColumn codeColumn, AuxKind kind, QLabel* n
 void VoucherWindow::auxKeyPressed(int lookupKind, int key) {
     m_ctx.login.lookupKind = lookupKind;
     if (key != Qt::Key_F3) return;
-#ifdef TAVRIN_HAS_LOOKUP
-    QLineEdit* target = lookupKind == 1   ? m_asset
-                        : lookupKind == 2 ? m_flow
-                        : lookupKind == 3 ? m_primary
-                                          : m_secondary;
-    guarded(m_ctx.messages, [&] {
-        if (const auto pick = runLookupPopup(m_ctx, lookupKind, this)) target->setText(pick->code);
-    });
-#endif
+    QLineEdit* target = lookupKind == LookupKind::Assets            ? m_asset
+                        : lookupKind == LookupKind::CashFlowItems   ? m_flow
+                        : lookupKind == LookupKind::PrimaryProjects ? m_primary
+                                                                    : m_secondary;
+    QLabel* name = lookupKind == LookupKind::Assets            ? m_assetName
+                   : lookupKind == LookupKind::CashFlowItems   ? m_flowName
+                   : lookupKind == LookupKind::PrimaryProjects ? m_primaryName
+                                                               : m_secondaryName;
+    // The code lands in the input, whose change handling stores code and name in the auxiliary grid.
+    guarded(m_ctx.messages, [&] { lookUpInto(m_ctx, lookupKind, target, name, this); });
 }
 
 void VoucherWindow::restoreEditable() {

@@ -1,0 +1,44 @@
+#pragma once
+// The users of an account set and their rights: who may grant what, adding a user and deleting one.
+// Rights are always read from the table by user number, never taken from a name or from what a window shows.
+#include "platform/Outcome.h"
+#include "store/Database.h"
+#include <QStringList>
+#include <optional>
+
+namespace tavrin {
+
+struct UserRow {
+    qint64 id = 0; // the row's identity, so a list row maps back to exactly one stored user
+    QString number;
+    QString name;
+    QString right;
+};
+
+struct NewUser {
+    QString number;
+    QString name;
+    QString password;
+    QString right;
+};
+
+// The rights a user may grant: his own and those below it ("审核" grants all three, "制单" only "制单").
+QStringList rightsOffered(const QString& ownRight);
+
+// The stored right of a user number ("" when there is no such user).
+QString rightOfUser(const Database& db, const QString& userNumber);
+
+// One more than the highest numeric user number, as wide as the widest one ("001" -> "002"); "1" for none.
+QString nextUserNumber(const Database& db);
+
+QVector<UserRow> listUsers(const Database& db);
+
+// Adds a user granted by `granterNumber`; the password is stored only as a salted hash.
+Outcome addUser(Database& db, const NewUser& user, const QString& granterNumber);
+
+// Deletes the stored user `id` on behalf of `actingNumber`, who needs the right "审核". No id (no row
+// selected) deletes nothing. The last user with "审核" is kept: without him nobody could audit, close a
+// month or manage users again.
+Outcome deleteUser(Database& db, const QString& actingNumber, std::optional<qint64> id);
+
+} // namespace tavrin

@@ -1,0 +1,359 @@
+// The master-data grid convention, driven through the real windows offscreen.
+#include "masterdata/MasterDataWindows.h"
+#include "support/Fixture.h"
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QtTest>
+
+using namespace tavrin;
+using namespace tavrin::test;
+
+namespace {
+
+// What the user does to a cell: the model reports it as a user edit, which moves the marker.
+void type(GridModel& m, int r, int c, const QString& text) {
+    m.setData(m.index(r, c), text, Qt::EditRole);
+}
+void tick(GridModel& m, int r, int c, bool on) {
+    m.setData(m.index(r, c), on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+}
+void select(GridView* v, int first, int last) {
+    v->selectionModel()->select(QItemSelection(v->model()->index(first, 1), v->model()->index(last, 1)),
+                                QItemSelectionModel::ClearAndSelect);
+}
+// The first filler row; the template chart fills more than a screen, so there may be none yet.
+int firstBlankRow(GridModel& m) {
+    for (int r = 1; r < m.rows(); ++r)
+        if (m.text(r, 0).isEmpty()) return r;
+    m.appendRow();
+    return m.rows() - 1;
+}
+int count(Database& db, const QString& sql, const Params& p = {}) {
+    return db.scalar(sql, p).toInt();
+}
+void addVoucherLine(Database& db, const QString& account, const QString& field = QString(),
+                    const QString& code = QString()) {
+    QString sql =
+        QStringLiteral("insert into 凭证 (凭证编号,入账日期,科目编码%1) values (1,'2024-01-05',?%2)")
+            .arg(field.isEmpty() ? QString() : QLatin1Char(',') + field,
+                 field.isEmpty() ? QString() : QStringLiteral(",?"));
+    Params p{account};
+    if (!field.isEmpty()) p << code;
+    db.execute(sql, p);
+}
+
+} // namespace
+
+class TestMasterGrid : public QObject {
+    Q_OBJECT
+private slots:
+    void checkBoxTexts_data();
+    void checkBoxTexts();
+    void emptyTableShowsOnlyFillerRows();
+    void searchMatchesCodeOrNameInCodeOrder();
+    void newRowIsStoredAndSecondSaveReportsDuplicate();
+    void nameOnlyRowBlocksSaveAndEmptyRowIsDropped();
+    void changedCheckBoxUpdatesFlags();
+    void retypedKeyOfStoredRowIsRefused();
+    void deleteRangeStopsAtFirstAccountInUse();
+    void rowKeys();
+    void insertMenuAddsBlankRowBeforeCurrent();
+    void cashFlowItemsReloadAfterSaveAndDelete();
+    void projectUsedAsSecondaryCannotBeDeleted();
+};
+
+void TestMasterGrid::checkBoxTexts_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ticked");
+    const std::pair<const char*, bool> cases[] = {
+        {"1", true}, {"是", true},     {"√", true},  {"true", true}, {"TRUE", true},
+        {"y", true}, {" Y ", true},    {"-1", true}, {"0", false},   {"否", false},
+        {"", false}, {"false", false}, {"n", false}, {"  ", false},  {"abc", false}};
+    for (const auto& [text, ticked] : cases)
+        QTest::newRow(text[0] ? text : "empty") << QString::fromUtf8(text) << ticked;
+}
+
+void TestMasterGrid::checkBoxTexts() {
+    QFETCH(QString, text);
+    QFETCH(bool, ticked);
+    QCOMPARE(checkBoxValue(text), ticked);
+}
+
+void TestMasterGrid::emptyTableShowsOnlyFillerRows() {
+    AccountSetFixture f;
+    f.db().execute(QStringLiteral("delete from 科目"));
+    AccountsWindow w(f.ctx());
+    const GridModel& m = w.grid().model();
+    QCOMPARE(m.headerText(1), QStringLiteral("科目编码"));
+    QCOMPARE(m.rows() - 1, f.ctx().taskGridSize().height() / 24);
+    for (int r = 1; r < m.rows(); ++r)
+        QVERIFY(m.text(r, 0).isEmpty() && m.text(r, 1).isEmpty());
+}
+
+void TestMasterGrid::searchMatchesCodeOrNameInCodeOrder() {
+    AccountSetFixture f;
+    f.db().execute(QStringLiteral("delete from 科目"));
+    f.db().execute(
+        QStringLiteral("insert into 科目 (科目编码,科目名称,科目类别) values ('2010','应付10号','负债'),"
+                       "('1001','现金','资产'),('5101','主营收入','收入'),('1100','其他','资产'),"
+                       "('3001','100%资本','权益')"));
+    AccountsWindow w(f.ctx());
+    w.findChild<QLineEdit*>(QStringLiteral("科目编辑框"))->setText(QStringLiteral("10"));
+    w.search();
+    const GridModel& m = w.grid().model();
+    QStringList codes;
+    for (int r = 1; r < m.rows() && !m.text(r, 1).isEmpty(); ++r)
+        codes << m.text(r, 1);
+    QCOMPARE(codes, (QStringList{"1001", "1100", "2010", "3001", "5101"}));
+    QCOMPARE(m.text(1, 0), QStringLiteral("1#"));
+    QCOMPARE(m.text(5, 0), QStringLiteral("5#"));
+
+    // A typed % is a character, not a wildcard; quotes are plain text too.
+    for (const auto& [text, expected] : {std::pair{"0%资", 1}, std::pair{"1'0", 0}}) {
+        w.findChild<QLineEdit*>(QStringLiteral("科目编辑框"))->setText(QString::fromUtf8(text));
+        w.search();
+        int found = 0;
+        for (int r = 1; r < m.rows(); ++r)
+            found += !m.text(r, 1).isEmpty();
+        QCOMPARE(found, expected);
+    }
+}
+
+void TestMasterGrid::newRowIsStoredAndSecondSaveReportsDuplicate() {
+    AccountSetFixture f;
+    AccountsWindow w(f.ctx());
+    GridModel& m = w.grid().model();
+    const int r = firstBlankRow(m);
+    type(m, r, 1, QStringLiteral(" 9901 "));
+    QCOMPARE(m.text(r, 0), QStringLiteral("*"));
+    type(m, r, 2, QStringLiteral("测试科目"));
+    type(m, r, 3, QStringLiteral("资产"));
+    tick(m, r, 6, true);
+    type(m, r, 10, QStringLiteral("主项目名称"));
+    QCOMPARE(m.text(r, 0), QStringLiteral("*"));
+
+    w.save();
+    QCOMPARE(f.messages().lastText(), QStringLiteral("操作完毕,请重新查询"));
+    const auto rows = f.db().query(QStringLiteral("select * from 科目 where 科目编码='9901'"));
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0].text("科目名称"), QStringLiteral("测试科目"));
+    QCOMPARE(rows[0].integer("数量"), 1);
+    QCOMPARE(rows[0].integer("流量"), 0);
+    QCOMPARE(rows[0].text("凭证显示"), QStringLiteral("主项目名称"));
+
+    // The marker is still "*": the second press reports the row as a duplicate and stores nothing more.
+    f.messages().clear();
+    w.save();
+    QCOMPARE(f.messages().texts(), QStringList{QStringLiteral("此科目编码重复，保存失败")});
+    QCOMPARE(f.messages().last()->title, QStringLiteral("错误"));
+    QCOMPARE(count(f.db(), QStringLiteral("select count(*) from 科目 where 科目编码='9901'")), 1);
+}
+
+void TestMasterGrid::nameOnlyRowBlocksSaveAndEmptyRowIsDropped() {
+    AccountSetFixture f;
+    AccountsWindow w(f.ctx());
+    GridModel& m = w.grid().model();
+    const int before = count(f.db(), QStringLiteral("select count(*) from 科目"));
+    const int r = firstBlankRow(m);
+    while (m.rows() < r + 3)
+        m.appendRow();
+    // A complete new row, then a row with a name only, then one whose cells were typed and emptied again.
+    type(m, r, 1, QStringLiteral("9902"));
+    type(m, r, 2, QStringLiteral("完整"));
+    type(m, r, 3, QStringLiteral("资产"));
+    type(m, r + 1, 2, QStringLiteral("只有名称"));
+    type(m, r + 2, 1, QStringLiteral("x"));
+    type(m, r + 2, 1, QString());
+    w.save();
+    QCOMPARE(f.messages().texts(), QStringList{QStringLiteral("未添全保存失败")});
+    QCOMPARE(f.messages().last()->icon, Messages::Icon::Warning);
+    QCOMPARE(count(f.db(), QStringLiteral("select count(*) from 科目")), before);
+
+    // Without the name-only row the save goes through; the emptied row was dropped, not refused.
+    type(m, r + 1, 2, QString());
+    f.messages().clear();
+    w.save();
+    QCOMPARE(f.messages().texts(), QStringList{QStringLiteral("操作完毕,请重新查询")});
+    QCOMPARE(count(f.db(), QStringLiteral("select count(*) from 科目")), before + 1);
+    QCOMPARE(m.rows(), before + 2); // header + loaded rows + the new one; blank rows dropped
+}
+
+void TestMasterGrid::changedCheckBoxUpdatesFlags() {
+    AccountSetFixture f;
+    f.db().execute(QStringLiteral("delete from 科目"));
+    f.db().execute(
+        QStringLiteral("insert into 科目 (科目编码,科目名称,科目类别,流量,资产) values "
+                       "('1001','现金','资产',1,0),('1002','银行','资产',1,0),('1122','应收','资产',0,0)"));
+    AccountsWindow w(f.ctx());
+    GridModel& m = w.grid().model();
+    QCOMPARE(m.text(3, 0), QStringLiteral("3#"));
+    QCOMPARE(m.text(3, 4), QStringLiteral("0"));
+    tick(m, 3, 5, true);
+    QCOMPARE(m.text(3, 0), QStringLiteral("#"));
+    QCOMPARE(m.text(2, 0), QStringLiteral("2#"));
+    tick(m, 1, 4, false); // a second changed row, with a flag turned off
+    type(m, 1, 2, QStringLiteral(" 库存现金 "));
+    w.save();
+    QCOMPARE(f.messages().lastText(), QStringLiteral("操作完毕,请重新查询"));
+    const auto rows =
+        f.db().query(QStringLiteral("select 科目编码,科目名称,流量,资产 from 科目 order by 科目编码"));
+    QCOMPARE(rows[0].text(1), QStringLiteral("库存现金"));
+    QCOMPARE(rows[0].integer("流量"), 0);
+    QCOMPARE(rows[1].integer("流量"), 1);
+    QCOMPARE(rows[2].integer("资产"), 1);
+    QCOMPARE(rows[2].integer("流量"), 0);
+}
+
+// A stored row whose code was retyped would otherwise overwrite whichever account bears the new code.
+void TestMasterGrid::retypedKeyOfStoredRowIsRefused() {
+    AccountSetFixture f;
+    f.db().execute(QStringLiteral("delete from 科目"));
+    f.db().execute(
+        QStringLiteral("insert into 科目 (科目编码,科目名称,科目类别) values ('1001','现金','资产'),"
+                       "('1002','银行','资产')"));
+    AccountsWindow w(f.ctx());
+    GridModel& m = w.grid().model();
+    type(m, 1, 1, QStringLiteral("1002"));
+    w.save();
+    QCOMPARE(f.messages().last()->icon, Messages::Icon::Warning);
+    QCOMPARE(f.db().scalar(QStringLiteral("select 科目名称 from 科目 where 科目编码='1002'")).toString(),
+             QStringLiteral("银行"));
+}
+
+void TestMasterGrid::deleteRangeStopsAtFirstAccountInUse() {
+    AccountSetFixture f;
+    f.db().execute(QStringLiteral("delete from 科目"));
+    f.db().execute(QStringLiteral("insert into 科目 (科目编码,科目名称,科目类别) values ('1001','a','资产'),"
+                                  "('1002','b','资产'),('1003','c','资产'),('100201','b1','资产')"));
+    addVoucherLine(f.db(), QStringLiteral("1002"));
+    f.db().execute(QStringLiteral("insert into 结账 (科目编码,结账期间) values ('100201',0)"));
+    AccountsWindow w(f.ctx());
+    select(w.view(), 1, 3); // 1001, 1002, 100201
+    f.messages().answerNext(false);
+    w.deleteSelection();
+    QCOMPARE(count(f.db(), QStringLiteral("select count(*) from 科目")), 4);
+
+    w.deleteSelection();
+    QCOMPARE(f.messages().texts().last(), QStringLiteral("此科目有数据，删除失败"));
+    QStringList left;
+    for (const DbRow& r : f.db().query(QStringLiteral("select 科目编码 from 科目 order by 科目编码")))
+        left << r.text(0);
+    QCOMPARE(left, (QStringList{"1002", "100201", "1003"}));
+    QCOMPARE(w.grid().model().text(1, 1), QStringLiteral("1001")); // the grid waits for a new search
+
+    // A closing row counts as use; an account whose sub-account is in use is not itself in use.
+    f.messages().clear();
+    select(w.view(), 3, 3);
+    w.deleteSelection();
+    QCOMPARE(f.messages().lastText(), QStringLiteral("此科目有数据，删除失败"));
+    select(w.view(), 4, 4);
+    w.deleteSelection();
+    QCOMPARE(f.messages().lastText(), QStringLiteral("操作完毕,请重新查询"));
+    QCOMPARE(count(f.db(), QStringLiteral("select count(*) from 科目 where 科目编码='1003'")), 0);
+}
+
+void TestMasterGrid::rowKeys() {
+    AccountSetFixture f;
+    f.db().execute(QStringLiteral("delete from 科目"));
+    f.db().execute(
+        QStringLiteral("insert into 科目 (科目编码,科目名称,科目类别) values ('1001','a','资产')"));
+    AccountsWindow w(f.ctx());
+    MasterGrid& g = w.grid();
+    GridModel& m = g.model();
+    int rows = m.rows();
+    const int last = rows - 1, lastColumn = m.columns() - 1;
+    QVERIFY(g.handleRowKey(Qt::Key_Return, last, lastColumn));
+    QCOMPARE(m.rows(), ++rows);
+    QVERIFY(!g.handleRowKey(Qt::Key_Return, rows - 1, 1)); // not the last column: nothing
+    g.handleRowKey(Qt::Key_Down, rows - 1, 1);
+    QCOMPARE(m.rows(), ++rows);
+    g.handleRowKey(Qt::Key_Down, rows - 1, lastColumn); // last column: Down adds nothing
+    QCOMPARE(m.rows(), rows);
+    g.handleRowKey(Qt::Key_Up, 2, 1); // last row's code is empty: removed
+    QCOMPARE(m.rows(), --rows);
+    m.setText(rows - 1, 1, QStringLiteral("9999"));
+    g.handleRowKey(Qt::Key_Up, 2, 1); // with a code in the last row nothing goes
+    QCOMPARE(m.rows(), rows);
+    g.handleRowKey(Qt::Key_Up, rows - 1, 1); // on the last row Up removes nothing
+    QCOMPARE(m.rows(), rows);
+}
+
+void TestMasterGrid::insertMenuAddsBlankRowBeforeCurrent() {
+    AccountSetFixture f;
+    AccountsWindow w(f.ctx());
+    GridModel& m = w.grid().model();
+    const QString second = m.text(2, 1);
+    w.view()->setCurrentCell(2, 1);
+    w.findChild<QAction*>(QStringLiteral("插入"))->trigger();
+    QVERIFY(m.text(2, 1).isEmpty() && m.text(2, 0).isEmpty());
+    QCOMPARE(m.text(3, 1), second);
+    // A new row typed there is stored; the loaded rows below it keep their keys.
+    type(m, 2, 1, QStringLiteral("0001"));
+    type(m, 2, 2, QStringLiteral("插入的"));
+    type(m, 2, 3, QStringLiteral("资产"));
+    type(m, 3, 2, QStringLiteral("改名"));
+    w.save();
+    QCOMPARE(f.messages().lastText(), QStringLiteral("操作完毕,请重新查询"));
+    QCOMPARE(f.db().scalar(QStringLiteral("select 科目名称 from 科目 where 科目编码=?"), {second}).toString(),
+             QStringLiteral("改名"));
+    QCOMPARE(count(f.db(), QStringLiteral("select count(*) from 科目 where 科目编码='0001'")), 1);
+}
+
+// The same convention through another window: the cash-flow window reloads after every change.
+void TestMasterGrid::cashFlowItemsReloadAfterSaveAndDelete() {
+    AccountSetFixture f;
+    CashFlowItemsWindow w(f.ctx());
+    QVERIFY(!w.findChild<QLineEdit*>());
+    GridModel& m = w.grid().model();
+    QCOMPARE(m.columns(), 3);
+    type(m, 1, 1, QStringLiteral("02"));
+    type(m, 1, 2, QStringLiteral("购买商品"));
+    type(m, 2, 1, QStringLiteral("01"));
+    type(m, 2, 2, QStringLiteral("销售商品"));
+    w.save();
+    QCOMPARE(f.messages().texts(), QStringList{QStringLiteral("操作完毕")});
+    QCOMPARE(m.text(1, 0), QStringLiteral("1#"));
+    QCOMPARE(m.text(1, 1), QStringLiteral("01"));
+
+    // Reloaded: a second save stores nothing and reports no duplicate.
+    f.messages().clear();
+    w.save();
+    QCOMPARE(f.messages().texts(), QStringList{QStringLiteral("操作完毕")});
+    QCOMPARE(count(f.db(), QStringLiteral("select count(*) from 流量")), 2);
+
+    addVoucherLine(f.db(), QStringLiteral("1001"), QStringLiteral("流量编码"), QStringLiteral("01"));
+    f.messages().clear();
+    select(w.view(), 1, 1);
+    w.deleteSelection();
+    QCOMPARE(f.messages().lastText(), QStringLiteral("此流量有数据，删除失败"));
+    select(w.view(), 2, 2);
+    w.deleteSelection();
+    QCOMPARE(f.messages().lastText(), QStringLiteral("操作完毕"));
+    QCOMPARE(m.text(1, 1), QStringLiteral("01"));
+    QVERIFY(m.text(2, 1).isEmpty());
+}
+
+void TestMasterGrid::projectUsedAsSecondaryCannotBeDeleted() {
+    AccountSetFixture f;
+    f.db().execute(
+        QStringLiteral("insert into 项目 (项目编码,项目名称) values ('P1','甲'),('P2','乙'),('P3','丙')"));
+    addVoucherLine(f.db(), QStringLiteral("1001"), QStringLiteral("次项目编码"), QStringLiteral("P2"));
+    ProjectsWindow w(f.ctx());
+    auto* progress = w.findChild<QProgressBar*>(QStringLiteral("进度条1"));
+    QVERIFY(progress && progress->isHidden());
+    QCOMPARE(progress->maximum(), 3);
+    select(w.view(), 1, 3);
+    w.deleteSelection();
+    QCOMPARE(f.messages().lastText(), QStringLiteral("此项目有数据，删除失败"));
+    QCOMPARE(count(f.db(), QStringLiteral("select count(*) from 项目")), 2);
+
+    GridModel& m = w.grid().model();
+    type(m, 2, 2, QStringLiteral("乙二"));
+    w.save();
+    QCOMPARE(f.db().scalar(QStringLiteral("select 项目名称 from 项目 where 项目编码='P2'")).toString(),
+             QStringLiteral("乙二"));
+}
+
+QTEST_MAIN(TestMasterGrid)
+#include "tst_MasterGrid.moc"

@@ -1,0 +1,202 @@
+// Users and rights: what may be granted, adding, and who may delete whom.
+#include "masterdata/Users.h"
+#include "masterdata/UsersWindow.h"
+#include "platform/DropDownList.h"
+#include "store/PasswordHash.h"
+#include "support/Fixture.h"
+#include <QLineEdit>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace tavrin;
+using namespace tavrin::test;
+
+namespace {
+void addRow(Database& db, const QString& number, const QString& name, const QString& right) {
+    db.execute(QStringLiteral("insert into 用户 (编号,用户,密码,权限) values (?,?,'',?)"),
+               {number, name, right});
+}
+QStringList listColumn(QTreeWidget* list, int column) {
+    QStringList out;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        out << list->topLevelItem(i)->text(column);
+    return out;
+}
+void selectNumber(QTreeWidget* list, const QString& number) {
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->text(0) == number) list->setCurrentItem(list->topLevelItem(i));
+}
+int users(Database& db) {
+    return db.scalar(QStringLiteral("select count(*) from 用户")).toInt();
+}
+} // namespace
+
+class TestUsers : public QObject {
+    Q_OBJECT
+private slots:
+    void rightsOfferedUpToOwn_data();
+    void rightsOfferedUpToOwn();
+    void comboOffersRightsOfStoredUserNumber();
+    void nextNumberKeepsLeadingZeros();
+    void addWithoutPasswordStoresHashAndShowsStars();
+    void duplicateNumberRefusedAndInputsKept();
+    void addRefusesIncompleteInputOrHigherRight();
+    void deleteRules();
+};
+
+void TestUsers::rightsOfferedUpToOwn_data() {
+    QTest::addColumn<QString>("own");
+    QTest::addColumn<QStringList>("offered");
+    QTest::newRow("审核") << "审核" << QStringList{"制单", "记账", "审核"};
+    QTest::newRow("记账") << "记账" << QStringList{"制单", "记账"};
+    QTest::newRow("制单") << "制单" << QStringList{"制单"};
+    QTest::newRow("other") << "管理员" << QStringList{};
+    QTest::newRow("empty") << "" << QStringList{};
+}
+
+void TestUsers::rightsOfferedUpToOwn() {
+    QFETCH(QString, own);
+    QFETCH(QStringList, offered);
+    QCOMPARE(rightsOffered(own), offered);
+}
+
+// The right comes from the table by number: a context that claims more than the stored row gets no more.
+void TestUsers::comboOffersRightsOfStoredUserNumber() {
+    AccountSetFixture f;
+    addRow(f.db(), QStringLiteral("002"), QStringLiteral("张三"), QStringLiteral("记账"));
+    f.actAs(QStringLiteral("002"), QStringLiteral("张三"), QStringLiteral("审核"));
+    UsersWindow w(f.ctx());
+    auto* combo = w.findChild<DropDownList*>(QStringLiteral("权限组合框"));
+    combo->refill();
+    combo->refill(); // refilled, not appended to
+    QCOMPARE(combo->count(), 2);
+    QCOMPARE(combo->itemText(0), QStringLiteral("制单"));
+    QCOMPARE(combo->itemText(1), QStringLiteral("记账"));
+}
+
+void TestUsers::nextNumberKeepsLeadingZeros() {
+    AccountSetFixture f;
+    QCOMPARE(nextUserNumber(f.db()), QStringLiteral("002"));
+    addRow(f.db(), QStringLiteral("9"), QStringLiteral("a"), QStringLiteral("制单"));
+    addRow(f.db(), QStringLiteral("x7"), QStringLiteral("b"), QStringLiteral("制单"));
+    QCOMPARE(nextUserNumber(f.db()), QStringLiteral("010"));
+    f.db().execute(QStringLiteral("delete from 用户"));
+    QCOMPARE(nextUserNumber(f.db()), QStringLiteral("1"));
+}
+
+void TestUsers::addWithoutPasswordStoresHashAndShowsStars() {
+    AccountSetFixture f;
+    UsersWindow w(f.ctx());
+    auto* number = w.findChild<QLineEdit*>(QStringLiteral("编号编辑框"));
+    QCOMPARE(number->text(), QStringLiteral("002"));
+    w.findChild<QLineEdit*>(QStringLiteral("用户编辑框"))->setText(QStringLiteral(" 李四 "));
+    auto* combo = w.findChild<DropDownList*>(QStringLiteral("权限组合框"));
+    combo->refill();
+    combo->setCurrentText(QStringLiteral("记账"));
+    w.add();
+    QVERIFY(f.messages().shown().isEmpty());
+    QVERIFY(number->text().isEmpty());
+    auto* list = w.findChild<QTreeWidget*>(QStringLiteral("超级列表框1"));
+    QCOMPARE(listColumn(list, 0), (QStringList{"001", "002"}));
+    QCOMPARE(listColumn(list, 1), (QStringList{"超级管理员", "李四"}));
+    QCOMPARE(listColumn(list, 2), (QStringList{"****", "****"}));
+    const auto row = f.db().query(QStringLiteral("select 用户, 密码, 权限 from 用户 where 编号='002'"));
+    QCOMPARE(row.size(), 1);
+    QCOMPARE(row[0].text(0), QStringLiteral("李四"));
+    QCOMPARE(row[0].text(2), QStringLiteral("记账"));
+    QVERIFY(!row[0].text(1).isEmpty()); // stored as a hash, never as typed
+    QVERIFY(PasswordHash::verify(QString(), row[0].text(1)));
+
+    // A typed password is checked against its hash, never stored in clear.
+    QCOMPARE(addUser(f.db(),
+                     {QStringLiteral("003"), QStringLiteral("王五"), QStringLiteral(" s3cret "),
+                      QStringLiteral("制单")},
+                     QStringLiteral("001"))
+                 .ok,
+             true);
+    const QString stored = f.db().scalar(QStringLiteral("select 密码 from 用户 where 编号='003'")).toString();
+    QVERIFY(!stored.contains(QStringLiteral("s3cret")));
+    QVERIFY(PasswordHash::verify(QStringLiteral("s3cret"), stored));
+}
+
+void TestUsers::duplicateNumberRefusedAndInputsKept() {
+    AccountSetFixture f;
+    UsersWindow w(f.ctx());
+    auto* number = w.findChild<QLineEdit*>(QStringLiteral("编号编辑框"));
+    auto* name = w.findChild<QLineEdit*>(QStringLiteral("用户编辑框"));
+    number->setText(QStringLiteral("001 "));
+    name->setText(QStringLiteral("重复"));
+    auto* combo = w.findChild<DropDownList*>(QStringLiteral("权限组合框"));
+    combo->refill();
+    w.add();
+    QCOMPARE(f.messages().lastText(), QStringLiteral("编号重复,保存失败"));
+    QCOMPARE(f.messages().last()->title, QStringLiteral("错误"));
+    QCOMPARE(number->text(), QStringLiteral("001 "));
+    QCOMPARE(name->text(), QStringLiteral("重复"));
+    QCOMPARE(users(f.db()), 1);
+}
+
+void TestUsers::addRefusesIncompleteInputOrHigherRight() {
+    AccountSetFixture f;
+    const std::pair<NewUser, const char*> cases[] = {
+        {{QStringLiteral("002"), QStringLiteral("  "), QString(), QStringLiteral("制单")},
+         "未添全，保存失败"},
+        {{QStringLiteral(""), QStringLiteral("a"), QString(), QStringLiteral("制单")}, "未添全，保存失败"},
+        {{QStringLiteral("002"), QStringLiteral("a"), QString(), QString()}, "未添全，保存失败"},
+    };
+    for (const auto& [user, text] : cases)
+        QCOMPARE(addUser(f.db(), user, QStringLiteral("001")).text, QString::fromUtf8(text));
+    addRow(f.db(), QStringLiteral("005"), QStringLiteral("制单员"), QStringLiteral("制单"));
+    QCOMPARE(addUser(f.db(), {QStringLiteral("006"), QStringLiteral("b"), QString(), QStringLiteral("记账")},
+                     QStringLiteral("005"))
+                 .text,
+             QStringLiteral("权限不够"));
+    QCOMPARE(users(f.db()), 2);
+}
+
+void TestUsers::deleteRules() {
+    AccountSetFixture f;
+    addRow(f.db(), QStringLiteral("002"), QStringLiteral("记账员"), QStringLiteral("记账"));
+    // Same name as the administrator, lesser right: the right is found by number, not by name.
+    addRow(f.db(), QStringLiteral("003"), QStringLiteral("超级管理员"), QStringLiteral("制单"));
+    UsersWindow w(f.ctx());
+    auto* list = w.findChild<QTreeWidget*>(QStringLiteral("超级列表框1"));
+
+    // Nothing selected: nothing deleted, nothing said.
+    w.deleteSelected();
+    QCOMPARE(users(f.db()), 3);
+    QVERIFY(f.messages().shown().isEmpty());
+
+    // The only auditor cannot delete himself.
+    selectNumber(list, QStringLiteral("001"));
+    w.deleteSelected();
+    QCOMPARE(users(f.db()), 3);
+    QCOMPARE(f.messages().last()->title, QStringLiteral("系统消息"));
+
+    for (const char* number : {"002", "003"}) {
+        f.actAs(QString::fromUtf8(number), QStringLiteral("超级管理员"), QStringLiteral("审核"));
+        f.messages().clear();
+        selectNumber(list, QStringLiteral("002"));
+        w.deleteSelected();
+        QCOMPARE(f.messages().texts(), QStringList{QStringLiteral("权限不够")});
+        QCOMPARE(f.messages().last()->title, QStringLiteral("注意"));
+        QCOMPARE(users(f.db()), 3);
+    }
+
+    f.actAs(QStringLiteral("001"), QStringLiteral("超级管理员"), QStringLiteral("审核"));
+    f.messages().clear();
+    selectNumber(list, QStringLiteral("002"));
+    w.deleteSelected();
+    QVERIFY(f.messages().shown().isEmpty());
+    QCOMPARE(listColumn(list, 0), (QStringList{"001", "003"}));
+
+    // With a second auditor the first may go, himself included.
+    addRow(f.db(), QStringLiteral("004"), QStringLiteral("审核员"), QStringLiteral("审核"));
+    w.fillList();
+    selectNumber(list, QStringLiteral("001"));
+    w.deleteSelected();
+    QCOMPARE(listColumn(list, 0), (QStringList{"003", "004"}));
+}
+
+QTEST_MAIN(TestUsers)
+#include "tst_Users.moc"
