@@ -54,6 +54,7 @@ private slots:
     void queryWalksTwoMonthsAndToolbarFollows();
     void rightsDecideToolbar_data();
     void rightsDecideToolbar();
+    void projectLookupWithF3AndExport();
 };
 
 void VoucherWindowTest::typeSavePostAudit() {
@@ -276,6 +277,52 @@ void VoucherWindowTest::rightsDecideToolbar() {
     child<QDateEdit>(w, "日期框1")->setDate(QDate(2024, 2, 1));
     QVERIFY(!w.toolbarAction(QStringLiteral("保存"))->isEnabled());
     QVERIFY(!w.toolbarAction(QStringLiteral("记账"))->isEnabled());
+}
+
+void VoucherWindowTest::projectLookupWithF3AndExport() {
+    AccountSetFixture f;
+    f.db().execute("insert into 项目 (项目编码, 项目名称) values ('P01', '总部'), ('P02', '分部')");
+    f.db().execute("insert into 科目 (科目编码, 科目名称, 科目类别, 主项目, 凭证显示) "
+                   "values ('560201', '办公费', '损益', 1, '主项目名称')");
+    VoucherWindow w(f.ctx());
+    w.show();
+    type(w, 1, LineAccount, QStringLiteral("560201"));
+    w.lineView()->setCurrentCell(1, LineDebit);
+    auto* primary = child<QLineEdit>(w, "主项目编辑框");
+    QVERIFY(primary->isVisible());
+    QVERIFY(!child<QLineEdit>(w, "次项目编辑框")->isVisible());
+    f.navigator().onNextOpen([](QDialog& d) {
+        d.findChild<QLineEdit*>(QStringLiteral("模糊查询编辑框"))->setText(QStringLiteral("P0"));
+        auto* list = d.findChild<QTreeWidget*>(QStringLiteral("超级列表框1"));
+        list->setCurrentItem(list->topLevelItem(0));
+        QTest::keyClick(list, Qt::Key_Return);
+        return d.result();
+    });
+    QTest::keyClick(primary, Qt::Key_F3);
+    QCOMPARE(f.navigator().openedNames(), QStringList{QStringLiteral("模糊查询")});
+    QCOMPARE(f.login().lookupKind, 3);
+    QCOMPARE(primary->text(), QStringLiteral("P01"));
+    QCOMPARE(child<QLabel>(w, "主项目名称透明标签")->text(), QStringLiteral("总部"));
+    QCOMPARE(w.auxiliaryGrid().text(1, AuxPrimaryCode), QStringLiteral("P01"));
+    QCOMPARE(w.auxiliaryGrid().text(1, AuxPrimaryName), QStringLiteral("总部"));
+
+    type(w, 1, LineDebit, QStringLiteral("50"));
+    type(w, 2, LineAccount, QStringLiteral("库存现金"));
+    type(w, 2, LineCredit, QStringLiteral("50"));
+    w.dispatch(QStringLiteral("保存"));
+    QVERIFY2(f.messages().shown().isEmpty(), qPrintable(f.messages().lastText()));
+    w.goFirst();
+    QCOMPARE(w.lineGrid().text(1, LineAccount), QStringLiteral("办公费-总部"));
+    // Moving through a loaded line keeps its display text and its code.
+    w.lineView()->setCurrentCell(1, LineAccount);
+    w.lineView()->setCurrentCell(2, LineSummary);
+    QCOMPARE(w.lineGrid().text(1, LineAccount), QStringLiteral("办公费-总部"));
+    QCOMPARE(w.auxiliaryGrid().text(1, AuxAccountCode), QStringLiteral("560201"));
+
+    w.dispatch(QStringLiteral("导出"));
+    QCOMPARE(f.desktop().opened.size(), 1);
+    QVERIFY2(f.desktop().opened.first().endsWith(QStringLiteral("凭证2024-1-1.xlsx")),
+             qPrintable(f.desktop().opened.first()));
 }
 
 QTEST_MAIN(VoucherWindowTest)
