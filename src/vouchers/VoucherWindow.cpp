@@ -519,9 +519,14 @@ void VoucherWindow::exportLines() {
 
 void VoucherWindow::runQuery() {
     QueryDialog dialog(m_ctx, this);
-    m_ctx.navigator.openModal(&dialog);
+    // Closing the dialog without 查询 leaves the window as it was.
+    if (m_ctx.navigator.openModal(&dialog) != QDialog::Accepted) return;
     const QueryCondition& c = m_ctx.login.queryCondition;
-    if (c.isEmpty()) return;
+    if (c.isEmpty()) {
+        m_condition->clear();
+        m_queryResult.clear();
+        return;
+    }
     m_condition->setText(QStringLiteral("查询条件：") + c.text);
     m_queryResult.clear();
     m_queryPos = 0;

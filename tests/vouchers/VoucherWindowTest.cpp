@@ -55,6 +55,7 @@ private slots:
     void rightsDecideToolbar_data();
     void rightsDecideToolbar();
     void projectLookupWithF3AndExport();
+    void saveResolvesCurrentRowAndKeepsLinesOnDuplicate();
 };
 
 void VoucherWindowTest::typeSavePostAudit() {
@@ -323,6 +324,41 @@ void VoucherWindowTest::projectLookupWithF3AndExport() {
     QCOMPARE(f.desktop().opened.size(), 1);
     QVERIFY2(f.desktop().opened.first().endsWith(QStringLiteral("凭证2024-1-1.xlsx")),
              qPrintable(f.desktop().opened.first()));
+}
+
+void VoucherWindowTest::saveResolvesCurrentRowAndKeepsLinesOnDuplicate() {
+    AccountSetFixture f;
+    VoucherWindow w(f.ctx());
+    w.show();
+    type(w, 1, LineAccount, QStringLiteral("库存现金"));
+    type(w, 1, LineDebit, QStringLiteral("1000.00"));
+    type(w, 2, LineCredit, QStringLiteral("1000"));
+    type(w, 2, LineAccount, QStringLiteral("银行存款")); // the cursor stays in the cell: no code resolved yet
+    QCOMPARE(w.auxiliaryGrid().text(2, AuxAccountCode), QString());
+    storeVoucher(f.db(), 1, QDate(2024, 1, 20)); // someone else took number 1 meanwhile
+    w.dispatch(QStringLiteral("保存"));
+    QCOMPARE(f.messages().lastText(), QStringLiteral("凭证号重复"));
+    QCOMPARE(f.messages().last()->icon, Messages::Icon::Warning);
+    // The typed lines stay and the next free number is offered.
+    QCOMPARE(w.lineGrid().text(2, LineAccount), QStringLiteral("银行存款"));
+    QCOMPARE(child<QLineEdit>(w, "凭证号编辑框")->text(), QStringLiteral("2"));
+    QCOMPARE(child<QLabel>(w, "合计透明标签1")->text(), QStringLiteral("1,000"));
+    QCOMPARE(child<QLabel>(w, "合计透明标签2")->text(), QStringLiteral("1,000"));
+    f.messages().clear();
+    w.dispatch(QStringLiteral("保存"));
+    QVERIFY2(f.messages().shown().isEmpty(), qPrintable(f.messages().lastText()));
+    QCOMPARE(f.db().scalar("select 科目编码 from 凭证 where 凭证编号=2 and 贷方金额=1000").toString(),
+             QStringLiteral("1002"));
+    // A changed voucher is saved after the question; Cancel leaves it.
+    w.goLast();
+    type(w, 1, LineSummary, QStringLiteral("改过"));
+    f.messages().answerNext(false);
+    w.dispatch(QStringLiteral("保存"));
+    QCOMPARE(f.db().scalar("select count(*) from 凭证 where 凭证摘要='改过'").toInt(), 0);
+    w.dispatch(QStringLiteral("保存"));
+    QCOMPARE(f.messages().lastText(), QStringLiteral("更新信息成功"));
+    QCOMPARE(f.db().scalar("select count(*) from 凭证 where 凭证编号=2 and 凭证摘要='改过'").toInt(), 1);
+    QCOMPARE(f.db().scalar("select count(*) from 凭证 where 凭证编号=2").toInt(), 2);
 }
 
 QTEST_MAIN(VoucherWindowTest)
