@@ -1,5 +1,6 @@
 #include "VoucherPosting.h"
 #include "VoucherBook.h"
+#include "masterdata/Users.h"
 #include "store/Dialect.h"
 
 namespace tavrin {
@@ -14,6 +15,11 @@ QString voucherWhere() {
     return QStringLiteral(" where 凭证编号=? and %1=?").arg(month());
 }
 
+// The right stored for the user's number now, not a copy taken at login or a name.
+bool mayDo(const Database& db, const LoginContext& user, const char* right) {
+    return rightLevel(rightOfUser(db, user.userNumber)) >= rightLevel(QString::fromUtf8(right));
+}
+
 Outcome info(const QString& text) {
     return Outcome::refusal(text, kSystem, Messages::Icon::Information);
 }
@@ -26,7 +32,7 @@ Outcome notSaved(const QString& what) {
 } // namespace
 
 Outcome postVoucher(Database& db, int number, int m, const LoginContext& user) {
-    if (!hasRight(user, QStringLiteral("记账"))) return noRight();
+    if (!mayDo(db, user, "记账")) return noRight();
     Transaction tx(db, Transaction::Mode::Immediate);
     const VoucherState s = voucherState(db, number, m);
     if (!s.exists) return notSaved(QStringLiteral("记账"));
@@ -37,7 +43,7 @@ Outcome postVoucher(Database& db, int number, int m, const LoginContext& user) {
 }
 
 Outcome unpostVoucher(Database& db, int number, int m, const LoginContext& user) {
-    if (!hasRight(user, QStringLiteral("记账"))) return noRight();
+    if (!mayDo(db, user, "记账")) return noRight();
     Transaction tx(db, Transaction::Mode::Immediate);
     const VoucherState s = voucherState(db, number, m);
     if (s.isAudited()) return info(QStringLiteral("凭证已审核,取消记账失败,请先取消审核"));
@@ -47,7 +53,7 @@ Outcome unpostVoucher(Database& db, int number, int m, const LoginContext& user)
 }
 
 Outcome auditVoucher(Database& db, int number, int m, const LoginContext& user) {
-    if (!hasRight(user, QStringLiteral("审核"))) return noRight();
+    if (!mayDo(db, user, "审核")) return noRight();
     Transaction tx(db, Transaction::Mode::Immediate);
     const VoucherState s = voucherState(db, number, m);
     if (!s.exists) return notSaved(QStringLiteral("审核"));
@@ -59,7 +65,7 @@ Outcome auditVoucher(Database& db, int number, int m, const LoginContext& user) 
 }
 
 Outcome unauditVoucher(Database& db, int number, int m, const LoginContext& user) {
-    if (!hasRight(user, QStringLiteral("审核"))) return noRight();
+    if (!mayDo(db, user, "审核")) return noRight();
     Transaction tx(db, Transaction::Mode::Immediate);
     db.execute(QStringLiteral("update 凭证 set 审核编号=null") + voucherWhere(), {number, m});
     tx.commit();
@@ -88,8 +94,8 @@ int batchCandidates(const Database& db, BatchCommand command, int period) {
 }
 
 BatchResult runBatchCommand(Database& db, BatchCommand command, int period, const LoginContext& user) {
-    const bool mayPost = hasRight(user, QStringLiteral("记账"));
-    const bool mayAudit = hasRight(user, QStringLiteral("审核"));
+    const bool mayPost = mayDo(db, user, "记账");
+    const bool mayAudit = mayDo(db, user, "审核");
     const QString inPeriod = QStringLiteral(" %1=? ").arg(month());
     Transaction tx(db, Transaction::Mode::Immediate);
     BatchResult r;

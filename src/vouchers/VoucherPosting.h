@@ -7,7 +7,8 @@
 
 namespace tavrin {
 
-// Single vouchers, by number and month. The user's right is checked here as well as by the toolbar.
+// Single vouchers, by number and month. The right stored for the user's number is checked here as well as
+// by the toolbar.
 Outcome postVoucher(Database& db, int number, int month, const LoginContext& user);
 Outcome unpostVoucher(Database& db, int number, int month, const LoginContext& user);
 Outcome auditVoucher(Database& db, int number, int month, const LoginContext& user);

@@ -24,6 +24,13 @@ void store(Database& db, int number, const QDate& date) {
     QVERIFY(saveNewVoucher(db, d, QStringLiteral("001")).ok);
 }
 
+// Rights are read from the user table by number, so the acting user is stored first.
+void actAs(AccountSetFixture& f, const QString& number, const QString& right) {
+    f.db().execute(QStringLiteral("insert into 用户 (编号, 用户, 密码, 权限) values (?, ?, '', ?)"),
+                   {number, QStringLiteral("用户") + number, right});
+    f.actAs(number, QStringLiteral("用户") + number, right);
+}
+
 int count(Database& db, const char* where) {
     return db.scalar(QStringLiteral("select count(*) from 凭证 where ") + QString::fromUtf8(where)).toInt();
 }
@@ -66,12 +73,17 @@ void VoucherPostingTest::singleCommandsKeepTheOrder() {
 void VoucherPostingTest::singleCommandsNeedTheRight() {
     AccountSetFixture f;
     store(f.db(), 1, QDate(2024, 1, 5));
-    f.actAs("003", "李四", "制单");
+    actAs(f, "003", "制单");
     QCOMPARE(postVoucher(f.db(), 1, 1, f.login()).text, QStringLiteral("权限不够"));
-    f.actAs("002", "张三", "记账");
+    actAs(f, "002", "记账");
     QVERIFY(postVoucher(f.db(), 1, 1, f.login()).ok);
     QCOMPARE(auditVoucher(f.db(), 1, 1, f.login()).text, QStringLiteral("权限不够"));
     QCOMPARE(count(f.db(), "记账编号='002' and 审核编号 is null"), 2);
+    // The stored right of the number counts, not what the session believes.
+    f.actAs("003", "李四", "审核");
+    QCOMPARE(unpostVoucher(f.db(), 1, 1, f.login()).text, QStringLiteral("权限不够"));
+    QCOMPARE(runBatchCommand(f.db(), BatchCommand::Unpost, 1, f.login()).outcome.text,
+             QStringLiteral("权限不够"));
 }
 
 void VoucherPostingTest::batchCommands_data() {
@@ -109,7 +121,7 @@ void VoucherPostingTest::batchCommands() {
     store(f.db(), 2, QDate(2024, 1, 6));
     store(f.db(), 1, QDate(2024, 2, 6));
     postVoucher(f.db(), 1, 1, f.login()); // one of January's vouchers posted already
-    f.actAs("002", "张三", right);
+    actAs(f, "002", right);
     const BatchResult r = runBatchCommand(f.db(), BatchCommand(command), 1, f.login());
     QCOMPARE(r.outcome.text, message);
     QCOMPARE(r.outcome.title, QStringLiteral("系统消息"));
@@ -152,7 +164,7 @@ void VoucherPostingTest::batchFromMainWindowShowsMessageAndHidesBar() {
     QCOMPARE(f.messages().last()->icon, Messages::Icon::Information);
     QVERIFY(bar.isHidden());
     QCOMPARE(bar.value(), bar.maximum());
-    f.actAs("003", "李四", "制单");
+    actAs(f, "003", "制单");
     runBatchFromMainWindow(f.ctx(), BatchCommand::Unaudit);
     QCOMPARE(f.messages().lastText(), QStringLiteral("权限不够"));
 }
