@@ -476,7 +476,15 @@ void VoucherWindow::deleteVoucher() {
     if (!m_ctx.messages.question(QStringLiteral("删除凭证将不能恢愎,请慎重"), kAttention)) return;
     const Outcome done = tavrin::deleteVoucher(m_ctx.db(), n, m);
     done.showWith(m_ctx.messages);
-    if (done.ok) goPrevious();
+    if (!done.ok) return;
+    if (inQueryMode() && !m_queryResult.isEmpty()) {
+        // The deleted voucher leaves the query result; the one before it is shown.
+        m_queryResult.removeAt(m_queryPos);
+        if (m_queryPos > 0) --m_queryPos;
+        if (!m_queryResult.isEmpty()) return showQueryRecord();
+        return loadShown();
+    }
+    goPrevious();
 }
 
 void VoucherWindow::post() {
@@ -672,7 +680,7 @@ void VoucherWindow::cellChanged(int row, int column) {
         rewriteAmounts();
         updateTotals();
         showAuxInputs(row);
-        if (!(column == LineAccount && row == m_pickRow && m_pickList->isVisible())) {
+        if (!(column == LineAccount && row == m_pickRow && !m_pickList->isHidden())) {
             hidePickList();
             restoreEditable();
         }
@@ -810,6 +818,14 @@ bool VoucherWindow::rowKey(int key, Qt::KeyboardModifiers mods) {
         appendRowBoth();
     else if (key == Qt::Key_V && (mods & Qt::ControlModifier))
         return true;
+    else if (key == Qt::Key_F3 && c == LineAccount && r > 0 && m_lines.isEditable()) {
+        // F3 in the account column looks the account up by part of its code or name.
+        hidePickList();
+        bool picked = false;
+        guarded(m_ctx.messages, [&] { picked = lookUpAccountForLine(m_ctx, m_lines, m_aux, r, this); });
+        if (picked) showAuxInputs(r);
+        return true;
+    }
     return false;
 }
 
@@ -822,6 +838,8 @@ void VoucherWindow::summaryCopy() {
 }
 
 void VoucherWindow::insertRow() {
+    hidePickList();
+    restoreEditable();
     int r = m_lineView->currentRow();
     if (r < 1) r = m_lines.rows();
     m_lines.insertRowAt(r);
@@ -830,6 +848,8 @@ void VoucherWindow::insertRow() {
 }
 
 void VoucherWindow::deleteRow() {
+    hidePickList();
+    restoreEditable();
     const int r = m_lineView->currentRow();
     if (r < 1 || r >= m_lines.rows()) return;
     m_lines.removeRowAt(r);

@@ -102,6 +102,9 @@ void VoucherWindowTest::typeSavePostAudit() {
     QCOMPARE(w.lineGrid().text(1, LineDebit), QStringLiteral("1,200,000.5"));
     QCOMPARE(child<QLabel>(w, "合计透明标签1")->text(), QStringLiteral("1,200,000.5"));
     QCOMPARE(child<QLabel>(w, "合计透明标签2")->text(), QStringLiteral("1,200,000.5"));
+    // A picture of the filled window for a human look, when asked for.
+    if (qEnvironmentVariableIsSet("TAVRIN_SCREENSHOTS"))
+        w.grab().save(qEnvironmentVariable("TAVRIN_SCREENSHOTS") + QStringLiteral("/凭证.png"));
 
     w.dispatch(QStringLiteral("保存"));
     QVERIFY2(f.messages().shown().isEmpty(), qPrintable(f.messages().lastText()));
@@ -324,6 +327,21 @@ void VoucherWindowTest::projectLookupWithF3AndExport() {
     QCOMPARE(f.desktop().opened.size(), 1);
     QVERIFY2(f.desktop().opened.first().endsWith(QStringLiteral("凭证2024-1-1.xlsx")),
              qPrintable(f.desktop().opened.first()));
+
+    // F3 in the account column picks an account through the same popup.
+    w.dispatch(QStringLiteral("新增"));
+    w.lineView()->setCurrentCell(1, LineAccount);
+    f.navigator().onNextOpen([](QDialog& d) {
+        d.findChild<QLineEdit*>(QStringLiteral("模糊查询编辑框"))->setText(QStringLiteral("银行"));
+        auto* list = d.findChild<QTreeWidget*>(QStringLiteral("超级列表框1"));
+        list->setCurrentItem(list->topLevelItem(0));
+        QTest::keyClick(list, Qt::Key_Return);
+        return d.result();
+    });
+    QVERIFY(w.lineView()->handleKey(Qt::Key_F3));
+    QCOMPARE(w.lineGrid().text(1, LineAccount), QStringLiteral("银行存款"));
+    QCOMPARE(w.auxiliaryGrid().text(1, AuxAccountCode), QStringLiteral("1002"));
+    QVERIFY(child<QLineEdit>(w, "流量编辑框")->isVisible());
 }
 
 void VoucherWindowTest::saveResolvesCurrentRowAndKeepsLinesOnDuplicate() {
