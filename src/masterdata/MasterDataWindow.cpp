@@ -96,7 +96,7 @@ MasterDataWindow::MasterDataWindow(AppContext& ctx, MasterGridDescription descri
     QAction* insertAction = m_menu->addAction(QStringLiteral("插入"));
     insertAction->setObjectName(QStringLiteral("插入"));
     QAction* deleteAction = m_menu->addAction(QStringLiteral("删除"));
-    deleteAction->setObjectName(QStringLiteral("删除菜单"));
+    deleteAction->setObjectName(QStringLiteral("删除"));
     connect(insertAction, &QAction::triggered, this, [this] { insertRow(); });
     connect(deleteAction, &QAction::triggered, this, [this] { deleteSelection(); });
     connect(m_view, &GridView::rightClicked, this,
@@ -161,8 +161,6 @@ void MasterDataWindow::insertRow() {
     m_grid->insertBlankRow(m_view->currentRow());
 }
 
-// Until the workbook routines are linked in, the two buttons say so instead of failing at link time.
-#ifdef TAVRIN_HAS_EXCHANGE
 void MasterDataWindow::importSheet() {
     guarded(m_ctx.messages, [&] {
         const Outcome o = importGrid(m_grid->model(), ImportForm::Marker, m_ctx.fileDialogs);
@@ -178,14 +176,6 @@ void MasterDataWindow::exportSheet() {
             .showWith(m_ctx.messages);
     });
 }
-#else
-void MasterDataWindow::importSheet() {
-    m_ctx.messages.information(QStringLiteral("导入功能尚未安装"), QStringLiteral("系统消息"));
-}
-void MasterDataWindow::exportSheet() {
-    m_ctx.messages.information(QStringLiteral("导出功能尚未安装"), QStringLiteral("系统消息"));
-}
-#endif
 
 bool MasterDataWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_searchButton && event->type() == QEvent::KeyPress) {

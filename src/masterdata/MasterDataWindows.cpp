@@ -9,6 +9,10 @@ MasterColumn markerColumn() {
 } // namespace
 
 MasterGridDescription accountsDescription() {
+    const QStringList categories = {QStringLiteral("资产"), QStringLiteral("负债"), QStringLiteral("权益"),
+                                    QStringLiteral("成本"), QStringLiteral("收入"), QStringLiteral("损益")};
+    const QStringList displays = {QStringLiteral("主项目名称"), QStringLiteral("次项目名称"),
+                                  QStringLiteral("资产名称"), QStringLiteral("流量名称")};
     MasterGridDescription d;
     d.windowName = QStringLiteral("科目");
     d.table = QStringLiteral("科目");
@@ -16,24 +20,14 @@ MasterGridDescription accountsDescription() {
         markerColumn(),
         {QStringLiteral("科目编码"), QStringLiteral("科目编码")},
         {QStringLiteral("科目名称"), QStringLiteral("科目名称"), CellKind::Text, 120},
-        {QStringLiteral("科目类别"),
-         QStringLiteral("科目类别"),
-         CellKind::List,
-         0,
-         {QStringLiteral("资产"), QStringLiteral("负债"), QStringLiteral("权益"), QStringLiteral("成本"),
-          QStringLiteral("收入"), QStringLiteral("损益")}},
+        {QStringLiteral("科目类别"), QStringLiteral("科目类别"), CellKind::List, 0, categories},
         {QStringLiteral("流量"), QStringLiteral("流量"), CellKind::Check},
         {QStringLiteral("资产"), QStringLiteral("资产"), CellKind::Check},
         {QStringLiteral("数量"), QStringLiteral("数量"), CellKind::Check},
         {QStringLiteral("发票"), QStringLiteral("发票"), CellKind::Check},
         {QStringLiteral("主项目"), QStringLiteral("主项目"), CellKind::Check},
         {QStringLiteral("次项目"), QStringLiteral("次项目"), CellKind::Check},
-        {QStringLiteral("凭证显示"),
-         QStringLiteral("凭证显示"),
-         CellKind::List,
-         0,
-         {QStringLiteral("主项目名称"), QStringLiteral("次项目名称"), QStringLiteral("资产名称"),
-          QStringLiteral("流量名称")}},
+        {QStringLiteral("凭证显示"), QStringLiteral("凭证显示"), CellKind::List, 0, displays},
     };
     d.search = {QStringLiteral("科目编码或名称"),
                 QStringLiteral("科目编辑框"),
@@ -44,6 +38,22 @@ MasterGridDescription accountsDescription() {
     d.requiredColumns = {1, 2, 3};
     d.updateColumns = {2, 3, 4, 5, 6, 7, 8, 9, 10};
     d.duplicateText = QStringLiteral("此科目编码重复，保存失败");
+    // An imported sheet can carry any text here; an account of another category would silently drop out of
+    // every balance and statement, so it is refused before anything is stored.
+    d.validateRow = [categories, displays](const GridModel& m, int r) {
+        const QString category = m.text(r, 3).trimmed(), display = m.text(r, 10).trimmed();
+        if (!categories.contains(category))
+            return Outcome::refusal(QStringLiteral("第%1行的科目类别“%2”无效，应为%3之一，保存失败")
+                                        .arg(r)
+                                        .arg(category, categories.join(QStringLiteral("、"))),
+                                    QStringLiteral("系统消息"), Messages::Icon::Warning);
+        if (!display.isEmpty() && !displays.contains(display))
+            return Outcome::refusal(QStringLiteral("第%1行的凭证显示“%2”无效，应为空或%3之一，保存失败")
+                                        .arg(r)
+                                        .arg(display, displays.join(QStringLiteral("、"))),
+                                    QStringLiteral("系统消息"), Messages::Icon::Warning);
+        return Outcome::success();
+    };
     d.inUse = {{QStringLiteral("凭证"), {QStringLiteral("科目编码")}},
                {QStringLiteral("结账"), {QStringLiteral("科目编码")}}};
     d.inUseText = QStringLiteral("此科目有数据，删除失败");

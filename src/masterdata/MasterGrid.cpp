@@ -147,8 +147,11 @@ QString MasterGrid::searchSql(const QString& text, Params& params) const {
 
 QString MasterGrid::loadedText(const QVariant& v, CellKind kind) const {
     switch (kind) {
-    case CellKind::Check:
-        return checkBoxValue(v.toString()) ? QStringLiteral("1") : QStringLiteral("0");
+    case CellKind::Check: {
+        // Stored flags are numbers; only a text written by some other program needs the word test.
+        const bool ticked = v.typeId() == QMetaType::QString ? checkBoxValue(v.toString()) : v.toInt() != 0;
+        return ticked ? QStringLiteral("1") : QStringLiteral("0");
+    }
     case CellKind::Number:
         return v.isNull() ? QString() : numberText(v.toDouble());
     case CellKind::Integer:
@@ -319,6 +322,13 @@ QVector<Outcome> MasterGrid::save() {
         for (int c : m_desc.requiredColumns) {
             if (m_model.text(r, c).trimmed().isEmpty()) {
                 out << Outcome::refusal(m_desc.incompleteText, kSystemTitle, Messages::Icon::Warning);
+                return out;
+            }
+        }
+        if (m_desc.validateRow) {
+            const Outcome o = m_desc.validateRow(m_model, r);
+            if (!o.ok) {
+                out << o;
                 return out;
             }
         }

@@ -112,6 +112,8 @@ struct MasterGridDescription {
     int exportColumns = -1; // -1: every column
 
     // Hooks for rules that the fields above do not cover; all optional.
+    // Checked with the completeness test for every row that will be stored; a refusal stores nothing.
+    std::function<Outcome(const GridModel&, int row)> validateRow = {};
     // Checked for each kept row, in order, just before it is stored; a refusal stops the save there.
     std::function<Outcome(const GridModel&, int row)> checkRow = {};
     // Called for each loaded row after a fill (e.g. to colour a cell).

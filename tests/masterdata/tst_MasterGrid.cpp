@@ -1,9 +1,12 @@
 // The master-data grid convention, driven through the real windows offscreen.
+#include "exchange/GridExchange.h"
 #include "masterdata/MasterDataWindows.h"
+#include "platform/Spreadsheet.h"
 #include "support/Fixture.h"
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QtTest>
 
 using namespace tavrin;
@@ -54,6 +57,8 @@ private slots:
     void searchMatchesCodeOrNameInCodeOrder();
     void newRowIsStoredAndSecondSaveReportsDuplicate();
     void nameOnlyRowBlocksSaveAndEmptyRowIsDropped();
+    void invalidCategoryOrDisplayBlocksSave_data();
+    void invalidCategoryOrDisplayBlocksSave();
     void changedCheckBoxUpdatesFlags();
     void retypedKeyOfStoredRowIsRefused();
     void deleteRangeStopsAtFirstAccountInUse();
@@ -61,6 +66,10 @@ private slots:
     void insertMenuAddsBlankRowBeforeCurrent();
     void cashFlowItemsReloadAfterSaveAndDelete();
     void projectUsedAsSecondaryCannotBeDeleted();
+    void compoundKeyWithinScope();
+    void importedProjectsAreStoredBySave();
+    void importedCheckTextsStoreAsFlags();
+    void accountsExportOnlyTheirFirstFourColumns();
 };
 
 void TestMasterGrid::checkBoxTexts_data() {
@@ -108,6 +117,12 @@ void TestMasterGrid::searchMatchesCodeOrNameInCodeOrder() {
     QCOMPARE(codes, (QStringList{"1001", "1100", "2010", "3001", "5101"}));
     QCOMPARE(m.text(1, 0), QStringLiteral("1#"));
     QCOMPARE(m.text(5, 0), QStringLiteral("5#"));
+
+    // Enter on the search button searches as a click does.
+    w.findChild<QLineEdit*>(QStringLiteral("科目编辑框"))->setText(QStringLiteral("现金"));
+    QTest::keyClick(w.findChild<QPushButton*>(QStringLiteral("科目搜索按钮")), Qt::Key_Return);
+    QCOMPARE(m.text(1, 1), QStringLiteral("1001"));
+    QVERIFY(m.text(2, 1).isEmpty());
 
     // A typed % is a character, not a wildcard; quotes are plain text too.
     for (const auto& [text, expected] : {std::pair{"0%资", 1}, std::pair{"1'0", 0}}) {
@@ -177,6 +192,39 @@ void TestMasterGrid::nameOnlyRowBlocksSaveAndEmptyRowIsDropped() {
     QCOMPARE(f.messages().texts(), QStringList{QStringLiteral("操作完毕,请重新查询")});
     QCOMPARE(count(f.db(), QStringLiteral("select count(*) from 科目")), before + 1);
     QCOMPARE(m.rows(), before + 2); // header + loaded rows + the new one; blank rows dropped
+}
+
+void TestMasterGrid::invalidCategoryOrDisplayBlocksSave_data() {
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("valid, trimmed") << " 损益 "
+                                    << "" << true;
+    QTest::newRow("valid display") << "资产"
+                                   << "资产名称" << true;
+    QTest::newRow("unknown category") << "资产类"
+                                      << "" << false;
+    QTest::newRow("unknown display") << "资产"
+                                     << "项目名称" << false;
+}
+
+// Imported sheets can carry any text in the list columns.
+void TestMasterGrid::invalidCategoryOrDisplayBlocksSave() {
+    QFETCH(QString, category);
+    QFETCH(QString, display);
+    QFETCH(bool, stored);
+    AccountSetFixture f;
+    AccountsWindow w(f.ctx());
+    GridModel& m = w.grid().model();
+    const int r = firstBlankRow(m);
+    type(m, r, 1, QStringLiteral("9903"));
+    type(m, r, 2, QStringLiteral("新科目"));
+    type(m, r, 3, category);
+    type(m, r, 10, display);
+    w.save();
+    QCOMPARE(count(f.db(), QStringLiteral("select count(*) from 科目 where 科目编码='9903'")),
+             stored ? 1 : 0);
+    QCOMPARE(f.messages().last()->icon, stored ? Messages::Icon::Information : Messages::Icon::Warning);
 }
 
 void TestMasterGrid::changedCheckBoxUpdatesFlags() {
@@ -353,6 +401,152 @@ void TestMasterGrid::projectUsedAsSecondaryCannotBeDeleted() {
     w.save();
     QCOMPARE(f.db().scalar(QStringLiteral("select 项目名称 from 项目 where 项目编码='P2'")).toString(),
              QStringLiteral("乙二"));
+}
+
+// The convention over a table with a four-part key, NULL codes, amounts and a fixed scope (opening balances
+// in 结账 with period 0): what a window such as 期初 declares.
+void TestMasterGrid::compoundKeyWithinScope() {
+    AccountSetFixture f;
+    Database& db = f.db();
+    db.execute(QStringLiteral("insert into 结账 (科目编码,资产编码,主项目编码,借方合计,结账期间) values "
+                              "('1001',NULL,NULL,100,0),('1001','A1',NULL,7,0),('1002',NULL,'P01',50,0),"
+                              "('1001',NULL,NULL,999,1)"));
+    MasterGridDescription d;
+    d.windowName = QStringLiteral("期初");
+    d.table = QStringLiteral("结账");
+    d.columns = {{QStringLiteral("序号"), QString(), CellKind::Text, 35}};
+    for (const char* code : {"科目编码", "资产编码", "主项目编码", "次项目编码"})
+        d.columns.append({QString::fromUtf8(code), QString::fromUtf8(code), CellKind::Text, 0, {}, true});
+    for (const char* total : {"借方合计", "贷方合计", "入库合计", "出库合计"})
+        d.columns.append({QString::fromUtf8(total), QString::fromUtf8(total), CellKind::Number});
+    d.keyColumns = {1, 2, 3, 4};
+    d.scope = {QStringLiteral("结账期间=?"), {0}};
+    d.fixedValues = {{QStringLiteral("结账期间"), 0}};
+    d.emptyColumns = {1, 2, 3, 4, 5, 6, 7, 8};
+    d.requiredColumns = {1};
+    d.updateColumns = {5, 6, 7, 8};
+    d.duplicateByFilledKeys = true;
+    d.refillAfterChange = true;
+    d.duplicateText = QStringLiteral("此期初重复，保存失败");
+    d.saveDoneText = d.deleteDoneText = QStringLiteral("操作完毕");
+    MasterGrid g(db, d);
+    g.setFillerRows(6);
+    QCOMPARE(g.fill(), 3);
+    GridModel& m = g.model();
+    auto rowOf = [&](const QString& account, const QString& asset) {
+        for (int r = 1; r < m.rows(); ++r)
+            if (m.text(r, 1) == account && m.text(r, 2) == asset) return r;
+        return -1;
+    };
+    auto texts = [](const QVector<Outcome>& out) {
+        QStringList t;
+        for (const Outcome& o : out)
+            t << o.text;
+        return t;
+    };
+
+    // An account-only new row collides with any opening row of that account.
+    type(m, 5, 1, QStringLiteral("1001"));
+    type(m, 5, 5, QStringLiteral("1"));
+    QCOMPARE(texts(g.save()), QStringList{QStringLiteral("此期初重复，保存失败")});
+
+    // With a project no stored row has, it is new; an empty amount stores 0 and empty codes NULL.
+    type(m, rowOf(QStringLiteral("1001"), QString()), 5, QStringLiteral("300"));
+    for (int r = 1; r < m.rows(); ++r)
+        if (m.text(r, 0) == QLatin1String("*")) type(m, r, 3, QStringLiteral("P02"));
+    QCOMPARE(texts(g.save()), QStringList{QStringLiteral("操作完毕")});
+    QCOMPARE(m.text(1, 0), QStringLiteral("1#")); // refilled
+    const auto added =
+        db.query(QStringLiteral("select 资产编码 is null, 次项目编码 is null, 借方合计, 贷方合计 from 结账 "
+                                "where 主项目编码='P02'"));
+    QCOMPARE(added.size(), 1);
+    QCOMPARE(added[0].value(0).toInt(), 1);
+    QCOMPARE(added[0].value(1).toInt(), 1);
+    QCOMPARE(added[0].number(2), 1.0);
+    QCOMPARE(added[0].number(3), 0.0);
+    // The update of the account-only row touched neither the asset row nor the closed month's row.
+    QCOMPARE(
+        db.scalar(QStringLiteral("select 借方合计 from 结账 where 科目编码='1001' and 资产编码 is null and "
+                                 "主项目编码 is null and 结账期间=0"))
+            .toDouble(),
+        300.0);
+    QCOMPARE(db.scalar(QStringLiteral("select 借方合计 from 结账 where 资产编码='A1'")).toDouble(), 7.0);
+    QCOMPARE(db.scalar(QStringLiteral("select 借方合计 from 结账 where 结账期间=1")).toDouble(), 999.0);
+
+    // Deleting the asset row leaves the account's other rows.
+    const int asset = rowOf(QStringLiteral("1001"), QStringLiteral("A1"));
+    QCOMPARE(texts(g.deleteRows(asset, asset)), QStringList{QStringLiteral("操作完毕")});
+    QCOMPARE(count(db, QStringLiteral("select count(*) from 结账 where 科目编码='1001'")),
+             3); // account-only, the new P02 row, the closed month's row
+    QCOMPARE(count(db, QStringLiteral("select count(*) from 结账")), 4);
+}
+
+void TestMasterGrid::importedProjectsAreStoredBySave() {
+    AccountSetFixture f;
+    ProjectsWindow w(f.ctx());
+    f.fileDialogs().answers << testDataPath(QStringLiteral("import_rows.xls"));
+    w.findChild<QAction*>(QStringLiteral("导入"))->trigger();
+    const GridModel& m = w.grid().model();
+    QCOMPARE(m.text(0, 0), QStringLiteral("保存"));
+    // Sheet columns a and b only: the third sheet row has nothing there, so the import ends before it.
+    QCOMPARE(m.rows(), 3);
+    QCOMPARE(m.text(1, 0), QStringLiteral("*"));
+    QCOMPARE(count(f.db(), QStringLiteral("select count(*) from 项目")), 0);
+    w.save();
+    QCOMPARE(f.messages().lastText(), QStringLiteral("操作完毕,请重新查询"));
+    const auto rows = f.db().query(QStringLiteral("select 项目编码, 项目名称 from 项目 order by 项目编码"));
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0].text(0), QStringLiteral("1001"));
+    QCOMPARE(rows[1].text(1), QStringLiteral("电脑"));
+
+    // Cancelling the dialog leaves the grid as it was.
+    const int before = m.rows();
+    w.findChild<QAction*>(QStringLiteral("导入"))->trigger();
+    QCOMPARE(m.rows(), before);
+}
+
+void TestMasterGrid::importedCheckTextsStoreAsFlags() {
+    AccountSetFixture f;
+    AccountsWindow w(f.ctx());
+    GridModel& m = w.grid().model();
+    fillGridFromSheet(
+        m,
+        {{"科目编码", "科目名称", "科目类别", "流量", "资产", "数量", "发票", "主项目", "次项目", "凭证显示"},
+         {"9101", "甲", "资产", "是", "否", "√", "", "true", "0", ""},
+         {"9102", "乙", "负债", "y", "1", "FALSE", "x", "abc", " 1 ", "流量名称"}},
+        ImportForm::Marker);
+    w.grid().normaliseCheckCells();
+    QCOMPARE(m.text(1, 4), QStringLiteral("1"));
+    QCOMPARE(m.text(1, 5), QStringLiteral("0"));
+    QVERIFY(m.isChecked(1, 6));
+    QVERIFY(!m.isChecked(1, 7));
+    w.save();
+    QCOMPARE(f.messages().lastText(), QStringLiteral("操作完毕,请重新查询"));
+    const auto rows = f.db().query(QStringLiteral(
+        "select 流量,资产,数量,发票,主项目,次项目,凭证显示 from 科目 where 科目编码 in ('9101','9102') "
+        "order by 科目编码"));
+    QCOMPARE(rows.size(), 2);
+    QStringList flags;
+    for (const DbRow& r : rows) {
+        QString t;
+        for (int i = 0; i < 6; ++i)
+            t += r.text(i);
+        flags << t;
+    }
+    QCOMPARE(flags, (QStringList{"101010", "110101"}));
+    QCOMPARE(rows[1].text(6), QStringLiteral("流量名称"));
+}
+
+void TestMasterGrid::accountsExportOnlyTheirFirstFourColumns() {
+    AccountSetFixture f;
+    AccountsWindow w(f.ctx());
+    w.findChild<QAction*>(QStringLiteral("导出"))->trigger();
+    QCOMPARE(f.desktop().opened.size(), 1);
+    const QVector<QStringList> sheet = readFirstSheet(f.desktop().opened.first());
+    QCOMPARE(sheet.first(), (QStringList{"序号", "科目编码", "科目名称", "科目类别"}));
+    QCOMPARE(sheet.at(1).value(0), QStringLiteral("1#"));
+    QCOMPARE(sheet.size(), w.grid().model().rows());
+    QFile::remove(f.desktop().opened.first());
 }
 
 QTEST_MAIN(TestMasterGrid)
