@@ -435,9 +435,10 @@ void VoucherWindow::afterNewSave(int number) {
 }
 
 void VoucherWindow::saveVoucher() {
-    // The account of the row being typed in is resolved first: a name just picked from the list has no code
-    // yet.
-    if (m_currentRow > 0) resolveAccount(m_currentRow);
+    // Accounts are resolved first (the chart is in memory, so this costs no query): a name just typed or
+    // picked while the cursor has not left the cell has no code yet, and a line is stored with its code.
+    for (int r = 1; r < m_lines.rows(); ++r)
+        resolveAccount(r);
     rewriteAmounts();
     updateTotals();
     const VoucherDraft d = draft();
@@ -845,6 +846,7 @@ void VoucherWindow::insertRow() {
     m_lines.insertRowAt(r);
     m_aux.insertRowAt(r);
     m_lineView->setRowHeight(r, kRowHeight);
+    m_currentRow = -1;
 }
 
 void VoucherWindow::deleteRow() {
