@@ -56,6 +56,7 @@ private slots:
     void rightsDecideToolbar();
     void projectLookupWithF3AndExport();
     void saveResolvesCurrentRowAndKeepsLinesOnDuplicate();
+    void pickListKeepsThePickedOfEqualNames();
 };
 
 void VoucherWindowTest::typeSavePostAudit() {
@@ -377,6 +378,32 @@ void VoucherWindowTest::saveResolvesCurrentRowAndKeepsLinesOnDuplicate() {
     QCOMPARE(f.messages().lastText(), QStringLiteral("更新信息成功"));
     QCOMPARE(f.db().scalar("select count(*) from 凭证 where 凭证编号=2 and 凭证摘要='改过'").toInt(), 1);
     QCOMPARE(f.db().scalar("select count(*) from 凭证 where 凭证编号=2").toInt(), 2);
+}
+
+void VoucherWindowTest::pickListKeepsThePickedOfEqualNames() {
+    AccountSetFixture f;
+    f.db().execute("insert into 科目 (科目编码, 科目名称, 科目类别) values ('9001', '其他', '资产'), "
+                   "('9002', '其他', '资产')");
+    VoucherWindow w(f.ctx());
+    w.show();
+    type(w, 1, LineAccount, QStringLiteral("其"));
+    auto* list = child<QTreeWidget>(w, "查询超级列表框");
+    child<QLineEdit>(w, "查询编辑框")->setText(QStringLiteral("其他"));
+    QTest::keyClicks(child<QLineEdit>(w, "查询编辑框"), "0"); // "其他0": nothing
+    QCOMPARE(list->topLevelItemCount(), 0);
+    QTest::keyClick(child<QLineEdit>(w, "查询编辑框"), Qt::Key_Backspace);
+    const auto second = list->findItems(QStringLiteral("9002"), Qt::MatchExactly, 0);
+    QCOMPARE(second.size(), 1);
+    list->setCurrentItem(second.first());
+    QTest::keyClick(list, Qt::Key_Return);
+    w.lineView()->setCurrentCell(1, LineDebit); // leaving the cell does not re-resolve to the first 其他
+    w.lineView()->setCurrentCell(2, LineSummary);
+    QCOMPARE(w.lineGrid().text(1, LineAccount), QStringLiteral("其他"));
+    QCOMPARE(w.auxiliaryGrid().text(1, AuxAccountCode), QStringLiteral("9002"));
+    // A text that names no account is cleared with its code when the cursor leaves the row.
+    type(w, 3, LineAccount, QStringLiteral("没有这个科目"));
+    w.lineView()->setCurrentCell(4, LineSummary);
+    QCOMPARE(w.lineGrid().text(3, LineAccount), QString());
 }
 
 QTEST_MAIN(VoucherWindowTest)
