@@ -3,6 +3,8 @@
 #include "masterdata/UsersWindow.h"
 #include "periods/ClosingWindow.h"
 #include "periods/OpeningBalancesWindow.h"
+#include "vouchers/BatchCommands.h"
+#include "vouchers/VoucherWindow.h"
 
 namespace tavrin {
 
@@ -14,6 +16,15 @@ void registerAllTasks(TaskRegistry& tasks) {
     tasks.add(QStringLiteral("期初"), TaskRegistry::window<OpeningBalancesWindow>());
     tasks.add(QStringLiteral("结账"), &closeCurrentMonth);
     tasks.add(QStringLiteral("取消结账"), &reopenLastMonth);
+    tasks.add(QStringLiteral("凭证"), TaskRegistry::window<VoucherWindow>());
+    tasks.add(QStringLiteral("批量记账"),
+              [](AppContext& c, QWidget*) { runBatchFromMainWindow(c, BatchCommand::Post); });
+    tasks.add(QStringLiteral("批量取消记账"),
+              [](AppContext& c, QWidget*) { runBatchFromMainWindow(c, BatchCommand::Unpost); });
+    tasks.add(QStringLiteral("批量审核"),
+              [](AppContext& c, QWidget*) { runBatchFromMainWindow(c, BatchCommand::Audit); });
+    tasks.add(QStringLiteral("批量取消审核"),
+              [](AppContext& c, QWidget*) { runBatchFromMainWindow(c, BatchCommand::Unaudit); });
 }
 
 } // namespace tavrin

@@ -1,0 +1,51 @@
+#pragma once
+// Conditions on the lines of 凭证, built one comparison at a time. Each comparison becomes a fragment: SQL
+// with bound values over a field name taken only from the table's own field list, and the readable text the
+// user sees after "查询条件：".
+#include "shell/LoginContext.h"
+#include "store/Database.h"
+#include <QStringList>
+#include <optional>
+
+namespace tavrin {
+
+enum class FieldClass { Text, Number, Date };
+
+// A field of 凭证 as the dialog offers it, with the class that decides its operators and its value form.
+struct QueryField {
+    QString name;
+    FieldClass fieldClass = FieldClass::Text;
+};
+
+// "期间": the month of 入账日期, offered before the fields of 凭证.
+extern const QString kPeriodField;
+
+// The fields of 凭证 in the table's own order (read from the table), each with its class.
+QVector<QueryField> voucherQueryFields(const Database& db);
+// The class of a name among the given fields; unknown names and "期间" are text.
+FieldClass fieldClassOf(const QString& name, const QVector<QueryField>& fields);
+QStringList operatorsFor(FieldClass c);
+// "资产编码" 1, "流量编码" 2, "主项目编码" 3, "次项目编码" 4, "科目编码" 5; none for any other name.
+std::optional<int> lookupKindFor(const QString& fieldName);
+
+struct QueryFragment {
+    QString field;
+    QString text;
+    QString sql;
+    Params params;
+};
+
+struct FragmentResult {
+    std::optional<QueryFragment> fragment;
+    QString error; // why the value does not fit, when there is no fragment
+};
+
+// Builds one comparison. The field must be "期间" or one of the given fields, and the operator one offered
+// for its class; the value is bound, never put into the SQL text.
+FragmentResult buildFragment(const QString& field, const QString& op, const QString& value,
+                             const QVector<QueryField>& fields);
+
+// Joins fragments with " and " (the readable text) and "(...) and (...)" (the SQL).
+QueryCondition joinFragments(const QVector<QueryFragment>& fragments);
+
+} // namespace tavrin

@@ -1,0 +1,30 @@
+#pragma once
+// Posting and auditing: one voucher at a time, or every line of the current period at once. Each command is
+// one transaction; the batch commands are one UPDATE each.
+#include "platform/Outcome.h"
+#include "shell/LoginContext.h"
+#include "store/Database.h"
+
+namespace tavrin {
+
+// Single vouchers, by number and month. The right stored for the user's number is checked here as well as
+// by the toolbar.
+Outcome postVoucher(Database& db, int number, int month, const LoginContext& user);
+Outcome unpostVoucher(Database& db, int number, int month, const LoginContext& user);
+Outcome auditVoucher(Database& db, int number, int month, const LoginContext& user);
+Outcome unauditVoucher(Database& db, int number, int month, const LoginContext& user);
+
+enum class BatchCommand { Post, Unpost, Audit, Unaudit };
+
+struct BatchResult {
+    Outcome outcome;
+    int rows = 0; // lines changed
+};
+
+// The four batch commands over the lines of the period. Rights and order are tested inside the same
+// transaction as the update, so nothing can slip in between the test and the change.
+BatchResult runBatchCommand(Database& db, BatchCommand command, int period, const LoginContext& user);
+// Lines the command would change now (the progress bar's maximum).
+int batchCandidates(const Database& db, BatchCommand command, int period);
+
+} // namespace tavrin
