@@ -26,14 +26,6 @@ QString shortDate(const QDate& d) {
     return QStringLiteral("%1-%2-%3").arg(d.year()).arg(d.month()).arg(d.day());
 }
 
-// "%" and "_" typed by the user are meant literally.
-QString likePattern(const QString& v) {
-    QString e = v;
-    e.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    e.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-    e.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return QStringLiteral("%") + e + QStringLiteral("%");
-}
 
 std::optional<int> parseMonth(const QString& v) {
     bool ok = false;
@@ -132,8 +124,8 @@ FragmentResult numberFragment(const QString& f, const QString& op, const QString
     if (op == kContains)
         return {QueryFragment{f,
                               f + QStringLiteral(" like '%") + v + "%'",
-                              QStringLiteral("cast(%1 as text) like ? escape '\\'").arg(f),
-                              {likePattern(v)}},
+                              Dialect::containsCondition(QStringLiteral("cast(%1 as text)").arg(f)),
+                              {Dialect::containsPattern(v)}},
                 {}};
     bool ok = false;
     const double n = parseAmountText(v, &ok);
@@ -145,8 +137,8 @@ FragmentResult textFragment(const QString& f, const QString& op, const QString& 
     if (op == kContains)
         return {QueryFragment{f,
                               f + QStringLiteral(" like '%") + v + "%'",
-                              f + QStringLiteral(" like ? escape '\\'"),
-                              {likePattern(v)}},
+                              Dialect::containsCondition(f),
+                              {Dialect::containsPattern(v)}},
                 {}};
     const int n = int(v.size());
     if (op == kStartsWith)

@@ -1,4 +1,5 @@
 #include "LookupPopup.h"
+#include "store/Dialect.h"
 #include "platform/Ui.h"
 #include "store/Guard.h"
 #include <QCheckBox>
@@ -31,13 +32,6 @@ const KindTable* tableOf(int kind) {
     return kind >= 1 && kind <= 5 ? &tables[kind - 1] : nullptr;
 }
 
-QString containsPattern(const QString& text) {
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    escaped.replace(QLatin1Char('%'), QLatin1String("\\%"));
-    escaped.replace(QLatin1Char('_'), QLatin1String("\\_"));
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
-}
 
 } // namespace
 
@@ -58,8 +52,9 @@ QVector<LookupPick> lookupRows(const Database& db, int kind, const QString& text
     QString sql = QStringLiteral("select %1, %2 from %3").arg(code, name, QString::fromUtf8(t->table));
     Params params;
     if (!showAll) {
-        sql += QStringLiteral(" where %1 like ? escape '\\' or %2 like ? escape '\\'").arg(code, name);
-        params << containsPattern(text) << containsPattern(text);
+        sql += QStringLiteral(" where ") + Dialect::containsCondition(code) + QStringLiteral(" or ") +
+               Dialect::containsCondition(name);
+        params << Dialect::containsPattern(text) << Dialect::containsPattern(text);
     }
     sql += QStringLiteral(" order by ") + code;
     db.forEach(sql, params, [&](const QSqlQuery& q) {
@@ -71,7 +66,7 @@ QVector<LookupPick> lookupRows(const Database& db, int kind, const QString& text
 
 LookupPopup::LookupPopup(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) {
     setupWindow(this, QStringLiteral("模糊查询"), QStringLiteral("模糊查询"), {360, 320}, Placement::Centred,
-                false);
+                false, QColor(255, 255, 172));
     m_edit = new QLineEdit(this);
     m_edit->setObjectName(QStringLiteral("模糊查询编辑框"));
     m_showAll = new QCheckBox(QStringLiteral("显示全部"), this);

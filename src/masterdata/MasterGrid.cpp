@@ -1,4 +1,5 @@
 #include "MasterGrid.h"
+#include "store/Dialect.h"
 #include "platform/Amount.h"
 #include <QHash>
 #include <QSqlError>
@@ -36,14 +37,6 @@ private:
     QHash<QString, QSqlQuery> m_queries;
 };
 
-// "contains" without letting % and _ typed by the user act as wildcards.
-QString containsPattern(const QString& text) {
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    escaped.replace(QLatin1Char('%'), QLatin1String("\\%"));
-    escaped.replace(QLatin1Char('_'), QLatin1String("\\_"));
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
-}
 
 bool allEmpty(const QStringList& key) {
     for (const QString& k : key)
@@ -123,7 +116,7 @@ QString MasterGrid::searchSql(const QString& text, Params& params) const {
         params += m_desc.scope.params;
     }
     if (!text.isEmpty()) {
-        const QString pattern = containsPattern(text);
+        const QString pattern = Dialect::containsPattern(text);
         if (!m_desc.search.condition.isEmpty()) {
             where << QLatin1Char('(') + m_desc.search.condition.sql + QLatin1Char(')');
             params += m_desc.search.condition.params;
@@ -134,7 +127,7 @@ QString MasterGrid::searchSql(const QString& text, Params& params) const {
         } else if (!m_desc.search.fields.isEmpty()) {
             QStringList likes;
             for (const QString& f : m_desc.search.fields) {
-                likes << f + QStringLiteral(" like ? escape '\\'");
+                likes << Dialect::containsCondition(f);
                 params << pattern;
             }
             where << QLatin1Char('(') + likes.join(QStringLiteral(" or ")) + QLatin1Char(')');

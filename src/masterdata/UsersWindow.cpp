@@ -12,23 +12,9 @@
 
 namespace tavrin {
 
-namespace {
-QLineEdit* makeEdit(QWidget* parent, const QString& name) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    return e;
-}
-QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-} // namespace
-
 UsersWindow::UsersWindow(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) {
     setupWindow(this, QStringLiteral("编辑用户"), QStringLiteral("编辑用户"), {460, 360}, Placement::Centred,
-                false);
+                false, QColor(Qt::white));
     m_number = makeEdit(this, QStringLiteral("编号编辑框"));
     m_name = makeEdit(this, QStringLiteral("用户编辑框"));
     m_right = new DropDownList(this);

@@ -2,6 +2,8 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 
 namespace tavrin {
 
@@ -34,6 +36,20 @@ void setupWindow(QDialog* window, const QString& name, const QString& caption, Q
         window->setAutoFillBackground(true);
     }
     if (placement == Placement::Maximized) window->setWindowState(window->windowState() | Qt::WindowMaximized);
+}
+
+QLineEdit* makeEdit(QWidget* parent, const QString& objectName, bool password) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(objectName);
+    if (password) e->setEchoMode(QLineEdit::Password);
+    return e;
+}
+
+QPushButton* makeButton(QWidget* parent, const QString& objectName, const QString& caption) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(objectName);
+    b->setAutoDefault(false);
+    return b;
 }
 
 QLabel* makeLabel(const QString& text, QWidget* parent, const QString& objectName) {

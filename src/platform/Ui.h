@@ -7,6 +7,8 @@
 
 class QApplication;
 class QLabel;
+class QLineEdit;
+class QPushButton;
 
 namespace tavrin {
 
@@ -19,6 +21,11 @@ enum class Placement { Centred, Maximized };
 // Names the window, sets caption, designed size, placement and background of a task or registry window.
 void setupWindow(QDialog* window, const QString& name, const QString& caption, QSize designedSize,
                  Placement placement, bool resizable, const QColor& background = QColor());
+
+// An edit box (with its input shown as "*" for a password) and a push button that never fires on Enter
+// pressed elsewhere in the window.
+QLineEdit* makeEdit(QWidget* parent, const QString& objectName, bool password = false);
+QPushButton* makeButton(QWidget* parent, const QString& objectName, const QString& caption);
 
 QLabel* makeLabel(const QString& text, QWidget* parent, const QString& objectName = QString());
 

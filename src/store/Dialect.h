@@ -14,6 +14,17 @@ inline QString yearOf(const QString& field) { return QStringLiteral("CAST(substr
 inline QString leftOf(const QString& field, int n) { return QStringLiteral("substr(%1,1,%2)").arg(field).arg(n); }
 inline QString lengthOf(const QString& field) { return QStringLiteral("length(%1)").arg(field); }
 
+// "field contains text": the condition takes the pattern as its one parameter, and "%" and "_" typed by the
+// user are matched as themselves.
+inline QString containsCondition(const QString& field) { return field + QStringLiteral(" like ? escape '\\'"); }
+inline QString containsPattern(const QString& text) {
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+    escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
 // Dates are stored as ISO text.
 inline QVariant dateValue(const QDate& d) { return d.isValid() ? QVariant(d.toString(Qt::ISODate)) : QVariant(); }
 inline QDate dateFrom(const QVariant& v) {

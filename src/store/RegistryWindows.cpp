@@ -11,21 +11,6 @@ namespace tavrin {
 
 namespace {
 const QColor kWhite(255, 255, 255);
-
-QLineEdit* makeEdit(QWidget* parent, const QString& name, bool password = false) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    if (password) e->setEchoMode(QLineEdit::Password);
-    return e;
-}
-
-QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace
 
 CreateAccountSetWindow::CreateAccountSetWindow(Registry& registry, Messages& messages, QWidget* parent)
