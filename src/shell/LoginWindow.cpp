@@ -108,6 +108,10 @@ void LoginWindow::readPickedSet(const QString& name) {
         m_context.startPeriod = entry->startPeriod;
         m_context.accountCodeLength = entry->codeLength;
     });
+    // The users shown belong to the set picked before; logging in with them would open one set's books under
+    // another set's name. The list is read again when it next drops down.
+    m_userList->clear();
+    m_users.clear();
 }
 
 void LoginWindow::fillUsers() {

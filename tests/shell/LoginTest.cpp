@@ -146,6 +146,23 @@ private slots:
         QCOMPARE(rig.window->context().accountSetPath, rig.home.path() + "/b.mdb");
     }
 
+    // Switching sets without opening the user list again must not log in with the old set's users.
+    void switchingSetsDropsTheOldUsers() {
+        LoginRig rig;
+        QSignalSpy spy(rig.window.get(), &LoginWindow::loggedIn);
+        pick(rig.sets, "甲账套");
+        pick(rig.users, "超级管理员");
+        rig.sets->setCurrentIndex(rig.sets->findText("乙账套"));
+        emit rig.sets->textActivated("乙账套");
+        rig.loginButton->click();
+        QCOMPARE(spy.count(), 0);
+        QCOMPARE(rig.services.messages.lastText(), QStringLiteral("请选择用户"));
+        pick(rig.users, "超级管理员");
+        rig.loginButton->click();
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).value<LoginContext>().accountSetPath, rig.home.path() + "/b.mdb");
+    }
+
     void enterMovesFocusThenLogsIn() {
         LoginRig rig;
         QSignalSpy spy(rig.window.get(), &LoginWindow::loggedIn);
