@@ -134,6 +134,10 @@ bool LookupPopup::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (watched == m_edit && key == Qt::Key_Down) {
+            // The first row is picked out as the list takes the focus: otherwise the row under the cursor
+            // would look current but not be selected, and Enter on it would do nothing.
+            if (m_list->selectedItems().isEmpty() && m_list->topLevelItemCount() > 0)
+                m_list->setCurrentItem(m_list->topLevelItem(0));
             m_list->setFocus();
             return true;
         }

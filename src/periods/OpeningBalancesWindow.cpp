@@ -7,7 +7,8 @@ namespace {
 constexpr int kFirstAmount = 5;
 constexpr int kLastAmount = 8;
 
-// An amount cell that is neither empty nor a number would otherwise be stored as 0 without a word.
+// An amount cell that is neither empty nor a number would otherwise be stored as 0 without a word. It is
+// checked before anything is stored, so a typo in a late row never leaves the rows above it half saved.
 Outcome checkAmounts(const GridModel& grid, int row) {
     for (int c = kFirstAmount; c <= kLastAmount; ++c) {
         bool ok = false;
@@ -53,7 +54,7 @@ MasterGridDescription openingBalancesDescription() {
     d.saveDoneText = QStringLiteral("操作完毕");
     d.deleteDoneText = QStringLiteral("操作完毕");
     d.exportTitle = QStringLiteral("期初余额表");
-    d.checkRow = checkAmounts;
+    d.validateRow = checkAmounts;
     return d;
 }
 

@@ -46,6 +46,7 @@ private slots:
     void typingShowAllAndClearing();
     void enterWritesPickIntoCaller();
     void enterWithoutSelectionChangesNothing();
+    void downThenEnterPicksFirstRow();
     void accountPickFillsVoucherLine();
 };
 
@@ -170,6 +171,22 @@ void TestLookupPopup::enterWithoutSelectionChangesNothing() {
     code.setText(QStringLiteral("1001"));
     QVERIFY(!lookUpInto(f.ctx(), LookupKind::Accounts, &code));
     QVERIFY(stillOpen);
+    QCOMPARE(code.text(), QStringLiteral("1001"));
+}
+
+// Down from the search box used to leave the first row current but unselected, so Enter picked nothing.
+void TestLookupPopup::downThenEnterPicksFirstRow() {
+    AccountSetFixture f;
+    seed(f.db());
+    f.navigator().onNextOpen([&](QDialog& d) {
+        auto* edit = d.findChild<QLineEdit*>(QStringLiteral("模糊查询编辑框"));
+        edit->setText(QStringLiteral("10"));
+        QTest::keyClick(edit, Qt::Key_Down);
+        QTest::keyClick(d.findChild<QTreeWidget*>(QStringLiteral("超级列表框1")), Qt::Key_Return);
+        return d.result();
+    });
+    QLineEdit code;
+    QVERIFY(lookUpInto(f.ctx(), LookupKind::Accounts, &code));
     QCOMPARE(code.text(), QStringLiteral("1001"));
 }
 

@@ -212,6 +212,8 @@ void OpeningsTest::unreadableAmountAndMissingAccountAreRefused() {
     AccountSetFixture f;
     OpeningBalancesWindow w(f.ctx());
     GridModel& m = w.grid().model();
+    // A good row above the bad one is not stored either: the save refuses before it stores anything.
+    typeNewRow(m, {QStringLiteral("1002"), QString(), QString(), QString(), QStringLiteral("9")});
     const int r =
         typeNewRow(m, {QStringLiteral("1001"), QString(), QString(), QString(), QStringLiteral("5元")});
     w.runCommand(QStringLiteral("保存"));
