@@ -97,7 +97,24 @@ Outcome importGrid(GridModel& grid, ImportForm form, FileDialogs& dialogs) {
     return Outcome::success();
 }
 
-void fillGridFromSheet(GridModel& grid, const QVector<QStringList>& sheetRows, ImportForm form) {
+namespace {
+// A sheet written by our own export starts with the grid's row column: a1 holds its title ("序号", or
+// "保存" after an import) and column a the row markers or numbers. Read as it stands, every value would
+// land one column to the right, and the markers ("1#", "2#") would be stored as codes. Such a sheet is read
+// from column b on, so an exported grid comes back into the columns it left.
+QVector<QStringList> withoutExportedRowColumn(const QVector<QStringList>& sheetRows) {
+    const QString a1 = sheetRows.isEmpty() ? QString() : sheetRows.first().value(0).trimmed();
+    if (a1 != QStringLiteral("序号") && a1 != QStringLiteral("保存")) return sheetRows;
+    QVector<QStringList> shifted;
+    shifted.reserve(sheetRows.size());
+    for (const QStringList& row : sheetRows)
+        shifted.append(row.mid(1));
+    return shifted;
+}
+} // namespace
+
+void fillGridFromSheet(GridModel& grid, const QVector<QStringList>& sheet, ImportForm form) {
+    const QVector<QStringList> sheetRows = withoutExportedRowColumn(sheet);
     const int columns = grid.columns();
     // started[0] is the header row: the first sheet row that starts a row replaces the column titles.
     QVector<GridModel::Row> started;

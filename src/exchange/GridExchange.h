@@ -20,7 +20,9 @@ Outcome exportGrid(const GridModel& grid, const QString& title, int columnCount,
 // it was and returns a success with no text; an unreadable file returns a refusal and leaves the grid as it was.
 Outcome importGrid(GridModel& grid, ImportForm form, FileDialogs& dialogs);
 
-// The import's rule on rows already read from a sheet (row 0 = the sheet's first row).
+// The import's rule on rows already read from a sheet (row 0 = the sheet's first row): sheet column a
+// fills grid column 1, b column 2 and so on. A sheet that our export wrote (a1 is "序号" or "保存", the
+// title of the grid's row column) is read from column b on, so it comes back into the columns it left.
 void fillGridFromSheet(GridModel& grid, const QVector<QStringList>& sheetRows, ImportForm form);
 
 } // namespace tavrin

@@ -3,6 +3,7 @@
 #include "platform/Ui.h"
 #include "store/Guard.h"
 #include <QAction>
+#include <QFontMetrics>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -130,6 +131,7 @@ void MasterDataWindow::showAll(const QVector<Outcome>& outcomes) {
 void MasterDataWindow::search() {
     guarded(m_ctx.messages, [&] {
         const int loaded = m_grid->fill(m_searchEdit ? m_searchEdit->text() : QString());
+        fitTextColumns();
         if (m_progress) {
             // The grid fills in one step; the bar shows the count that was loaded and goes away again.
             m_progress->setRange(0, loaded);
@@ -137,6 +139,23 @@ void MasterDataWindow::search() {
             m_progress->hide();
         }
     });
+}
+
+void MasterDataWindow::fitTextColumns() {
+    // A name column keeps its designed width but grows to show the longest loaded name in full (up to a
+    // limit), so a long account name is not cut off behind an ellipsis.
+    constexpr int kWidest = 360;
+    const MasterGridDescription& desc = m_grid->description();
+    const GridModel& model = m_grid->model();
+    const QFontMetrics metrics(m_view->font());
+    for (int c = 1; c < desc.columns.size(); ++c) {
+        const MasterColumn& col = desc.columns.at(c);
+        if (col.kind != CellKind::Text || col.width <= 0) continue;
+        int widest = col.width;
+        for (int r = 1; r < model.rows() && widest < kWidest; ++r)
+            widest = std::max(widest, metrics.horizontalAdvance(model.text(r, c)) + 16);
+        m_view->setColumnWidth(c, std::min(widest, kWidest));
+    }
 }
 
 void MasterDataWindow::save() {

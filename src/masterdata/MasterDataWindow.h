@@ -39,6 +39,7 @@ protected:
 
 private:
     void showAll(const QVector<Outcome>& outcomes);
+    void fitTextColumns();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     MasterGrid* m_grid;

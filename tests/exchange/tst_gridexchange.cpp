@@ -283,6 +283,13 @@ void GridExchangeTest::fillRules_data() {
         << Rows{{"保存", "编码", "名称", "", ""}, {"*", "1", "a", "", ""}};
     QTest::newRow("blank row stops, later rows ignored")
         << Rows{{"编码"}, {"1"}, {}, {"2"}} << Rows{{"保存", "编码", "", "", ""}, {"*", "1", "", "", ""}};
+    // Re-importing an exported grid once shifted every value one column right and stored "1#" as a code.
+    QTest::newRow("exported sheet comes back into its columns")
+        << Rows{{"序号", "编码", "名称", "数量", "金额"}, {"1#", "9001", "旧资产", "1", "10"}, {"", "", ""}}
+        << Rows{{"保存", "编码", "名称", "数量", "金额"}, {"*", "9001", "旧资产", "1", "10"}};
+    QTest::newRow("sheet exported after an import")
+        << Rows{{"保存", "编码", "名称"}, {"*", "9002", "新"}}
+        << Rows{{"保存", "编码", "名称", "", ""}, {"*", "9002", "新", "", ""}};
     QTest::newRow("full-width spaces are blank")
         << Rows{{"编码"}, {"1"}, {"\u3000", "\u3000"}, {"2"}}
         << Rows{{"保存", "编码", "", "", ""}, {"*", "1", "", "", ""}};
