@@ -211,10 +211,20 @@ bool MasterGrid::handleRowKey(int key, int currentRow, int currentColumn) {
         if (currentColumn != lastColumn && key == Qt::Key_Down) m_model.appendRow();
         return false;
     }
-    // Moving up away from the end gives back a blank row added by mistake.
-    if (key == Qt::Key_Up && lastRow > 1 && m_model.text(lastRow, m_desc.keyColumns.value(0, 1)).isEmpty())
+    // Moving up away from the end gives back a blank row added by mistake. A last row without a code but
+    // with a name (or anything else) typed in it stays: the user is still filling it in.
+    if (key == Qt::Key_Up && lastRow > 1 && m_model.text(lastRow, m_desc.keyColumns.value(0, 1)).isEmpty() &&
+        rowIsBlank(lastRow))
         m_model.removeRowAt(lastRow);
     return false;
+}
+
+bool MasterGrid::rowIsBlank(int row) const {
+    for (int c = 1; c < m_desc.columns.size(); ++c) {
+        const QString text = m_model.text(row, c);
+        if (m_desc.columns.at(c).kind == CellKind::Check ? checkBoxValue(text) : !text.isEmpty()) return false;
+    }
+    return true;
 }
 
 void MasterGrid::insertBlankRow(int beforeRow) {

@@ -160,6 +160,7 @@ public:
 
 private:
     QStringList keyOf(int row) const;
+    bool rowIsBlank(int row) const;
     QString searchSql(const QString& text, Params& params) const;
     QString scopeAnd() const;
     QString keyCondition(const QStringList& key, Params& params, bool filledOnly) const;

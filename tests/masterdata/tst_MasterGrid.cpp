@@ -318,6 +318,11 @@ void TestMasterGrid::rowKeys() {
     QCOMPARE(m.rows(), ++rows);
     g.handleRowKey(Qt::Key_Down, rows - 1, lastColumn); // last column: Down adds nothing
     QCOMPARE(m.rows(), rows);
+    type(m, rows - 1, 2, QStringLiteral("只填了名称"));
+    g.handleRowKey(Qt::Key_Up, 2, 1); // a name typed in the last row is kept, though its code is empty
+    QCOMPARE(m.rows(), rows);
+    QCOMPARE(m.text(rows - 1, 2), QStringLiteral("只填了名称"));
+    m.setText(rows - 1, 2, QString());
     g.handleRowKey(Qt::Key_Up, 2, 1); // last row's code is empty: removed
     QCOMPARE(m.rows(), --rows);
     m.setText(rows - 1, 1, QStringLiteral("9999"));
