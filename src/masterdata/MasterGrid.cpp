@@ -477,6 +477,14 @@ QVector<Outcome> MasterGrid::deleteRows(int first, int last) {
     QStringList firstKeys;
     for (int r = first; r <= last; ++r) {
         const QStringList key = keyOf(r);
+        // A stored row whose code was retyped would delete whichever record bears the new code, not the one
+        // the row was loaded from; nothing is deleted until the code is typed back or the grid is searched.
+        if (m_model.text(r, 0) == QLatin1String("#") && key != m_loadedKeys.value(r)) {
+            out << Outcome::refusal(
+                QStringLiteral("第%1行：已保存记录的编码被修改过，删除失败。请改回原编码或重新查询后再删除").arg(r),
+                kSystemTitle, Messages::Icon::Warning);
+            return out;
+        }
         // A row with no key at all (a filler row) addresses nothing.
         if (allEmpty(key)) continue;
         keys << key;

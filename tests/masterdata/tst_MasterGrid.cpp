@@ -267,6 +267,11 @@ void TestMasterGrid::retypedKeyOfStoredRowIsRefused() {
     QCOMPARE(f.messages().last()->icon, Messages::Icon::Warning);
     QCOMPARE(f.db().scalar(QStringLiteral("select 科目名称 from 科目 where 科目编码='1002'")).toString(),
              QStringLiteral("银行"));
+    // Deleting that row would have removed 1002, the account it was retyped to; nothing is deleted.
+    select(w.view(), 1, 2);
+    w.deleteSelection();
+    QVERIFY(f.messages().lastText().endsWith(QStringLiteral("请改回原编码或重新查询后再删除")));
+    QCOMPARE(count(f.db(), QStringLiteral("select count(*) from 科目")), 2);
 }
 
 void TestMasterGrid::deleteRangeStopsAtFirstAccountInUse() {
