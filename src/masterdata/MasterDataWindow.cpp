@@ -88,6 +88,8 @@ MasterDataWindow::MasterDataWindow(AppContext& ctx, MasterGridDescription descri
     m_view->setAllRowHeights(kRowHeight - 2);
     for (int c = 0; c < desc.columns.size(); ++c) {
         if (desc.columns.at(c).width > 0) m_view->setColumnWidth(c, desc.columns.at(c).width);
+        // A tick needs little room; narrow flag columns keep the whole chart of accounts on one screen.
+        else if (desc.columns.at(c).kind == CellKind::Check) m_view->setColumnWidth(c, 56);
         m_grid->model().setColumnAlignment(c, Qt::AlignLeft | Qt::AlignVCenter);
     }
     layout->addWidget(m_view, 1);
