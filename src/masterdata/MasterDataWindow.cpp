@@ -122,7 +122,10 @@ MasterDataWindow::MasterDataWindow(AppContext& ctx, MasterGridDescription descri
 
 void MasterDataWindow::runCommand(const QString& caption) {
     const auto it = m_commands.constFind(caption);
-    if (it != m_commands.constEnd()) it.value()();
+    if (it == m_commands.constEnd()) return;
+    // An export must carry the text still open in a cell editor, as the save does.
+    commitPendingEdit();
+    it.value()();
 }
 
 void MasterDataWindow::showAll(const QVector<Outcome>& outcomes) {
@@ -160,14 +163,18 @@ void MasterDataWindow::fitTextColumns() {
     }
 }
 
-void MasterDataWindow::save() {
+void MasterDataWindow::commitPendingEdit() {
     QWidget* focus = QApplication::focusWidget();
     if (focus && focus != m_view && m_view->isAncestorOf(focus)) {
-        // Leaving the cell commits what is typed in it, so the save sees what the user sees.
+        // Leaving the cell commits what is typed in it, so a command sees what the user sees.
         const QModelIndex current = m_view->currentIndex();
         m_view->setCurrentIndex(QModelIndex());
         m_view->setCurrentIndex(current);
     }
+}
+
+void MasterDataWindow::save() {
+    commitPendingEdit();
     guarded(m_ctx.messages, [&] { showAll(m_grid->save()); });
 }
 

@@ -40,6 +40,7 @@ protected:
 private:
     void showAll(const QVector<Outcome>& outcomes);
     void fitTextColumns();
+    void commitPendingEdit();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     MasterGrid* m_grid;
