@@ -28,6 +28,8 @@ LoginWindow::LoginWindow(Services services, Registry& registry, QWidget* parent)
     m_password = new QLineEdit(this);
     m_password->setObjectName(QStringLiteral("密码编辑框"));
     m_password->setEchoMode(QLineEdit::Password);
+    // Typed characters show as "*", whatever the style would draw (a dot in most of them).
+    m_password->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
     m_login = new QPushButton(QStringLiteral("登录"), this);
     m_login->setObjectName(QStringLiteral("登录按钮"));
     auto* create = new QPushButton(QStringLiteral("创建账套"), this);
