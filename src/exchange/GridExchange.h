@@ -6,18 +6,20 @@
 
 namespace tavrin {
 
-// Sheet cell name of grid cell (row, column): column letter(s) of column + 1, then row + 1; "a1", "d3", "aa2".
+// Sheet cell name of grid cell (row, column): column letter(s) of column + 1, then row + 1; "a1", "d3",
+// "aa2".
 QString sheetCellName(int row, int column);
 
 enum class ImportForm { Marker, Numbering };
 
 // Writes every row of the grid (header row first), columns 0 .. columnCount - 1, each cell as text, into a
-// fresh "<title>.xlsx" in the temporary folder and hands it to the desktop. columnCount < 0 means all columns.
-// The grid is not changed.
+// fresh "<title>.xlsx" in the temporary folder and hands it to the desktop. columnCount < 0 means all
+// columns. The grid is not changed.
 Outcome exportGrid(const GridModel& grid, const QString& title, int columnCount, Desktop& desktop);
 
 // Asks for a workbook (.xls or .xlsx) and fills the grid from its first sheet. Cancel leaves the grid as
-// it was and returns a success with no text; an unreadable file returns a refusal and leaves the grid as it was.
+// it was and returns a success with no text; an unreadable file returns a refusal and leaves the grid as it
+// was.
 Outcome importGrid(GridModel& grid, ImportForm form, FileDialogs& dialogs);
 
 // The import's rule on rows already read from a sheet (row 0 = the sheet's first row): sheet column a

@@ -1,6 +1,6 @@
 #include "LookupPopup.h"
-#include "store/Dialect.h"
 #include "platform/Ui.h"
+#include "store/Dialect.h"
 #include "store/Guard.h"
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -31,7 +31,6 @@ const KindTable* tableOf(int kind) {
                                        {"科目", "科目编码", "科目名称"}};
     return kind >= 1 && kind <= 5 ? &tables[kind - 1] : nullptr;
 }
-
 
 } // namespace
 

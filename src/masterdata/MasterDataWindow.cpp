@@ -3,8 +3,8 @@
 #include "platform/Ui.h"
 #include "store/Guard.h"
 #include <QAction>
-#include <QFontMetrics>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -89,7 +89,8 @@ MasterDataWindow::MasterDataWindow(AppContext& ctx, MasterGridDescription descri
     for (int c = 0; c < desc.columns.size(); ++c) {
         if (desc.columns.at(c).width > 0) m_view->setColumnWidth(c, desc.columns.at(c).width);
         // A tick needs little room; narrow flag columns keep the whole chart of accounts on one screen.
-        else if (desc.columns.at(c).kind == CellKind::Check) m_view->setColumnWidth(c, 56);
+        else if (desc.columns.at(c).kind == CellKind::Check)
+            m_view->setColumnWidth(c, 56);
         m_grid->model().setColumnAlignment(c, Qt::AlignLeft | Qt::AlignVCenter);
     }
     layout->addWidget(m_view, 1);

@@ -1,6 +1,6 @@
 #include "MasterGrid.h"
-#include "store/Dialect.h"
 #include "platform/Amount.h"
+#include "store/Dialect.h"
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -36,7 +36,6 @@ private:
     Database& m_db;
     QHash<QString, QSqlQuery> m_queries;
 };
-
 
 bool allEmpty(const QStringList& key) {
     for (const QString& k : key)
@@ -222,7 +221,8 @@ bool MasterGrid::handleRowKey(int key, int currentRow, int currentColumn) {
 bool MasterGrid::rowIsBlank(int row) const {
     for (int c = 1; c < m_desc.columns.size(); ++c) {
         const QString text = m_model.text(row, c);
-        if (m_desc.columns.at(c).kind == CellKind::Check ? checkBoxValue(text) : !text.isEmpty()) return false;
+        if (m_desc.columns.at(c).kind == CellKind::Check ? checkBoxValue(text) : !text.isEmpty())
+            return false;
     }
     return true;
 }
@@ -481,7 +481,8 @@ QVector<Outcome> MasterGrid::deleteRows(int first, int last) {
         // the row was loaded from; nothing is deleted until the code is typed back or the grid is searched.
         if (m_model.text(r, 0) == QLatin1String("#") && key != m_loadedKeys.value(r)) {
             out << Outcome::refusal(
-                QStringLiteral("第%1行：已保存记录的编码被修改过，删除失败。请改回原编码或重新查询后再删除").arg(r),
+                QStringLiteral("第%1行：已保存记录的编码被修改过，删除失败。请改回原编码或重新查询后再删除")
+                    .arg(r),
                 kSystemTitle, Messages::Icon::Warning);
             return out;
         }

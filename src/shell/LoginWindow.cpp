@@ -36,9 +36,11 @@ LoginWindow::LoginWindow(Services services, Registry& registry, QWidget* parent)
     create->setObjectName(QStringLiteral("创建按钮"));
     auto* remove = new QPushButton(QStringLiteral("删除账套"), this);
     remove->setObjectName(QStringLiteral("删除按钮"));
-    auto* hint = new QLabel(QStringLiteral("提示:因本软件是免安装版因此会被一些杀毒软件误报毒,请在报毒时将此软件设为信任软件即可放心使用\n"
-                                           "超级管理员密码为空"),
-                            this);
+    auto* hint = new QLabel(
+        QStringLiteral(
+            "提示:因本软件是免安装版因此会被一些杀毒软件误报毒,请在报毒时将此软件设为信任软件即可放心使用\n"
+            "超级管理员密码为空"),
+        this);
     hint->setObjectName(QStringLiteral("透明标签4"));
     hint->setWordWrap(true);
     hint->setStyleSheet(QStringLiteral("color: #a04000;"));
@@ -123,10 +125,12 @@ void LoginWindow::fillUsers() {
     m_context.accountSetPath = joinPath(m_registry.programFolder(), m_context.databaseFile.mid(1));
     guarded(m_services.messages, [&] {
         Database db = Database::open(m_context.accountSetPath, Database::Kind::AccountSet);
-        for (const DbRow& r : db.query(QStringLiteral("select 编号, 用户, 密码, 权限 from 用户 order by rowid")))
+        for (const DbRow& r :
+             db.query(QStringLiteral("select 编号, 用户, 密码, 权限 from 用户 order by rowid")))
             m_users.append({r.text(0), r.text(1), r.text(2), r.text(3)});
     });
-    for (const UserRecord& u : m_users) m_userList->addItem(u.name);
+    for (const UserRecord& u : m_users)
+        m_userList->addItem(u.name);
     m_userList->setCurrentIndex(-1);
 }
 
