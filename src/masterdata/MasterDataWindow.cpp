@@ -157,10 +157,12 @@ void MasterDataWindow::fitTextColumns() {
     for (int c = 1; c < desc.columns.size(); ++c) {
         const MasterColumn& col = desc.columns.at(c);
         if (col.kind != CellKind::Text || col.width <= 0) continue;
-        int widest = col.width;
-        for (int r = 1; r < model.rows() && widest < kWidest; ++r)
+        // Never narrower than designed or than the user made it.
+        int widest = std::max(col.width, m_view->columnWidth(c));
+        const int limit = std::max(widest, kWidest);
+        for (int r = 1; r < model.rows() && widest < limit; ++r)
             widest = std::max(widest, metrics.horizontalAdvance(model.text(r, c)) + 16);
-        m_view->setColumnWidth(c, std::min(widest, kWidest));
+        m_view->setColumnWidth(c, std::min(widest, limit));
     }
 }
 

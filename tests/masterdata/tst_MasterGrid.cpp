@@ -70,6 +70,7 @@ private slots:
     void importedProjectsAreStoredBySave();
     void importedCheckTextsStoreAsFlags();
     void accountsExportOnlyTheirFirstFourColumns();
+    void nameColumnsShowLongNamesAndKeepTheirWidth();
 };
 
 void TestMasterGrid::checkBoxTexts_data() {
@@ -557,6 +558,18 @@ void TestMasterGrid::accountsExportOnlyTheirFirstFourColumns() {
     QCOMPARE(sheet.at(1).value(0), QStringLiteral("1#"));
     QCOMPARE(sheet.size(), w.grid().model().rows());
     QFile::remove(f.desktop().opened.first());
+}
+
+// A long account name was cut off at the designed width; the widening must not narrow a wider column.
+void TestMasterGrid::nameColumnsShowLongNamesAndKeepTheirWidth() {
+    AccountSetFixture f;
+    const QString longName = QStringLiteral("生产性生物资产累计折旧和减值准备");
+    f.db().execute(QStringLiteral("insert into 科目 (科目编码,科目名称,科目类别) values ('9901',?,'资产')"),
+                   {longName});
+    AccountsWindow accounts(f.ctx());
+    QVERIFY(accounts.view()->columnWidth(2) > accounts.view()->fontMetrics().horizontalAdvance(longName));
+    ProjectsWindow projects(f.ctx());
+    QCOMPARE(projects.view()->columnWidth(2), 500);
 }
 
 QTEST_MAIN(TestMasterGrid)
