@@ -8,6 +8,7 @@
 #include "store/Dialect.h"
 #include "store/Guard.h"
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -52,6 +53,17 @@ int displayBytes(const QString& s) {
 
 QLabel* caption(const QString& text, QWidget* parent) {
     return makeLabel(text, parent);
+}
+
+// The font of loaded lines. This desktop may not have 宋体; a Song-style CJK face stands in for it rather
+// than a Latin face that would draw the Chinese as empty boxes.
+QFont lineFont() {
+    QFont f;
+    f.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Serif CJK SC"),
+                   QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Sans CJK SC"),
+                   QApplication::font().family()});
+    f.setPointSize(12);
+    return f;
 }
 } // namespace
 
@@ -158,12 +170,20 @@ void VoucherWindow::buildControls() {
     connect(m_lineView, &GridView::rightClicked, this,
             [this](int, int, const QPoint& pos) { m_rowMenu->popup(pos); });
 
-    m_debitTotal = makeLabel(QString(), this, QStringLiteral("合计透明标签1"));
-    m_creditTotal = makeLabel(QString(), this, QStringLiteral("合计透明标签2"));
+    // The totals stand under the debit and credit columns, wherever those are; placeTotals() follows them.
+    m_totalsBar = new QWidget(this);
+    m_totalsCaption = caption(QStringLiteral("合计"), m_totalsBar);
+    m_debitTotal = makeLabel(QString(), m_totalsBar, QStringLiteral("合计透明标签1"));
+    m_creditTotal = makeLabel(QString(), m_totalsBar, QStringLiteral("合计透明标签2"));
     for (QLabel* l : {m_debitTotal, m_creditTotal}) {
-        l->setMinimumWidth(110);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        l->setContentsMargins(0, 0, 4, 0);
     }
+    m_totalsBar->setFixedHeight(m_debitTotal->sizeHint().height() + 6);
+    m_totalsBar->installEventFilter(this);
+    m_lineView->viewport()->installEventFilter(this);
+    connect(m_lineView->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { placeTotals(); });
+    connect(m_lineView->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeTotals(); });
 
     auto edit = [this](const char* name, int width) {
         auto* e = new QLineEdit(this);
@@ -257,11 +277,6 @@ void VoucherWindow::buildControls() {
     for (QPushButton* b : {first, prev, next, last})
         header->addWidget(b);
     header->addWidget(caption(QStringLiteral("F3模糊搜索"), this));
-    auto* totals = new QHBoxLayout;
-    totals->addStretch();
-    totals->addWidget(caption(QStringLiteral("合计"), this));
-    totals->addWidget(m_debitTotal);
-    totals->addWidget(m_creditTotal);
     auto* aux = new QGridLayout;
     auto row1 = new QHBoxLayout;
     for (QWidget* w : m_quantityGroup + m_invoiceGroup + m_assetGroup + m_flowGroup)
@@ -290,9 +305,24 @@ void VoucherWindow::buildControls() {
     layout->addWidget(m_condition);
     layout->addLayout(header);
     layout->addWidget(m_lineView, 1);
-    layout->addLayout(totals);
+    layout->addWidget(m_totalsBar);
     layout->addLayout(aux);
     layout->addLayout(signatures);
+}
+
+void VoucherWindow::placeTotals() {
+    if (!m_totalsBar) return;
+    const int h = m_totalsBar->height();
+    auto columnRect = [&](int c) {
+        const QPoint at =
+            m_lineView->viewport()->mapTo(this, QPoint(m_lineView->columnViewportPosition(c), 0));
+        return QRect(m_totalsBar->mapFrom(this, at).x(), 0, m_lineView->columnWidth(c), h);
+    };
+    const QRect debit = columnRect(LineDebit);
+    m_debitTotal->setGeometry(debit);
+    m_creditTotal->setGeometry(columnRect(LineCredit));
+    const int w = m_totalsCaption->sizeHint().width();
+    m_totalsCaption->setGeometry(std::max(0, debit.left() - w - 8), 0, w, h);
 }
 
 void VoucherWindow::setUpGrids() {
@@ -640,12 +670,24 @@ void VoucherWindow::loadShown() {
     m_lines.setBody(lineBody);
     m_aux.setBody(auxBody);
     m_filling = false;
-    const QFont songti(QStringLiteral("宋体"), 12);
+    const QFont songti = lineFont();
+    const QFontMetrics metrics(songti);
     for (int r = 1; r <= lineRows; ++r) {
         for (int c = 0; c <= LineAccount; ++c)
             m_lines.setCellFont(r, c, songti);
         const int bytes = displayBytes(m_lines.text(r, LineAccount));
-        m_lineView->setRowHeight(r, bytes < 19 ? kRowHeight : 12 * ((bytes + 17) / 18));
+        int height = bytes < 19 ? kRowHeight : 12 * ((bytes + 17) / 18);
+        // A text that wraps gets the lines it needs, so a long account or summary is never cut off.
+        for (int c : {LineSummary, LineAccount}) {
+            const QString text = m_lines.text(r, c);
+            if (text.isEmpty()) continue;
+            const int wrapped =
+                metrics
+                    .boundingRect(QRect(0, 0, m_lineView->columnWidth(c) - 8, 100000), Qt::TextWordWrap, text)
+                    .height();
+            if (wrapped > metrics.lineSpacing()) height = std::max(height, wrapped + 6);
+        }
+        m_lineView->setRowHeight(r, height);
     }
 
     if (v.found) {
@@ -823,7 +865,12 @@ bool VoucherWindow::rowKey(int key, Qt::KeyboardModifiers mods) {
         // F3 in the account column looks the account up by part of its code or name.
         hidePickList();
         bool picked = false;
+        const GridModel::Row before = m_aux.rowCells(r);
         guarded(m_ctx.messages, [&] { picked = lookUpAccountForLine(m_ctx, m_lines, m_aux, r, this); });
+        // The same account picked again keeps the quantities, codes and projects already given.
+        if (picked && m_aux.text(r, AuxAccountCode) == before.value(AuxAccountCode))
+            for (int col = AuxStockIn; col < AuxColumnCount; ++col)
+                m_aux.setText(r, col, before.value(col));
         if (picked) showAuxInputs(r);
         return true;
     }
@@ -868,8 +915,12 @@ void VoucherWindow::openPickList(int row) {
     m_pickRow = row;
     const QRect cell = m_lineView->visualRect(m_lines.index(row, LineAccount));
     const QPoint at = m_lineView->viewport()->mapTo(this, cell.topLeft());
-    m_pickEdit->setGeometry(at.x(), at.y(), 224, kRowHeight);
-    m_pickList->setGeometry(at.x(), at.y() + kRowHeight, 300, 200);
+    // Below the cell, or above it near the bottom, and never past the window's edges.
+    constexpr int listWidth = 300, listHeight = 200;
+    const int x = std::max(0, std::min(at.x(), width() - listWidth));
+    const bool above = at.y() + kRowHeight + listHeight > height() && at.y() - listHeight >= 0;
+    m_pickEdit->setGeometry(x, at.y(), 224, kRowHeight);
+    m_pickList->setGeometry(x, above ? at.y() - listHeight : at.y() + kRowHeight, listWidth, listHeight);
     m_pickEdit->clear();
     m_pickEdit->show();
     m_pickList->show();
@@ -915,6 +966,9 @@ void VoucherWindow::hidePickList() {
 }
 
 bool VoucherWindow::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == m_totalsBar || watched == m_lineView->viewport()) &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Move || event->type() == QEvent::Show))
+        placeTotals();
     if (event->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(event);
         const int key = ke->key();

@@ -208,6 +208,10 @@ void VoucherBookTest::loadsNineLinesWithNamesAndDisplayText() {
     QCOMPARE(v.auditorName, QString());
     QCOMPARE(v.date, QDate(2024, 2, 10));
     QVERIFY(!loadVoucher(f.db(), 3, 1).found);
+    // The poster's user was deleted since: the voucher still shows as posted, by the number.
+    f.db().execute("delete from 用户 where 编号='002'");
+    QCOMPARE(loadVoucher(f.db(), 3, 2).posterName, QStringLiteral("002"));
+    QCOMPARE(loadVoucher(f.db(), 3, 2).auditorName, QString());
 }
 
 void VoucherBookTest::displayText_data() {
