@@ -113,6 +113,13 @@ void VoucherWindow::buildControls() {
     cf.setBold(true);
     m_company->setFont(cf);
     m_condition = makeLabel(QString(), this, QStringLiteral("条件透明标签"));
+    // Long texts (a company name, a condition of several comparisons, a project name) take the room there
+    // is and wrap; they never push the window wider than its screen.
+    m_company->setAlignment(Qt::AlignCenter);
+    m_company->setWordWrap(true);
+    m_company->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_condition->setWordWrap(true);
+    m_condition->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     m_number = new QLineEdit(this);
     m_number->setObjectName(QStringLiteral("凭证号编辑框"));
@@ -194,6 +201,7 @@ void VoucherWindow::buildControls() {
     auto nameLabel = [this](const char* name) {
         auto* l = makeLabel(QString(), this, QString::fromUtf8(name));
         l->setMinimumWidth(90);
+        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         return l;
     };
     m_stockIn = edit("入库编辑框", 80);
@@ -279,12 +287,16 @@ void VoucherWindow::buildControls() {
     header->addWidget(caption(QStringLiteral("F3模糊搜索"), this));
     auto* aux = new QGridLayout;
     auto row1 = new QHBoxLayout;
+    // The name labels share the room left in their row.
+    const auto isName = [this](QWidget* w) {
+        return w == m_assetName || w == m_flowName || w == m_primaryName || w == m_secondaryName;
+    };
     for (QWidget* w : m_quantityGroup + m_invoiceGroup + m_assetGroup + m_flowGroup)
-        row1->addWidget(w);
+        row1->addWidget(w, isName(w) ? 1 : 0);
     row1->addStretch();
     auto row2 = new QHBoxLayout;
     for (QWidget* w : m_primaryGroup + m_secondaryGroup)
-        row2->addWidget(w);
+        row2->addWidget(w, isName(w) ? 1 : 0);
     row2->addStretch();
     aux->addLayout(row1, 0, 0);
     aux->addLayout(row2, 1, 0);
@@ -301,7 +313,7 @@ void VoucherWindow::buildControls() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 4, 8, 8);
     layout->addLayout(top);
-    layout->addWidget(m_company, 0, Qt::AlignHCenter);
+    layout->addWidget(m_company);
     layout->addWidget(m_condition);
     layout->addLayout(header);
     layout->addWidget(m_lineView, 1);

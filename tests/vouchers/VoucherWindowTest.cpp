@@ -229,6 +229,10 @@ void VoucherWindowTest::queryWalksTwoMonthsAndToolbarFollows() {
         op->setCurrentText(QStringLiteral("="));
         d.findChild<QLineEdit*>(QStringLiteral("字段值编辑框"))->setText(QStringLiteral("O'Brien"));
         d.findChild<QPushButton*>(QStringLiteral("添加条件按钮"))->click();
+        if (qEnvironmentVariableIsSet("TAVRIN_SCREENSHOTS")) {
+            d.show();
+            d.grab().save(qEnvironmentVariable("TAVRIN_SCREENSHOTS") + QStringLiteral("/查询.png"));
+        }
         d.findChild<QPushButton*>(QStringLiteral("查询按钮"))->click();
         return int(QDialog::Accepted);
     });
@@ -451,11 +455,18 @@ void VoucherWindowTest::longTextRowsAndPostedByDeletedUser() {
     QVERIFY2(w.lineView()->rowHeight(2) >= 2 * metrics.lineSpacing(),
              qPrintable(QString::number(w.lineView()->rowHeight(2))));
     QCOMPARE(w.lineView()->rowHeight(1), 24);
-    if (qEnvironmentVariableIsSet("TAVRIN_SCREENSHOTS"))
-        w.grab().save(qEnvironmentVariable("TAVRIN_SCREENSHOTS") + QStringLiteral("/凭证-长科目.png"));
     // The poster's number stands in for the deleted user's name, and the voucher stays locked.
     QCOMPARE(child<QLabel>(w, "记账透明标签")->text(), QStringLiteral("099"));
     QVERIFY(w.isLocked());
+
+    // Long texts in the labels never make the window wider than designed.
+    child<QLabel>(w, "单位透明标签1")->setText(longName + longName);
+    child<QLabel>(w, "条件透明标签")->setText(QStringLiteral("查询条件：") + longName.repeated(4));
+    child<QLabel>(w, "主项目名称透明标签")->setText(longName.repeated(2));
+    child<QLabel>(w, "主项目名称透明标签")->show();
+    QVERIFY2(w.minimumSizeHint().width() <= 697, qPrintable(QString::number(w.minimumSizeHint().width())));
+    if (qEnvironmentVariableIsSet("TAVRIN_SCREENSHOTS"))
+        w.grab().save(qEnvironmentVariable("TAVRIN_SCREENSHOTS") + QStringLiteral("/凭证-长科目.png"));
 }
 
 QTEST_MAIN(VoucherWindowTest)
