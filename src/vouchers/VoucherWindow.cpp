@@ -728,10 +728,12 @@ void VoucherWindow::loadShown() {
 
 void VoucherWindow::cellChanged(int row, int column) {
     guarded(m_ctx.messages, [&] {
-        if (m_currentRow > 0 && m_currentRow != row && m_currentRow < m_lines.rows())
+        // A posted voucher is shown as stored: walking through it changes no text, even when an account
+        // has left the chart since.
+        if (!m_locked && m_currentRow > 0 && m_currentRow != row && m_currentRow < m_lines.rows())
             resolveAccount(m_currentRow);
         m_currentRow = row;
-        if (row > 0) resolveAccount(row);
+        if (!m_locked && row > 0) resolveAccount(row);
         rewriteAmounts();
         updateTotals();
         showAuxInputs(row);
