@@ -58,6 +58,7 @@ private slots:
     void saveResolvesCurrentRowAndKeepsLinesOnDuplicate();
     void pickListKeepsThePickedOfEqualNames();
     void longTextRowsAndPostedByDeletedUser();
+    void emptyMonthAndEmptyVoucher();
 };
 
 void VoucherWindowTest::typeSavePostAudit() {
@@ -467,6 +468,41 @@ void VoucherWindowTest::longTextRowsAndPostedByDeletedUser() {
     QVERIFY2(w.minimumSizeHint().width() <= 697, qPrintable(QString::number(w.minimumSizeHint().width())));
     if (qEnvironmentVariableIsSet("TAVRIN_SCREENSHOTS"))
         w.grab().save(qEnvironmentVariable("TAVRIN_SCREENSHOTS") + QStringLiteral("/凭证-长科目.png"));
+}
+
+void VoucherWindowTest::emptyMonthAndEmptyVoucher() {
+    AccountSetFixture f;
+    VoucherWindow w(f.ctx());
+    w.show();
+    auto* number = child<QLineEdit>(w, "凭证号编辑框");
+    // A month without vouchers: the buttons walk nowhere and nothing breaks.
+    w.goLast();
+    w.goNext();
+    w.goPrevious();
+    w.goFirst();
+    QCOMPARE(number->text(), QStringLiteral("1"));
+    QCOMPARE(w.loadedVoucherNumber(), 0);
+    QVERIFY(f.messages().shown().isEmpty());
+    // Nothing to delete, post or audit on a voucher that was never saved; it stays open for typing.
+    w.dispatch(QStringLiteral("删除"));
+    QCOMPARE(f.messages().lastText(), QStringLiteral("凭证未保存,没有可删除的凭证"));
+    w.dispatch(QStringLiteral("记账"));
+    QCOMPARE(f.messages().lastText(), QStringLiteral("凭证未保存,记账失败,请先保存凭证"));
+    QVERIFY(!w.isLocked());
+    QCOMPARE(child<QLabel>(w, "记账透明标签")->text(), QString());
+    // Deleting every line keeps one to type into, in both grids.
+    for (int i = 0; i < 10; ++i) {
+        w.lineView()->setCurrentCell(1, LineSummary);
+        w.deleteRow();
+    }
+    QCOMPARE(w.lineGrid().rows(), 2);
+    QCOMPARE(w.auxiliaryGrid().rows(), 2);
+    // A voucher without lines stores nothing and still moves the number on.
+    f.messages().clear();
+    w.dispatch(QStringLiteral("保存"));
+    QVERIFY2(f.messages().shown().isEmpty(), qPrintable(f.messages().lastText()));
+    QCOMPARE(f.db().scalar("select count(*) from 凭证").toInt(), 0);
+    QCOMPARE(number->text(), QStringLiteral("2"));
 }
 
 QTEST_MAIN(VoucherWindowTest)
