@@ -581,10 +581,11 @@ void VoucherWindow::runQuery() {
     m_condition->setText(QStringLiteral("查询条件：") + c.text);
     m_queryResult.clear();
     m_queryPos = 0;
+    // Month by month, and within a month by number, as the vouchers lie in the binder.
     const QString month = Dialect::monthOf(QStringLiteral("入账日期"));
     m_ctx.db().forEach(
         QStringLiteral(
-            "select distinct 凭证编号, 入账日期 from 凭证 where %1 order by %2, 入账日期, 凭证编号")
+            "select distinct 凭证编号, 入账日期 from 凭证 where %1 order by %2, 凭证编号, 入账日期")
             .arg(c.sql, month),
         c.params, [&](const QSqlQuery& q) {
             m_queryResult.append({q.value(0).toInt(), Dialect::dateFrom(q.value(1))});
