@@ -7,6 +7,7 @@
 #include "platform/Ui.h"
 #include "store/Dialect.h"
 #include "store/Guard.h"
+#include <QAbstractItemDelegate>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -378,8 +379,19 @@ void VoucherWindow::dispatch(const QString& cap) {
                                                     {QStringLiteral("消审"), &VoucherWindow::unaudit}};
     QAction* a = m_actions.value(cap);
     if (a && !a->isEnabled()) return;
+    commitOpenEditor();
     if (const auto it = handlers.constFind(cap); it != handlers.constEnd())
         guarded(m_ctx.messages, [&] { (this->*it.value())(); });
+}
+
+void VoucherWindow::commitOpenEditor() {
+    // A toolbar button takes no focus, so a click on it leaves the cell editor open; what is typed there
+    // belongs to the voucher the command works on.
+    for (QWidget* w : m_lineView->viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!w->isVisible() || !(qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w))) continue;
+        emit m_lineView->itemDelegate()->commitData(w);
+        emit m_lineView->itemDelegate()->closeEditor(w, QAbstractItemDelegate::NoHint);
+    }
 }
 
 void VoucherWindow::updateToolbar() {

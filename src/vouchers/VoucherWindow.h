@@ -72,6 +72,7 @@ private:
     void clearGrids(bool cutToStart);
     void appendRowBoth();
     void updateToolbar();
+    void commitOpenEditor();
     void setLocked(bool locked);
     int shownNumber() const;
     int shownMonth() const;

@@ -59,6 +59,7 @@ private slots:
     void pickListKeepsThePickedOfEqualNames();
     void longTextRowsAndPostedByDeletedUser();
     void emptyMonthAndEmptyVoucher();
+    void toolbarTakesTheCellBeingEdited();
 };
 
 void VoucherWindowTest::typeSavePostAudit() {
@@ -503,6 +504,26 @@ void VoucherWindowTest::emptyMonthAndEmptyVoucher() {
     QVERIFY2(f.messages().shown().isEmpty(), qPrintable(f.messages().lastText()));
     QCOMPARE(f.db().scalar("select count(*) from 凭证").toInt(), 0);
     QCOMPARE(number->text(), QStringLiteral("2"));
+}
+
+void VoucherWindowTest::toolbarTakesTheCellBeingEdited() {
+    AccountSetFixture f;
+    VoucherWindow w(f.ctx());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    type(w, 1, LineAccount, QStringLiteral("库存现金"));
+    type(w, 1, LineDebit, QStringLiteral("300"));
+    type(w, 2, LineAccount, QStringLiteral("银行存款"));
+    // The credit is typed and the toolbar clicked while the cell editor is still open: a toolbar button
+    // takes no focus, so nothing has left the cell.
+    w.lineView()->setCurrentCell(2, LineCredit);
+    w.lineView()->edit(w.lineGrid().index(2, LineCredit));
+    auto* editor = w.lineView()->viewport()->findChild<QLineEdit*>();
+    QVERIFY(editor);
+    editor->setText(QStringLiteral("300"));
+    w.toolbarAction(QStringLiteral("保存"))->trigger();
+    QVERIFY2(f.messages().shown().isEmpty(), qPrintable(f.messages().lastText()));
+    QCOMPARE(f.db().scalar("select sum(贷方金额) from 凭证 where 凭证编号=1").toDouble(), 300.0);
 }
 
 QTEST_MAIN(VoucherWindowTest)
