@@ -237,6 +237,8 @@ VoucherState voucherState(const Database& db, int number, int m) {
 
 LoadedVoucher loadVoucher(const Database& db, int number, int m) {
     // Names come from correlated lookups in the same statement, one per field, each served by an index.
+    // A poster or auditor whose user was deleted since shows by number: an empty label would show a posted
+    // voucher as open and unlock it.
     static const QString sql =
         QStringLiteral("select v.凭证摘要, v.科目编码, v.入库, v.出库, v.发票, v.资产编码, v.流量编码, "
                        "v.主项目编码, v.次项目编码, "
@@ -247,9 +249,9 @@ LoadedVoucher loadVoucher(const Database& db, int number, int m) {
                        "(select 流量名称 from 流量 where 流量编码=v.流量编码 limit 1), "
                        "(select 项目名称 from 项目 where 项目编码=v.主项目编码 limit 1), "
                        "(select 项目名称 from 项目 where 项目编码=v.次项目编码 limit 1), "
-                       "(select 用户 from 用户 where 编号=v.制单编号 limit 1), "
-                       "(select 用户 from 用户 where 编号=v.记账编号 limit 1), "
-                       "(select 用户 from 用户 where 编号=v.审核编号 limit 1) "
+                       "coalesce((select 用户 from 用户 where 编号=v.制单编号 limit 1), v.制单编号), "
+                       "coalesce((select 用户 from 用户 where 编号=v.记账编号 limit 1), v.记账编号), "
+                       "coalesce((select 用户 from 用户 where 编号=v.审核编号 limit 1), v.审核编号) "
                        "from 凭证 v where v.凭证编号=? and %1=? order by v.rowid");
     LoadedVoucher out;
     db.forEach(sql.arg(Dialect::monthOf(QStringLiteral("v.入账日期"))), {number, m}, [&](const QSqlQuery& q) {

@@ -108,20 +108,21 @@ BatchResult runBatchCommand(Database& db, BatchCommand command, int period, cons
         r.outcome = Outcome::success(QStringLiteral("批量记账成功"), kSystem);
         break;
     case BatchCommand::Unpost:
-        if (!mayPost) return {noRight(), 0};
+        // The order of the period is told before the right, as the user knows it from the menu.
         if (db.scalar(QStringLiteral("select count(*) from 凭证 where 审核编号<>'' and") + inPeriod, {period})
                 .toInt() > 0)
             return {info(QStringLiteral("取消记账失败,有凭证已审核,请先批量取消审核")), 0};
+        if (!mayPost) return {noRight(), 0};
         r.rows = db.execute(
             QStringLiteral("update 凭证 set 记账编号=null where 审核编号 is null and") + inPeriod, {period});
         r.outcome = Outcome::success(QStringLiteral("批量取消记账成功"), kSystem);
         break;
     case BatchCommand::Audit:
-        if (!mayAudit) return {noRight(), 0};
         if (db.scalar(QStringLiteral("select count(*) from 凭证 where 记账编号 is null and") + inPeriod,
                       {period})
                 .toInt() > 0)
             return {info(QStringLiteral("审核失败,有凭证未记账,请先批量记账")), 0};
+        if (!mayAudit) return {noRight(), 0};
         r.rows = db.execute(
             QStringLiteral("update 凭证 set 审核编号=? where 审核编号 is null and 记账编号<>'' and") +
                 inPeriod,

@@ -7,7 +7,9 @@
 #include "platform/Ui.h"
 #include "store/Dialect.h"
 #include "store/Guard.h"
+#include <QAbstractItemDelegate>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -52,6 +54,17 @@ int displayBytes(const QString& s) {
 
 QLabel* caption(const QString& text, QWidget* parent) {
     return makeLabel(text, parent);
+}
+
+// The font of loaded lines. This desktop may not have 宋体; a Song-style CJK face stands in for it rather
+// than a Latin face that would draw the Chinese as empty boxes.
+QFont lineFont() {
+    QFont f;
+    f.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Serif CJK SC"),
+                   QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Sans CJK SC"),
+                   QApplication::font().family()});
+    f.setPointSize(12);
+    return f;
 }
 } // namespace
 
@@ -101,6 +114,13 @@ void VoucherWindow::buildControls() {
     cf.setBold(true);
     m_company->setFont(cf);
     m_condition = makeLabel(QString(), this, QStringLiteral("条件透明标签"));
+    // Long texts (a company name, a condition of several comparisons, a project name) take the room there
+    // is and wrap; they never push the window wider than its screen.
+    m_company->setAlignment(Qt::AlignCenter);
+    m_company->setWordWrap(true);
+    m_company->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_condition->setWordWrap(true);
+    m_condition->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     m_number = new QLineEdit(this);
     m_number->setObjectName(QStringLiteral("凭证号编辑框"));
@@ -158,12 +178,20 @@ void VoucherWindow::buildControls() {
     connect(m_lineView, &GridView::rightClicked, this,
             [this](int, int, const QPoint& pos) { m_rowMenu->popup(pos); });
 
-    m_debitTotal = makeLabel(QString(), this, QStringLiteral("合计透明标签1"));
-    m_creditTotal = makeLabel(QString(), this, QStringLiteral("合计透明标签2"));
+    // The totals stand under the debit and credit columns, wherever those are; placeTotals() follows them.
+    m_totalsBar = new QWidget(this);
+    m_totalsCaption = caption(QStringLiteral("合计"), m_totalsBar);
+    m_debitTotal = makeLabel(QString(), m_totalsBar, QStringLiteral("合计透明标签1"));
+    m_creditTotal = makeLabel(QString(), m_totalsBar, QStringLiteral("合计透明标签2"));
     for (QLabel* l : {m_debitTotal, m_creditTotal}) {
-        l->setMinimumWidth(110);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        l->setContentsMargins(0, 0, 4, 0);
     }
+    m_totalsBar->setFixedHeight(m_debitTotal->sizeHint().height() + 6);
+    m_totalsBar->installEventFilter(this);
+    m_lineView->viewport()->installEventFilter(this);
+    connect(m_lineView->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { placeTotals(); });
+    connect(m_lineView->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeTotals(); });
 
     auto edit = [this](const char* name, int width) {
         auto* e = new QLineEdit(this);
@@ -174,6 +202,7 @@ void VoucherWindow::buildControls() {
     auto nameLabel = [this](const char* name) {
         auto* l = makeLabel(QString(), this, QString::fromUtf8(name));
         l->setMinimumWidth(90);
+        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         return l;
     };
     m_stockIn = edit("入库编辑框", 80);
@@ -257,19 +286,18 @@ void VoucherWindow::buildControls() {
     for (QPushButton* b : {first, prev, next, last})
         header->addWidget(b);
     header->addWidget(caption(QStringLiteral("F3模糊搜索"), this));
-    auto* totals = new QHBoxLayout;
-    totals->addStretch();
-    totals->addWidget(caption(QStringLiteral("合计"), this));
-    totals->addWidget(m_debitTotal);
-    totals->addWidget(m_creditTotal);
     auto* aux = new QGridLayout;
     auto row1 = new QHBoxLayout;
+    // The name labels share the room left in their row.
+    const auto isName = [this](QWidget* w) {
+        return w == m_assetName || w == m_flowName || w == m_primaryName || w == m_secondaryName;
+    };
     for (QWidget* w : m_quantityGroup + m_invoiceGroup + m_assetGroup + m_flowGroup)
-        row1->addWidget(w);
+        row1->addWidget(w, isName(w) ? 1 : 0);
     row1->addStretch();
     auto row2 = new QHBoxLayout;
     for (QWidget* w : m_primaryGroup + m_secondaryGroup)
-        row2->addWidget(w);
+        row2->addWidget(w, isName(w) ? 1 : 0);
     row2->addStretch();
     aux->addLayout(row1, 0, 0);
     aux->addLayout(row2, 1, 0);
@@ -286,13 +314,28 @@ void VoucherWindow::buildControls() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 4, 8, 8);
     layout->addLayout(top);
-    layout->addWidget(m_company, 0, Qt::AlignHCenter);
+    layout->addWidget(m_company);
     layout->addWidget(m_condition);
     layout->addLayout(header);
     layout->addWidget(m_lineView, 1);
-    layout->addLayout(totals);
+    layout->addWidget(m_totalsBar);
     layout->addLayout(aux);
     layout->addLayout(signatures);
+}
+
+void VoucherWindow::placeTotals() {
+    if (!m_totalsBar) return;
+    const int h = m_totalsBar->height();
+    auto columnRect = [&](int c) {
+        const QPoint at =
+            m_lineView->viewport()->mapTo(this, QPoint(m_lineView->columnViewportPosition(c), 0));
+        return QRect(m_totalsBar->mapFrom(this, at).x(), 0, m_lineView->columnWidth(c), h);
+    };
+    const QRect debit = columnRect(LineDebit);
+    m_debitTotal->setGeometry(debit);
+    m_creditTotal->setGeometry(columnRect(LineCredit));
+    const int w = m_totalsCaption->sizeHint().width();
+    m_totalsCaption->setGeometry(std::max(0, debit.left() - w - 8), 0, w, h);
 }
 
 void VoucherWindow::setUpGrids() {
@@ -336,8 +379,19 @@ void VoucherWindow::dispatch(const QString& cap) {
                                                     {QStringLiteral("消审"), &VoucherWindow::unaudit}};
     QAction* a = m_actions.value(cap);
     if (a && !a->isEnabled()) return;
+    commitOpenEditor();
     if (const auto it = handlers.constFind(cap); it != handlers.constEnd())
         guarded(m_ctx.messages, [&] { (this->*it.value())(); });
+}
+
+void VoucherWindow::commitOpenEditor() {
+    // A toolbar button takes no focus, so a click on it leaves the cell editor open; what is typed there
+    // belongs to the voucher the command works on.
+    for (QWidget* w : m_lineView->viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!w->isVisible() || !(qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w))) continue;
+        emit m_lineView->itemDelegate()->commitData(w);
+        emit m_lineView->itemDelegate()->closeEditor(w, QAbstractItemDelegate::NoHint);
+    }
 }
 
 void VoucherWindow::updateToolbar() {
@@ -539,10 +593,11 @@ void VoucherWindow::runQuery() {
     m_condition->setText(QStringLiteral("查询条件：") + c.text);
     m_queryResult.clear();
     m_queryPos = 0;
+    // Month by month, and within a month by number, as the vouchers lie in the binder.
     const QString month = Dialect::monthOf(QStringLiteral("入账日期"));
     m_ctx.db().forEach(
         QStringLiteral(
-            "select distinct 凭证编号, 入账日期 from 凭证 where %1 order by %2, 入账日期, 凭证编号")
+            "select distinct 凭证编号, 入账日期 from 凭证 where %1 order by %2, 凭证编号, 入账日期")
             .arg(c.sql, month),
         c.params, [&](const QSqlQuery& q) {
             m_queryResult.append({q.value(0).toInt(), Dialect::dateFrom(q.value(1))});
@@ -640,12 +695,24 @@ void VoucherWindow::loadShown() {
     m_lines.setBody(lineBody);
     m_aux.setBody(auxBody);
     m_filling = false;
-    const QFont songti(QStringLiteral("宋体"), 12);
+    const QFont songti = lineFont();
+    const QFontMetrics metrics(songti);
     for (int r = 1; r <= lineRows; ++r) {
         for (int c = 0; c <= LineAccount; ++c)
             m_lines.setCellFont(r, c, songti);
         const int bytes = displayBytes(m_lines.text(r, LineAccount));
-        m_lineView->setRowHeight(r, bytes < 19 ? kRowHeight : 12 * ((bytes + 17) / 18));
+        int height = bytes < 19 ? kRowHeight : 12 * ((bytes + 17) / 18);
+        // A text that wraps gets the lines it needs, so a long account or summary is never cut off.
+        for (int c : {LineSummary, LineAccount}) {
+            const QString text = m_lines.text(r, c);
+            if (text.isEmpty()) continue;
+            const int wrapped =
+                metrics
+                    .boundingRect(QRect(0, 0, m_lineView->columnWidth(c) - 8, 100000), Qt::TextWordWrap, text)
+                    .height();
+            if (wrapped > metrics.lineSpacing()) height = std::max(height, wrapped + 6);
+        }
+        m_lineView->setRowHeight(r, height);
     }
 
     if (v.found) {
@@ -674,10 +741,12 @@ void VoucherWindow::loadShown() {
 
 void VoucherWindow::cellChanged(int row, int column) {
     guarded(m_ctx.messages, [&] {
-        if (m_currentRow > 0 && m_currentRow != row && m_currentRow < m_lines.rows())
+        // A posted voucher is shown as stored: walking through it changes no text, even when an account
+        // has left the chart since.
+        if (!m_locked && m_currentRow > 0 && m_currentRow != row && m_currentRow < m_lines.rows())
             resolveAccount(m_currentRow);
         m_currentRow = row;
-        if (row > 0) resolveAccount(row);
+        if (!m_locked && row > 0) resolveAccount(row);
         rewriteAmounts();
         updateTotals();
         showAuxInputs(row);
@@ -823,7 +892,12 @@ bool VoucherWindow::rowKey(int key, Qt::KeyboardModifiers mods) {
         // F3 in the account column looks the account up by part of its code or name.
         hidePickList();
         bool picked = false;
+        const GridModel::Row before = m_aux.rowCells(r);
         guarded(m_ctx.messages, [&] { picked = lookUpAccountForLine(m_ctx, m_lines, m_aux, r, this); });
+        // The same account picked again keeps the quantities, codes and projects already given.
+        if (picked && m_aux.text(r, AuxAccountCode) == before.value(AuxAccountCode))
+            for (int col = AuxStockIn; col < AuxColumnCount; ++col)
+                m_aux.setText(r, col, before.value(col));
         if (picked) showAuxInputs(r);
         return true;
     }
@@ -868,8 +942,12 @@ void VoucherWindow::openPickList(int row) {
     m_pickRow = row;
     const QRect cell = m_lineView->visualRect(m_lines.index(row, LineAccount));
     const QPoint at = m_lineView->viewport()->mapTo(this, cell.topLeft());
-    m_pickEdit->setGeometry(at.x(), at.y(), 224, kRowHeight);
-    m_pickList->setGeometry(at.x(), at.y() + kRowHeight, 300, 200);
+    // Below the cell, or above it near the bottom, and never past the window's edges.
+    constexpr int listWidth = 300, listHeight = 200;
+    const int x = std::max(0, std::min(at.x(), width() - listWidth));
+    const bool above = at.y() + kRowHeight + listHeight > height() && at.y() - listHeight >= 0;
+    m_pickEdit->setGeometry(x, at.y(), 224, kRowHeight);
+    m_pickList->setGeometry(x, above ? at.y() - listHeight : at.y() + kRowHeight, listWidth, listHeight);
     m_pickEdit->clear();
     m_pickEdit->show();
     m_pickList->show();
@@ -915,6 +993,9 @@ void VoucherWindow::hidePickList() {
 }
 
 bool VoucherWindow::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == m_totalsBar || watched == m_lineView->viewport()) &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Move || event->type() == QEvent::Show))
+        placeTotals();
     if (event->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(event);
         const int key = ke->key();

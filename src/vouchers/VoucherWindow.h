@@ -72,6 +72,7 @@ private:
     void clearGrids(bool cutToStart);
     void appendRowBoth();
     void updateToolbar();
+    void commitOpenEditor();
     void setLocked(bool locked);
     int shownNumber() const;
     int shownMonth() const;
@@ -83,6 +84,7 @@ private:
     void resolveAccount(int row);
     void rewriteAmounts();
     void updateTotals();
+    void placeTotals();
     void hideAuxInputs();
     void showAuxInputs(int row);
     void hidePickList();
@@ -108,6 +110,8 @@ private:
     QLineEdit* m_attachments = nullptr;
     QLabel* m_company = nullptr;
     QLabel* m_condition = nullptr;
+    QWidget* m_totalsBar = nullptr;
+    QLabel* m_totalsCaption = nullptr;
     QLabel* m_debitTotal = nullptr;
     QLabel* m_creditTotal = nullptr;
     QLabel* m_auditor = nullptr;

@@ -46,6 +46,7 @@ private slots:
     void postedOrAuditedVoucherCannotBeChangedOrDeleted();
     void failedChangeLeavesOldVoucher();
     void chartResolvesCodeOrFirstName();
+    void veryLongVoucherIsStoredWhole();
 };
 
 void VoucherBookTest::numberingCountsPerMonth() {
@@ -208,6 +209,10 @@ void VoucherBookTest::loadsNineLinesWithNamesAndDisplayText() {
     QCOMPARE(v.auditorName, QString());
     QCOMPARE(v.date, QDate(2024, 2, 10));
     QVERIFY(!loadVoucher(f.db(), 3, 1).found);
+    // The poster's user was deleted since: the voucher still shows as posted, by the number.
+    f.db().execute("delete from 用户 where 编号='002'");
+    QCOMPARE(loadVoucher(f.db(), 3, 2).posterName, QStringLiteral("002"));
+    QCOMPARE(loadVoucher(f.db(), 3, 2).auditorName, QString());
 }
 
 void VoucherBookTest::displayText_data() {
@@ -291,6 +296,26 @@ void VoucherBookTest::chartResolvesCodeOrFirstName() {
     QVERIFY(!chart.resolve(QStringLiteral("不存在")));
     QVERIFY(chart.byCode(QStringLiteral("1601"))->asset);
     QCOMPARE(chart.matching(QStringLiteral("900")).size(), 2);
+}
+
+void VoucherBookTest::veryLongVoucherIsStoredWhole() {
+    // More lines than one insert statement carries: every line is stored, in order, and loads back.
+    AccountSetFixture f;
+    VoucherDraft d;
+    d.number = 1;
+    d.date = QDate(2024, 1, 31);
+    for (int i = 0; i < 1200; ++i)
+        d.lines << line(QString::number(i), QStringLiteral("1001"), QStringLiteral("1.5"), QString());
+    d.lines << line(QStringLiteral("合计"), QStringLiteral("1002"), QString(), QStringLiteral("1,800"));
+    QVERIFY(validateVoucher(f.db(), d, 2024).ok);
+    QVERIFY(saveNewVoucher(f.db(), d, "001").ok);
+    QCOMPARE(f.db().scalar("select count(*) from 凭证").toInt(), 1201);
+    QCOMPARE(f.db().scalar("select sum(借方金额) - sum(贷方金额) from 凭证").toDouble(), 0.0);
+    const LoadedVoucher v = loadVoucher(f.db(), 1, 1);
+    QCOMPARE(v.lines.size(), 1201);
+    QCOMPARE(v.lines[499].summary, QStringLiteral("499"));
+    QCOMPARE(v.lines[500].summary, QStringLiteral("500"));
+    QCOMPARE(v.lines.last().credit, QStringLiteral("1,800"));
 }
 
 QTEST_MAIN(VoucherBookTest)

@@ -102,8 +102,8 @@ void VoucherPostingTest::batchCommands_data() {
                                     << "记账编号 is null" << 4;
     QTest::newRow("unpost by 制单") << "制单" << unpost << "权限不够"
                                     << "记账编号 is null" << 2;
-    QTest::newRow("audit by 记账") << "记账" << audit << "权限不够"
-                                   << "审核编号 is null" << 4;
+    QTest::newRow("audit by 记账, lines unposted") << "记账" << audit << "审核失败,有凭证未记账,请先批量记账"
+                                                   << "审核编号 is null" << 4;
     QTest::newRow("unaudit by 审核") << "审核" << unaudit << "批量取消审核成功"
                                      << "审核编号 is null" << 4;
     QTest::newRow("unaudit by 记账") << "记账" << unaudit << "权限不够"
@@ -140,14 +140,27 @@ void VoucherPostingTest::batchOrderRefusals() {
     store(f.db(), 2, QDate(2024, 1, 6));
     BatchResult r = runBatchCommand(f.db(), BatchCommand::Audit, 1, f.login());
     QCOMPARE(r.outcome.text, QStringLiteral("审核失败,有凭证未记账,请先批量记账"));
+    LoginContext poster = f.login();
+    poster.userNumber = QStringLiteral("002");
+    f.db().execute("insert into 用户 (编号, 用户, 密码, 权限) values ('002', '张三', '', '记账')");
+    QCOMPARE(runBatchCommand(f.db(), BatchCommand::Audit, 1, poster).outcome.text,
+             QStringLiteral("审核失败,有凭证未记账,请先批量记账"));
     QCOMPARE(count(f.db(), "审核编号 is not null"), 0);
     QCOMPARE(runBatchCommand(f.db(), BatchCommand::Post, 1, f.login()).rows, 4);
+    QCOMPARE(runBatchCommand(f.db(), BatchCommand::Audit, 1, poster).outcome.text,
+             QStringLiteral("权限不够"));
     QCOMPARE(runBatchCommand(f.db(), BatchCommand::Post, 1, f.login()).outcome.text,
              QStringLiteral("批量记账成功"));
     QVERIFY(auditVoucher(f.db(), 2, 1, f.login()).ok);
     r = runBatchCommand(f.db(), BatchCommand::Unpost, 1, f.login());
     QCOMPARE(r.outcome.text, QStringLiteral("取消记账失败,有凭证已审核,请先批量取消审核"));
     QCOMPARE(count(f.db(), "记账编号 is null"), 0);
+    // The order of the period is told before the missing right.
+    LoginContext clerk = f.login();
+    clerk.userNumber = QStringLiteral("003");
+    f.db().execute("insert into 用户 (编号, 用户, 密码, 权限) values ('003', '李四', '', '制单')");
+    QCOMPARE(runBatchCommand(f.db(), BatchCommand::Unpost, 1, clerk).outcome.text,
+             QStringLiteral("取消记账失败,有凭证已审核,请先批量取消审核"));
     // Unauditing the period clears single audits too; then the period can be unposted.
     QCOMPARE(runBatchCommand(f.db(), BatchCommand::Audit, 1, f.login()).rows, 2);
     QCOMPARE(runBatchCommand(f.db(), BatchCommand::Unaudit, 1, f.login()).rows, 4);

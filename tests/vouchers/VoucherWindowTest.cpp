@@ -57,6 +57,9 @@ private slots:
     void projectLookupWithF3AndExport();
     void saveResolvesCurrentRowAndKeepsLinesOnDuplicate();
     void pickListKeepsThePickedOfEqualNames();
+    void longTextRowsAndPostedByDeletedUser();
+    void emptyMonthAndEmptyVoucher();
+    void toolbarTakesTheCellBeingEdited();
 };
 
 void VoucherWindowTest::typeSavePostAudit() {
@@ -228,6 +231,10 @@ void VoucherWindowTest::queryWalksTwoMonthsAndToolbarFollows() {
         op->setCurrentText(QStringLiteral("="));
         d.findChild<QLineEdit*>(QStringLiteral("字段值编辑框"))->setText(QStringLiteral("O'Brien"));
         d.findChild<QPushButton*>(QStringLiteral("添加条件按钮"))->click();
+        if (qEnvironmentVariableIsSet("TAVRIN_SCREENSHOTS")) {
+            d.show();
+            d.grab().save(qEnvironmentVariable("TAVRIN_SCREENSHOTS") + QStringLiteral("/查询.png"));
+        }
         d.findChild<QPushButton*>(QStringLiteral("查询按钮"))->click();
         return int(QDialog::Accepted);
     });
@@ -310,6 +317,18 @@ void VoucherWindowTest::projectLookupWithF3AndExport() {
     QCOMPARE(child<QLabel>(w, "主项目名称透明标签")->text(), QStringLiteral("总部"));
     QCOMPARE(w.auxiliaryGrid().text(1, AuxPrimaryCode), QStringLiteral("P01"));
     QCOMPARE(w.auxiliaryGrid().text(1, AuxPrimaryName), QStringLiteral("总部"));
+    // F3 in the account column picking the same account again keeps the project given.
+    w.lineView()->setCurrentCell(1, LineAccount);
+    f.navigator().onNextOpen([](QDialog& d) {
+        d.findChild<QLineEdit*>(QStringLiteral("模糊查询编辑框"))->setText(QStringLiteral("560201"));
+        auto* list = d.findChild<QTreeWidget*>(QStringLiteral("超级列表框1"));
+        list->setCurrentItem(list->topLevelItem(0));
+        QTest::keyClick(list, Qt::Key_Return);
+        return d.result();
+    });
+    QVERIFY(w.lineView()->handleKey(Qt::Key_F3));
+    QCOMPARE(w.auxiliaryGrid().text(1, AuxAccountCode), QStringLiteral("560201"));
+    QCOMPARE(w.auxiliaryGrid().text(1, AuxPrimaryCode), QStringLiteral("P01"));
 
     type(w, 1, LineDebit, QStringLiteral("50"));
     type(w, 2, LineAccount, QStringLiteral("库存现金"));
@@ -318,6 +337,9 @@ void VoucherWindowTest::projectLookupWithF3AndExport() {
     QVERIFY2(f.messages().shown().isEmpty(), qPrintable(f.messages().lastText()));
     w.goFirst();
     QCOMPARE(w.lineGrid().text(1, LineAccount), QStringLiteral("办公费-总部"));
+    w.lineView()->setCurrentCell(1, LineDebit);
+    if (qEnvironmentVariableIsSet("TAVRIN_SCREENSHOTS"))
+        w.grab().save(qEnvironmentVariable("TAVRIN_SCREENSHOTS") + QStringLiteral("/凭证-载入.png"));
     // Moving through a loaded line keeps its display text and its code.
     w.lineView()->setCurrentCell(1, LineAccount);
     w.lineView()->setCurrentCell(2, LineSummary);
@@ -404,6 +426,104 @@ void VoucherWindowTest::pickListKeepsThePickedOfEqualNames() {
     type(w, 3, LineAccount, QStringLiteral("没有这个科目"));
     w.lineView()->setCurrentCell(4, LineSummary);
     QCOMPARE(w.lineGrid().text(3, LineAccount), QString());
+}
+
+void VoucherWindowTest::longTextRowsAndPostedByDeletedUser() {
+    AccountSetFixture f;
+    const QString longName = QStringLiteral("其他应付款某某市某某区某某某某某某有限公司");
+    f.db().execute(
+        QStringLiteral("insert into 科目 (科目编码, 科目名称, 科目类别) values ('224101', ?, '负债')"),
+        {longName});
+    VoucherDraft d;
+    d.number = 1;
+    d.date = QDate(2024, 1, 8);
+    VoucherLine a, b;
+    a.account = QStringLiteral("库存现金");
+    a.aux[AuxAccountCode] = QStringLiteral("1001");
+    a.debit = QStringLiteral("5");
+    b.account = longName;
+    b.aux[AuxAccountCode] = QStringLiteral("224101");
+    b.credit = QStringLiteral("5");
+    d.lines = {a, b};
+    QVERIFY(saveNewVoucher(f.db(), d, QStringLiteral("001")).ok);
+    f.db().execute("update 凭证 set 记账编号='099'"); // posted by a user deleted since
+    VoucherWindow w(f.ctx());
+    w.show();
+    w.goFirst();
+    // The long account text wraps and its row is tall enough for every line of it; a short row stays 24.
+    const QFont font = w.lineGrid().data(w.lineGrid().index(2, LineAccount), Qt::FontRole).value<QFont>();
+    const QFontMetrics metrics(font);
+    QVERIFY(metrics.horizontalAdvance(longName) > w.lineView()->columnWidth(LineAccount));
+    QVERIFY2(w.lineView()->rowHeight(2) >= 2 * metrics.lineSpacing(),
+             qPrintable(QString::number(w.lineView()->rowHeight(2))));
+    QCOMPARE(w.lineView()->rowHeight(1), 24);
+    // The poster's number stands in for the deleted user's name, and the voucher stays locked.
+    QCOMPARE(child<QLabel>(w, "记账透明标签")->text(), QStringLiteral("099"));
+    QVERIFY(w.isLocked());
+
+    // Long texts in the labels never make the window wider than designed.
+    child<QLabel>(w, "单位透明标签1")->setText(longName + longName);
+    child<QLabel>(w, "条件透明标签")->setText(QStringLiteral("查询条件：") + longName.repeated(4));
+    child<QLabel>(w, "主项目名称透明标签")->setText(longName.repeated(2));
+    child<QLabel>(w, "主项目名称透明标签")->show();
+    QVERIFY2(w.minimumSizeHint().width() <= 697, qPrintable(QString::number(w.minimumSizeHint().width())));
+    if (qEnvironmentVariableIsSet("TAVRIN_SCREENSHOTS"))
+        w.grab().save(qEnvironmentVariable("TAVRIN_SCREENSHOTS") + QStringLiteral("/凭证-长科目.png"));
+}
+
+void VoucherWindowTest::emptyMonthAndEmptyVoucher() {
+    AccountSetFixture f;
+    VoucherWindow w(f.ctx());
+    w.show();
+    auto* number = child<QLineEdit>(w, "凭证号编辑框");
+    // A month without vouchers: the buttons walk nowhere and nothing breaks.
+    w.goLast();
+    w.goNext();
+    w.goPrevious();
+    w.goFirst();
+    QCOMPARE(number->text(), QStringLiteral("1"));
+    QCOMPARE(w.loadedVoucherNumber(), 0);
+    QVERIFY(f.messages().shown().isEmpty());
+    // Nothing to delete, post or audit on a voucher that was never saved; it stays open for typing.
+    w.dispatch(QStringLiteral("删除"));
+    QCOMPARE(f.messages().lastText(), QStringLiteral("凭证未保存,没有可删除的凭证"));
+    w.dispatch(QStringLiteral("记账"));
+    QCOMPARE(f.messages().lastText(), QStringLiteral("凭证未保存,记账失败,请先保存凭证"));
+    QVERIFY(!w.isLocked());
+    QCOMPARE(child<QLabel>(w, "记账透明标签")->text(), QString());
+    // Deleting every line keeps one to type into, in both grids.
+    for (int i = 0; i < 10; ++i) {
+        w.lineView()->setCurrentCell(1, LineSummary);
+        w.deleteRow();
+    }
+    QCOMPARE(w.lineGrid().rows(), 2);
+    QCOMPARE(w.auxiliaryGrid().rows(), 2);
+    // A voucher without lines stores nothing and still moves the number on.
+    f.messages().clear();
+    w.dispatch(QStringLiteral("保存"));
+    QVERIFY2(f.messages().shown().isEmpty(), qPrintable(f.messages().lastText()));
+    QCOMPARE(f.db().scalar("select count(*) from 凭证").toInt(), 0);
+    QCOMPARE(number->text(), QStringLiteral("2"));
+}
+
+void VoucherWindowTest::toolbarTakesTheCellBeingEdited() {
+    AccountSetFixture f;
+    VoucherWindow w(f.ctx());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    type(w, 1, LineAccount, QStringLiteral("库存现金"));
+    type(w, 1, LineDebit, QStringLiteral("300"));
+    type(w, 2, LineAccount, QStringLiteral("银行存款"));
+    // The credit is typed and the toolbar clicked while the cell editor is still open: a toolbar button
+    // takes no focus, so nothing has left the cell.
+    w.lineView()->setCurrentCell(2, LineCredit);
+    w.lineView()->edit(w.lineGrid().index(2, LineCredit));
+    auto* editor = w.lineView()->viewport()->findChild<QLineEdit*>();
+    QVERIFY(editor);
+    editor->setText(QStringLiteral("300"));
+    w.toolbarAction(QStringLiteral("保存"))->trigger();
+    QVERIFY2(f.messages().shown().isEmpty(), qPrintable(f.messages().lastText()));
+    QCOMPARE(f.db().scalar("select sum(贷方金额) from 凭证 where 凭证编号=1").toDouble(), 300.0);
 }
 
 QTEST_MAIN(VoucherWindowTest)
