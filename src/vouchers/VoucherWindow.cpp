@@ -594,7 +594,7 @@ void VoucherWindow::runQuery() {
     m_queryResult.clear();
     m_queryPos = 0;
     // Month by month, and within a month by number, as the vouchers lie in the binder.
-    const QString month = Dialect::monthOf(QStringLiteral("入账日期"));
+    const QString month = m_ctx.db().dialect().monthOf(QStringLiteral("入账日期"));
     m_ctx.db().forEach(
         QStringLiteral(
             "select distinct 凭证编号, 入账日期 from 凭证 where %1 order by %2, 凭证编号, 入账日期")
