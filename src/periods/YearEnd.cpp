@@ -65,15 +65,6 @@ QVariant codeOrNull(const QString& code) { return code.isEmpty() ? QVariant() : 
 
 } // namespace
 
-QString closedYearText() {
-    return QStringLiteral("本年度已结账(12月已结账),账簿只能查看,不能再修改。如需修改,请先取消结账。");
-}
-
-Outcome refuseIfClosed(int currentPeriod) {
-    if (isYearClosed(currentPeriod)) return Outcome::refusal(closedYearText(), Title::System, Messages::Icon::Warning);
-    return Outcome::success();
-}
-
 QStringList untransferredProfitAccounts(const Database& db, int codeLength) {
     const Categories categories(db, codeLength);
     const int closed = db.scalar(QStringLiteral("select coalesce(max(结账期间),0) from 结账")).toInt();

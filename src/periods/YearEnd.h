@@ -5,6 +5,7 @@
 // the new year's opening rows, with the year's profit moved into 利润分配.
 #include "platform/Outcome.h"
 #include "platform/Progress.h"
+#include "shell/YearState.h"
 #include "store/Registry.h"
 
 namespace tavrin {
@@ -13,12 +14,8 @@ struct LoginContext;
 
 namespace tavrin::YearEnd {
 
-// After December the current period is 13: every month of the year is closed.
-inline bool isYearClosed(int currentPeriod) { return currentPeriod > 12; }
-// Why a command that would change a closed year is refused.
-QString closedYearText();
-// The refusal for a command that changes the books, when the year is closed (success otherwise).
-Outcome refuseIfClosed(int currentPeriod);
+using tavrin::isYearClosed;
+inline Outcome refuseIfClosed(int currentPeriod) { return refuseIfYearClosed(currentPeriod); }
 
 // What closing December should warn about: revenue and expense accounts that still carry a balance (the
 // profit has not been transferred to 本年利润). Empty when there is nothing to warn of. The period's own
