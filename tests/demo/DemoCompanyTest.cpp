@@ -2,6 +2,8 @@
 // months 1 to 11 are closed, December is open and can be closed and reopened like any month.
 #include "demo/DemoCompany.h"
 #include "periods/MonthClosing.h"
+#include "shell/LoginWindow.h"
+#include <QComboBox>
 #include "platform/Amount.h"
 #include "store/PasswordHash.h"
 #include "support/Fixture.h"
@@ -78,6 +80,27 @@ private slots:
             QVERIFY(PasswordHash::verify(u.password, stored));
             QCOMPARE(m_db->scalar("select 权限 from 用户 where 编号=?", {u.number}).toString(), u.right);
         }
+    }
+
+    // A first start without any set offers the demo; taking it leaves the demo picked in the login window.
+    void loginWindowOffersTheDemo() {
+        test::TempHome home;
+        test::TestServices services;
+        LoginWindow w(services.services(), home.registry());
+        int made = 0;
+        w.setDemoMaker(
+            [&](Registry& r) {
+                ++made;
+                return Demo::createDemoCompany(r, 2026, noProgress());
+            },
+            Demo::setName(), Demo::loginHint());
+        services.messages.answerNext(true);
+        w.offerDemoWhenEmpty();
+        QCOMPARE(made, 1);
+        QCOMPARE(w.findChild<QComboBox*>(QStringLiteral("账套组合框"))->currentText(), Demo::setName());
+        QVERIFY(w.findChild<QLabel*>(QStringLiteral("透明标签4"))->text().contains(QStringLiteral("123")));
+        w.offerDemoWhenEmpty(); // there is a set now: no second question
+        QCOMPARE(made, 1);
     }
 
     void decemberClosesAndReopens() {
