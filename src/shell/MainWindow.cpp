@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "Manual.h"
 #include "platform/ProgramFolder.h"
 #include "store/Guard.h"
 #include "store/RegistryWindows.h"
@@ -173,15 +174,7 @@ void MainWindow::backup() {
     });
 }
 
-void MainWindow::openManual() {
-    const QString path = joinPath(m_ctx.programFolder(), QStringLiteral("操作手册.html"));
-    if (!QFileInfo::exists(path)) {
-        QFile::copy(QStringLiteral(":/manual/操作手册.html"), path);
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    }
-    if (!m_ctx.desktop.openDocument(path))
-        m_ctx.messages.warning(QStringLiteral("无法打开操作手册：%1").arg(path), QStringLiteral("提示"));
-}
+void MainWindow::openManual() { tavrin::openManual(m_ctx, this); }
 
 void MainWindow::paintEvent(QPaintEvent* e) {
     // The background picture: a calm gradient with the program's name, drawn rather than shipped as an image.
