@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     applyApplicationFont(app);
+    installChineseTranslations(app);
     if (argc < 2) {
         qWarning("usage: tavrin_screens OUTDIR [caption ...]");
         return 2;

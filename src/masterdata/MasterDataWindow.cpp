@@ -196,6 +196,7 @@ void MasterDataWindow::importSheet() {
     guarded(m_ctx.messages, [&] {
         const Outcome o = importGrid(m_grid->model(), ImportForm::Marker, m_ctx.fileDialogs);
         m_grid->normaliseCheckCells();
+        m_grid->markImported();
         o.showWith(m_ctx.messages);
     });
 }
@@ -206,6 +207,24 @@ void MasterDataWindow::exportSheet() {
         exportGrid(m_grid->model(), desc.exportTitle, desc.exportColumns, m_ctx.desktop)
             .showWith(m_ctx.messages);
     });
+}
+
+void MasterDataWindow::reject() {
+    commitPendingEdit();
+    if (m_grid->hasUnsavedRows()) {
+        switch (m_ctx.messages.askSave(QStringLiteral("表格中有未保存的修改，是否保存？"), QStringLiteral("提示"))) {
+        case SaveChoice::Cancel:
+            return;
+        case SaveChoice::Save:
+            save();
+            // A refused save keeps the window open with the work, so nothing is lost.
+            if (m_grid->hasUnsavedRows()) return;
+            break;
+        case SaveChoice::Discard:
+            break;
+        }
+    }
+    QDialog::reject();
 }
 
 bool MasterDataWindow::eventFilter(QObject* watched, QEvent* event) {

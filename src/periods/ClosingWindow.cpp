@@ -18,7 +18,8 @@ void refreshPeriod(AppContext& ctx) {
 }
 } // namespace
 
-ClosingWindow::ClosingWindow(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) {
+ClosingWindow::ClosingWindow(AppContext& ctx, QWidget* parent, Closing::MonthClose* prepared)
+    : QDialog(parent), m_ctx(ctx), m_prepared(prepared) {
     setupWindow(this, QStringLiteral("结账"), QStringLiteral("结账"), QSize(890, 639), Placement::Maximized, true);
     m_bar = new QProgressBar(this);
     m_bar->setObjectName(QStringLiteral("进度条1"));
@@ -44,11 +45,13 @@ void ClosingWindow::run() {
     m_bar->show();
     Outcome outcome;
     const bool ok = guarded(m_ctx.messages, [&] {
-        outcome = Closing::closeMonth(m_ctx.db(), m_ctx.login.currentPeriod, m_ctx.login.startPeriod,
-                                      [this](int p) {
-                                          m_bar->setValue(p);
-                                          m_bar->repaint();
-                                      });
+        const Closing::Progress progress = [this](int p) {
+            m_bar->setValue(p);
+            m_bar->repaint();
+        };
+        outcome = m_prepared ? m_prepared->write(progress)
+                             : Closing::closeMonth(m_ctx.db(), m_ctx.login.currentPeriod, m_ctx.login.startPeriod,
+                                                   progress);
     });
     m_bar->hide();
     if (ok) outcome.showWith(m_ctx.messages);
@@ -58,12 +61,14 @@ void ClosingWindow::run() {
 void closeCurrentMonth(AppContext& ctx, QWidget* parent) {
     const Outcome right = Closing::checkRight(ctx.db(), ctx.login.userNumber);
     if (!right.ok) return right.showWith(ctx.messages);
-    const Outcome closable = Closing::checkClosable(ctx.db(), ctx.login.currentPeriod);
-    if (!closable.ok) return closable.showWith(ctx.messages);
-    {
-        ClosingWindow w(ctx, parent);
+    // The month is read once: the check and the totals come from the same pass, kept inside the write lock
+    // until the window has written them (or dropped if it never runs).
+    guarded(ctx.messages, [&] {
+        Closing::MonthClose closing(ctx.db(), ctx.login.currentPeriod, ctx.login.startPeriod);
+        if (!closing.check().ok) return closing.check().showWith(ctx.messages);
+        ClosingWindow w(ctx, parent, &closing);
         ctx.navigator.openModal(&w);
-    }
+    });
     refreshPeriod(ctx);
 }
 
