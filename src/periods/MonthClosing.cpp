@@ -40,7 +40,7 @@ const QVector<Group>& groups() {
 }
 
 namespace {
-// The month's totals per account and combination of codes, one row per future closing row, plus the three
+// The month's totals per account and combination of codes, one row per future closing row, plus the two
 // counts the check reads. A temporary table of this connection: it holds a few thousand rows at most.
 const QString kPassTable = QStringLiteral("temp.结账汇总");
 } // namespace
@@ -49,10 +49,10 @@ QString monthPassSql() {
     // Grouping by all four codes gives exactly the union of the eight groups' rows: NULLs group together,
     // so a line without asset lands in the same row as every other line of its account and projects
     // without asset. A code stored as '' would make rows of its own; the check refuses such a month.
+    // The counts are plain counts (all lines, audited lines), not expressions per line: they cost next to
+    // nothing, and lines with a code stored as '' are found afterwards by their group's key.
     return QStringLiteral("select 科目编码,资产编码,主项目编码,次项目编码,total(借方金额),"
-                          "total(贷方金额),total(入库),total(出库),count(*),"
-                          "total(审核编号 is null),"
-                          "total(coalesce(资产编码='' or 主项目编码='' or 次项目编码='',0)) "
+                          "total(贷方金额),total(入库),total(出库),count(*),count(审核编号) "
                           "from 凭证 where %1 group by 科目编码,资产编码,主项目编码,次项目编码")
         .arg(monthIs());
 }
@@ -80,11 +80,13 @@ MonthClose::MonthClose(Database& db, int period, int startPeriod)
         return;
     }
     db.execute(QStringLiteral("create temp table if not exists 结账汇总 (科目编码,资产编码,主项目编码,次项目编码,"
-                              "借方合计,贷方合计,入库合计,出库合计,行数,未审核,空白编码)"));
+                              "借方合计,贷方合计,入库合计,出库合计,行数,已审核)"));
     db.execute(QStringLiteral("delete from ") + kPassTable);
     db.execute(QStringLiteral("insert into %1 ").arg(kPassTable) + monthPassSql(), {period});
     const QVector<DbRow> counts =
-        db.query(QStringLiteral("select total(行数),total(未审核),total(空白编码) from ") + kPassTable);
+        db.query(QStringLiteral("select total(行数),total(行数-已审核),total(case when 资产编码='' or "
+                                "主项目编码='' or 次项目编码='' then 行数 else 0 end) from ") +
+                 kPassTable);
     const DbRow row = counts.isEmpty() ? DbRow() : counts.first();
     m_lines = int(row.number(0));
     const int unaudited = int(row.number(1));
