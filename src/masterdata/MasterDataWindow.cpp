@@ -91,7 +91,11 @@ MasterDataWindow::MasterDataWindow(AppContext& ctx, MasterGridDescription descri
         // A tick needs little room; narrow flag columns keep the whole chart of accounts on one screen.
         else if (desc.columns.at(c).kind == CellKind::Check)
             m_view->setColumnWidth(c, 56);
-        m_grid->model().setColumnAlignment(c, Qt::AlignLeft | Qt::AlignVCenter);
+        // Amounts stand right-aligned with thousands separators, text on the left.
+        if (desc.columns.at(c).kind == CellKind::Number)
+            m_grid->model().setAmountColumn(c);
+        else
+            m_grid->model().setColumnAlignment(c, Qt::AlignLeft | Qt::AlignVCenter);
     }
     layout->addWidget(m_view, 1);
 
