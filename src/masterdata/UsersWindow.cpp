@@ -5,6 +5,7 @@
 #include "store/Guard.h"
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QTreeWidgetItem>
 #include <QLabel>
 #include <QLineEdit>
@@ -135,7 +136,8 @@ PasswordDialog::PasswordDialog(const QString& userName, bool askOld, Messages& m
     form->addWidget(m_new, row++, 1);
     form->addWidget(makeLabel(QStringLiteral("确认新密码"), this), row, 0);
     form->addWidget(m_repeated, row++, 1);
-    auto* ok = makeButton(this, QStringLiteral("确定按钮"), QStringLiteral("确定"));
+    auto* ok = m_ok = makeButton(this, QStringLiteral("确定按钮"), QStringLiteral("确定"));
+    ok->installEventFilter(this);
     auto* cancel = makeButton(this, QStringLiteral("取消按钮"), QStringLiteral("取消"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -155,6 +157,18 @@ PasswordDialog::PasswordDialog(const QString& userName, bool askOld, Messages& m
     connect(ok, &QPushButton::clicked, this, &PasswordDialog::confirm);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     (m_old ? m_old : m_new)->setFocus();
+}
+
+bool PasswordDialog::eventFilter(QObject* watched, QEvent* event) {
+    // Enter on the focused 确定 confirms, as Space does; it is never a default button.
+    if (watched == m_ok && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            confirm();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void PasswordDialog::confirm() {

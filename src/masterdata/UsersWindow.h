@@ -24,8 +24,12 @@ public:
                    QWidget* parent = nullptr);
     void confirm();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     Messages& m_messages;
+    QPushButton* m_ok;
     Apply m_apply;
     QLineEdit* m_old = nullptr;
     QLineEdit* m_new;
