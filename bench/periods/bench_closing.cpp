@@ -1,6 +1,6 @@
 // Times the closing of one month (the check and the rows) beside one bare INSERT … SELECT … GROUP BY over
-// the same month, committed: the floor any closing must pay. Usage: bench_closing [lines in the month, default 50000] [lines in each other month,
-// default 10000].
+// the same month, committed: the floor any closing must pay. Usage: bench_closing [lines in the month,
+// default 50000] [lines in each other month, default 10000].
 #include "periods/MonthClosing.h"
 #include "store/Dialect.h"
 #include "store/Registry.h"
@@ -37,12 +37,13 @@ double floorMs(Database& db) {
     t.start();
     {
         Transaction tx(db, Transaction::Mode::Immediate);
-        db.execute(QStringLiteral("insert into 结账 (科目编码,资产编码,主项目编码,次项目编码,借方合计,贷方合计,"
-                                  "入库合计,出库合计,结账期间) select 科目编码,资产编码,主项目编码,次项目编码,"
-                                  "total(借方金额),total(贷方金额),total(入库),total(出库),? from 凭证 where ") +
-                       Dialect::monthOf(QStringLiteral("入账日期")) +
-                       QStringLiteral("=? group by 科目编码,资产编码,主项目编码,次项目编码"),
-                   {kMonth, kMonth});
+        db.execute(
+            QStringLiteral("insert into 结账 (科目编码,资产编码,主项目编码,次项目编码,借方合计,贷方合计,"
+                           "入库合计,出库合计,结账期间) select 科目编码,资产编码,主项目编码,次项目编码,"
+                           "total(借方金额),total(贷方金额),total(入库),total(出库),? from 凭证 where ") +
+                Dialect::monthOf(QStringLiteral("入账日期")) +
+                QStringLiteral("=? group by 科目编码,资产编码,主项目编码,次项目编码"),
+            {kMonth, kMonth});
         tx.commit();
     }
     const double ms = t.nsecsElapsed() / 1e6;

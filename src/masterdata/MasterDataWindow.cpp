@@ -216,7 +216,8 @@ void MasterDataWindow::exportSheet() {
 void MasterDataWindow::reject() {
     commitPendingEdit();
     if (m_grid->hasUnsavedRows()) {
-        switch (m_ctx.messages.askSave(QStringLiteral("表格中有未保存的修改，是否保存？"), QStringLiteral("提示"))) {
+        switch (m_ctx.messages.askSave(QStringLiteral("表格中有未保存的修改，是否保存？"),
+                                       QStringLiteral("提示"))) {
         case SaveChoice::Cancel:
             return;
         case SaveChoice::Save:

@@ -2,9 +2,9 @@
 #include "platform/Amount.h"
 #include "store/Dialect.h"
 #include <QHash>
-#include <algorithm>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace tavrin {
 

@@ -76,7 +76,8 @@ Outcome checkNewPassword(const QString& newPassword, const QString& repeated) {
 }
 
 void storePassword(Database& db, qint64 id, const QString& password) {
-    db.execute(QStringLiteral("update 用户 set 密码=? where rowid=?"), {PasswordHash::hash(password.trimmed()), id});
+    db.execute(QStringLiteral("update 用户 set 密码=? where rowid=?"),
+               {PasswordHash::hash(password.trimmed()), id});
 }
 } // namespace
 

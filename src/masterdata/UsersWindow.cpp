@@ -6,11 +6,11 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QTreeWidgetItem>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItem>
 #include <QVBoxLayout>
 
 namespace tavrin {
@@ -187,28 +187,32 @@ void UsersWindow::changePassword() {
         if (other) {
             // Setting another user's password is refused before anything is typed.
             if (rightOfUser(m_ctx.db(), m_ctx.login.userNumber) != QStringLiteral("审核"))
-                return Outcome::refusal(QStringLiteral("权限不够"), QStringLiteral("注意")).showWith(m_ctx.messages);
+                return Outcome::refusal(QStringLiteral("权限不够"), QStringLiteral("注意"))
+                    .showWith(m_ctx.messages);
             const qint64 id = *selected;
-            PasswordDialog d(items.first()->text(1), false, m_ctx.messages,
-                             [this, id](const QString&, const QString& n, const QString& r) {
-                                 return setUserPassword(m_ctx.db(), m_ctx.login.userNumber, id, n, r);
-                             },
-                             this);
+            PasswordDialog d(
+                items.first()->text(1), false, m_ctx.messages,
+                [this, id](const QString&, const QString& n, const QString& r) {
+                    return setUserPassword(m_ctx.db(), m_ctx.login.userNumber, id, n, r);
+                },
+                this);
             m_ctx.navigator.openModal(&d);
             return;
         }
-        PasswordDialog d(m_ctx.login.userName, true, m_ctx.messages,
-                         [this](const QString& o, const QString& n, const QString& r) {
-                             return changeOwnPassword(m_ctx.db(), m_ctx.login.userNumber, o, n, r);
-                         },
-                         this);
+        PasswordDialog d(
+            m_ctx.login.userName, true, m_ctx.messages,
+            [this](const QString& o, const QString& n, const QString& r) {
+                return changeOwnPassword(m_ctx.db(), m_ctx.login.userNumber, o, n, r);
+            },
+            this);
         m_ctx.navigator.openModal(&d);
     });
 }
 
 void UsersWindow::reject() {
     if (!m_name->text().trimmed().isEmpty() || !m_password->text().isEmpty()) {
-        switch (m_ctx.messages.askSave(QStringLiteral("输入的用户还没有增加，是否保存？"), QStringLiteral("提示"))) {
+        switch (m_ctx.messages.askSave(QStringLiteral("输入的用户还没有增加，是否保存？"),
+                                       QStringLiteral("提示"))) {
         case SaveChoice::Cancel:
             return;
         case SaveChoice::Save:

@@ -58,10 +58,11 @@ QString monthPassSql() {
 }
 
 QString groupInsertSql(const Group& g) {
-    return QStringLiteral("insert into 结账 "
-                          "(科目编码,资产编码,主项目编码,次项目编码,借方合计,贷方合计,入库合计,出库合计,"
-                          "结账期间) select 科目编码,资产编码,主项目编码,次项目编码,借方合计,贷方合计,入库合计,"
-                          "出库合计,? from %1 where %2 order by rowid")
+    return QStringLiteral(
+               "insert into 结账 "
+               "(科目编码,资产编码,主项目编码,次项目编码,借方合计,贷方合计,入库合计,出库合计,"
+               "结账期间) select 科目编码,资产编码,主项目编码,次项目编码,借方合计,贷方合计,入库合计,"
+               "出库合计,? from %1 where %2 order by rowid")
         .arg(kPassTable, groupCondition(g));
 }
 
@@ -79,8 +80,9 @@ MonthClose::MonthClose(Database& db, int period, int startPeriod)
         m_check = staleRefusal(QStringLiteral("结账"), current);
         return;
     }
-    db.execute(QStringLiteral("create temp table if not exists 结账汇总 (科目编码,资产编码,主项目编码,次项目编码,"
-                              "借方合计,贷方合计,入库合计,出库合计,行数,已审核)"));
+    db.execute(
+        QStringLiteral("create temp table if not exists 结账汇总 (科目编码,资产编码,主项目编码,次项目编码,"
+                       "借方合计,贷方合计,入库合计,出库合计,行数,已审核)"));
     db.execute(QStringLiteral("delete from ") + kPassTable);
     db.execute(QStringLiteral("insert into %1 ").arg(kPassTable) + monthPassSql(), {period});
     const QVector<DbRow> counts =

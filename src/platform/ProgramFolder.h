@@ -15,7 +15,9 @@ QString resolveProgramFolder(const QStringList& arguments, const QString& execut
                              const QString& userDataFolder);
 
 // The file whose presence beside the executable makes its folder the program folder.
-inline QString portableMarkerName() { return QStringLiteral("portable"); }
+inline QString portableMarkerName() {
+    return QStringLiteral("portable");
+}
 
 // Joins a folder and a file name (or relative path) with the platform separator handling of QDir.
 QString joinPath(const QString& folder, const QString& name);

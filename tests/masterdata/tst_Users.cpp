@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <QtTest>
+#include <memory>
 
 using namespace tavrin;
 using namespace tavrin::test;
@@ -48,6 +49,11 @@ private slots:
     void passwordChanges();
     void passwordDialogsFromTheWindow();
     void typedUserAsksBeforeClosing();
+
+private:
+    // One account set for the rows of passwordChanges (a fresh set per row costs seconds); each row puts
+    // the two users back as they were.
+    std::unique_ptr<AccountSetFixture> m_passwords;
 };
 
 void TestUsers::rightsOfferedUpToOwn_data() {
@@ -222,13 +228,36 @@ void TestUsers::passwordChanges_data() {
     QTest::addColumn<QString>("repeated");
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("changed");
-    QTest::newRow("administrator replaces his empty password") << "001" << "001" << "" << "n3w" << "密码已修改" << true;
-    QTest::newRow("wrong old password") << "002" << "002" << "x" << "n3w" << "原密码错误,密码未修改" << false;
-    QTest::newRow("own, right old password") << "002" << "002" << "old" << "n3w" << "密码已修改" << true;
-    QTest::newRow("new typed differently") << "002" << "002" << "old" << "n3x"
+    QTest::newRow("administrator replaces his empty password") << "001"
+                                                               << "001"
+                                                               << ""
+                                                               << "n3w"
+                                                               << "密码已修改" << true;
+    QTest::newRow("wrong old password") << "002"
+                                        << "002"
+                                        << "x"
+                                        << "n3w"
+                                        << "原密码错误,密码未修改" << false;
+    QTest::newRow("own, right old password") << "002"
+                                             << "002"
+                                             << "old"
+                                             << "n3w"
+                                             << "密码已修改" << true;
+    QTest::newRow("new typed differently") << "002"
+                                           << "002"
+                                           << "old"
+                                           << "n3x"
                                            << "两次输入的新密码不一致,密码未修改" << false;
-    QTest::newRow("auditor sets another's") << "001" << "002" << "" << "n3w" << "密码已修改" << true;
-    QTest::newRow("non-auditor sets another's") << "002" << "001" << "" << "n3w" << "权限不够" << false;
+    QTest::newRow("auditor sets another's") << "001"
+                                            << "002"
+                                            << ""
+                                            << "n3w"
+                                            << "密码已修改" << true;
+    QTest::newRow("non-auditor sets another's") << "002"
+                                                << "001"
+                                                << ""
+                                                << "n3w"
+                                                << "权限不够" << false;
 }
 
 void TestUsers::passwordChanges() {
@@ -238,11 +267,13 @@ void TestUsers::passwordChanges() {
     QFETCH(QString, repeated);
     QFETCH(QString, message);
     QFETCH(bool, changed);
-    AccountSetFixture f;
-    QVERIFY(addUser(f.db(), {QStringLiteral("002"), QStringLiteral("记账员"), QStringLiteral("old"),
-                             QStringLiteral("记账")},
-                    QStringLiteral("001"))
-                .ok);
+    static const QString oldHash = PasswordHash::hash(QStringLiteral("old")); // hashing is slow on purpose
+    if (!m_passwords) m_passwords = std::make_unique<AccountSetFixture>();
+    AccountSetFixture& f = *m_passwords;
+    f.db().execute(QStringLiteral("delete from 用户 where 编号<>'001'"));
+    f.db().execute(QStringLiteral("update 用户 set 密码='' where 编号='001'"));
+    f.db().execute(QStringLiteral("insert into 用户 (编号,用户,密码,权限) values ('002','记账员',?,'记账')"),
+                   {oldHash});
     const auto stored = [&] {
         return f.db().scalar(QStringLiteral("select 密码 from 用户 where 编号=?"), {target}).toString();
     };
@@ -250,13 +281,16 @@ void TestUsers::passwordChanges() {
     const Outcome o =
         acting == target
             ? changeOwnPassword(f.db(), acting, oldPassword, QStringLiteral("n3w"), repeated)
-            : setUserPassword(f.db(), acting,
-                              f.db().scalar(QStringLiteral("select rowid from 用户 where 编号=?"), {target}).toLongLong(),
-                              QStringLiteral("n3w"), repeated);
+            : setUserPassword(
+                  f.db(), acting,
+                  f.db().scalar(QStringLiteral("select rowid from 用户 where 编号=?"), {target}).toLongLong(),
+                  QStringLiteral("n3w"), repeated);
     QCOMPARE(o.text, message);
     QCOMPARE(o.ok, changed);
-    QCOMPARE(PasswordHash::verify(QStringLiteral("n3w"), stored()), changed);
-    if (!changed) QCOMPARE(stored(), before);
+    if (changed)
+        QVERIFY(PasswordHash::verify(QStringLiteral("n3w"), stored()));
+    else
+        QCOMPARE(stored(), before);
     QVERIFY(!stored().contains(QStringLiteral("n3w")));
 }
 
@@ -300,7 +334,8 @@ void TestUsers::passwordDialogsFromTheWindow() {
     w.changePassword();
     QCOMPARE(f.messages().lastText(), QStringLiteral("密码已修改"));
     QVERIFY(PasswordHash::verify(
-        QStringLiteral("k"), f.db().scalar(QStringLiteral("select 密码 from 用户 where 编号='002'")).toString()));
+        QStringLiteral("k"),
+        f.db().scalar(QStringLiteral("select 密码 from 用户 where 编号='002'")).toString()));
 
     f.actAs(QStringLiteral("002"), QStringLiteral("记账员"), QStringLiteral("记账"));
     selectNumber(list, QStringLiteral("001"));

@@ -159,7 +159,8 @@ void ClosingTest::refusesMonthThatCannotClose() {
 // year was blocked.
 void ClosingTest::emptyMonthClosesAndPeriodMovesOn() {
     AccountSetFixture f;
-    insertLines(f.db(), {VoucherLine("1001").debit(10).inMonth(2), VoucherLine("6001").credit(10).inMonth(2)});
+    insertLines(f.db(),
+                {VoucherLine("1001").debit(10).inMonth(2), VoucherLine("6001").credit(10).inMonth(2)});
     f.navigator().onNextOpen(waitForClosingWindow);
     closeCurrentMonth(f.ctx(), nullptr);
     QCOMPARE(f.messages().texts(), QStringList{QStringLiteral("结账完毕")});

@@ -57,7 +57,8 @@ void selectRow(OpeningBalancesWindow& w, int r) {
 void addMasterCodes(Database& db) {
     db.execute(QStringLiteral("insert into 科目 (科目编码,科目名称,科目类别) values ('9999','测试','资产')"));
     db.execute(QStringLiteral("insert into 资产 (资产编码,资产名称) values ('A1','车'),('A3','床')"));
-    db.execute(QStringLiteral("insert into 项目 (项目编码,项目名称) values ('P01','甲'),('P02','乙'),('S1','丙')"));
+    db.execute(
+        QStringLiteral("insert into 项目 (项目编码,项目名称) values ('P01','甲'),('P02','乙'),('S1','丙')"));
 }
 
 // What the save itself said; the unbalanced-totals warning that may follow is tested on its own.
@@ -359,16 +360,19 @@ void OpeningsTest::unbalancedTotalsWarnButStore() {
     OpeningBalancesWindow w(f.ctx());
     GridModel& m = w.grid().model();
     typeNewRow(m, {QStringLiteral("1001"), QString(), QString(), QString(), QStringLiteral("1000")});
-    typeNewRow(m, {QStringLiteral("1002"), QString(), QString(), QString(), QString(), QStringLiteral("800.5")});
+    typeNewRow(m,
+               {QStringLiteral("1002"), QString(), QString(), QString(), QString(), QStringLiteral("800.5")});
     w.runCommand(QStringLiteral("保存"));
-    QCOMPARE(f.messages().texts(),
-             (QStringList{QStringLiteral("操作完毕"),
-                          QStringLiteral("期初借方合计1,000与贷方合计800.5不相等，相差199.5，请检查期初余额")}));
+    QCOMPARE(
+        f.messages().texts(),
+        (QStringList{QStringLiteral("操作完毕"),
+                     QStringLiteral("期初借方合计1,000与贷方合计800.5不相等，相差199.5，请检查期初余额")}));
     QCOMPARE(f.messages().last()->icon, Messages::Icon::Warning);
     QCOMPARE(openingCount(f.db()), 2);
 
     // Balanced again: nothing more is said.
-    typeNewRow(m, {QStringLiteral("1122"), QString(), QString(), QString(), QString(), QStringLiteral("199.5")});
+    typeNewRow(m,
+               {QStringLiteral("1122"), QString(), QString(), QString(), QString(), QStringLiteral("199.5")});
     f.messages().clear();
     w.runCommand(QStringLiteral("保存"));
     QCOMPARE(f.messages().texts(), QStringList{QStringLiteral("操作完毕")});

@@ -59,7 +59,8 @@ void StartupTest::programFolder() {
 
 // "OK" and "Cancel" were English in every message box and dialog.
 void StartupTest::qtButtonsAndDatesSpeakChinese() {
-    QVERIFY2(installChineseTranslations(*qApp), "qtbase_zh_CN.qm not found (Debian package qt6-translations-l10n)");
+    QVERIFY2(installChineseTranslations(*qApp),
+             "qtbase_zh_CN.qm not found (Debian package qt6-translations-l10n)");
     QMessageBox box(QMessageBox::Question, QStringLiteral("注意"), QStringLiteral("确定要删除?"),
                     QMessageBox::Ok | QMessageBox::Cancel);
     QCOMPARE(box.button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
