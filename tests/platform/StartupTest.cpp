@@ -2,6 +2,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/Ui.h"
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileInfo>
@@ -68,6 +69,18 @@ void StartupTest::qtButtonsAndDatesSpeakChinese() {
     QDialogButtonBox buttons(QDialogButtonBox::Save | QDialogButtonBox::Close);
     QCOMPARE(buttons.button(QDialogButtonBox::Close)->text(), QStringLiteral("关闭"));
     QCOMPARE(QLocale().monthName(3), QStringLiteral("三月"));
+    // TAVRIN_SCREENSHOTS=DIR keeps pictures of a translated box and date picker for a look by eye.
+    const QString shots = qEnvironmentVariable("TAVRIN_SCREENSHOTS");
+    if (!shots.isEmpty()) {
+        applyApplicationFont(*qApp);
+        box.show();
+        QCalendarWidget calendar;
+        calendar.setSelectedDate(QDate(2024, 3, 15));
+        calendar.show();
+        QTest::qWait(50);
+        box.grab().save(shots + QStringLiteral("/messagebox.png"));
+        calendar.grab().save(shots + QStringLiteral("/calendar.png"));
+    }
 }
 
 QTEST_MAIN(StartupTest)
