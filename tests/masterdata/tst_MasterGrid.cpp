@@ -353,11 +353,14 @@ void TestMasterGrid::closingWithUnsavedRowsAsks_data() {
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("closed");
     QTest::addColumn<int>("stored");
+    QTest::addColumn<QString>("name"); // typed into the new row; empty: a save is refused
     for (const char* how : {"Esc", "close"}) {
-        QTest::addRow("%s, cancel", how) << how << int(SaveChoice::Cancel) << false << 0;
-        QTest::addRow("%s, discard", how) << how << int(SaveChoice::Discard) << true << 0;
-        QTest::addRow("%s, save", how) << how << int(SaveChoice::Save) << true << 1;
+        QTest::addRow("%s, cancel", how) << how << int(SaveChoice::Cancel) << false << 0 << "甲";
+        QTest::addRow("%s, discard", how) << how << int(SaveChoice::Discard) << true << 0 << "甲";
+        QTest::addRow("%s, save", how) << how << int(SaveChoice::Save) << true << 1 << "甲";
     }
+    // The refusal is told and the window stays with the work.
+    QTest::newRow("save refused") << "close" << int(SaveChoice::Save) << false << 0 << "";
 }
 
 // × or Esc used to close the grid at once, and the typed rows were gone.
@@ -366,6 +369,7 @@ void TestMasterGrid::closingWithUnsavedRowsAsks() {
     QFETCH(int, answer);
     QFETCH(bool, closed);
     QFETCH(int, stored);
+    QFETCH(QString, name);
     AccountSetFixture f;
     ProjectsWindow w(f.ctx());
     w.show();
@@ -384,13 +388,14 @@ void TestMasterGrid::closingWithUnsavedRowsAsks() {
     w.show();
     GridModel& m = w.grid().model();
     type(m, 1, 1, QStringLiteral("P1"));
-    type(m, 1, 2, QStringLiteral("甲"));
+    if (!name.isEmpty()) type(m, 1, 2, name);
     f.messages().answerSaveNext(SaveChoice(answer));
     close();
     QCOMPARE(f.messages().shown().first().text, QStringLiteral("表格中有未保存的修改，是否保存？"));
     QCOMPARE(f.messages().shown().first().icon, Messages::Icon::Question);
     QCOMPARE(w.isVisible(), !closed);
     QCOMPARE(count(f.db(), QStringLiteral("select count(*) from 项目")), stored);
+    if (name.isEmpty()) QCOMPARE(f.messages().lastText(), QStringLiteral("未添全保存失败"));
 
     // Once saved, closing asks no more, though the rows keep their "*" until a search.
     if (stored) {
