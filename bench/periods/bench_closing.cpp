@@ -41,7 +41,7 @@ double floorMs(Database& db) {
             QStringLiteral("insert into 结账 (科目编码,资产编码,主项目编码,次项目编码,借方合计,贷方合计,"
                            "入库合计,出库合计,结账期间) select 科目编码,资产编码,主项目编码,次项目编码,"
                            "total(借方金额),total(贷方金额),total(入库),total(出库),? from 凭证 where ") +
-                Dialect::monthOf(QStringLiteral("入账日期")) +
+                db.dialect().monthOf(QStringLiteral("入账日期")) +
                 QStringLiteral("=? group by 科目编码,资产编码,主项目编码,次项目编码"),
             {kMonth, kMonth});
         tx.commit();

@@ -14,9 +14,7 @@ QStringList rightsOffered(const QString& ownRight) {
 }
 
 QString rightOfUser(const Database& db, const QString& userNumber) {
-    return db
-        .scalar(QStringLiteral("select 权限 from 用户 where 编号=? order by rowid limit 1"), {userNumber})
-        .toString();
+    return storedRight(db, userNumber);
 }
 
 QString nextUserNumber(const Database& db) {
@@ -37,12 +35,13 @@ QString nextUserNumber(const Database& db) {
 
 QVector<UserRow> listUsers(const Database& db) {
     QVector<UserRow> users;
-    db.forEach(QStringLiteral("select rowid, 编号, 用户, 权限 from 用户 order by rowid"), {},
-               [&](const QSqlQuery& q) {
-                   users.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
-                                 q.value(3).toString()});
-                   return true;
-               });
+    db.forEach(
+        QStringLiteral("select %1, 编号, 用户, 权限 from 用户 order by %1").arg(db.dialect().rowOrder()), {},
+        [&](const QSqlQuery& q) {
+            users.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
+                          q.value(3).toString()});
+            return true;
+        });
     return users;
 }
 
@@ -76,7 +75,7 @@ Outcome checkNewPassword(const QString& newPassword, const QString& repeated) {
 }
 
 void storePassword(Database& db, qint64 id, const QString& password) {
-    db.execute(QStringLiteral("update 用户 set 密码=? where rowid=?"),
+    db.execute(QStringLiteral("update 用户 set 密码=? where %1=?").arg(db.dialect().rowOrder()),
                {PasswordHash::hash(password.trimmed()), id});
 }
 } // namespace
@@ -86,8 +85,10 @@ Outcome changeOwnPassword(Database& db, const QString& userNumber, const QString
     const Outcome typed = checkNewPassword(newPassword, repeated);
     if (!typed.ok) return typed;
     Transaction tx(db, Transaction::Mode::Immediate);
-    const QVector<DbRow> rows = db.query(
-        QStringLiteral("select rowid, 密码 from 用户 where 编号=? order by rowid limit 1"), {userNumber});
+    const QVector<DbRow> rows =
+        db.query(QStringLiteral("select %1, 密码 from 用户 where 编号=? order by %1 limit 1")
+                     .arg(db.dialect().rowOrder()),
+                 {userNumber});
     if (rows.isEmpty())
         return Outcome::refusal(QStringLiteral("当前用户已不存在,密码未修改"), kPasswordTitle);
     // The old password is checked exactly as the login checks it.
@@ -105,7 +106,8 @@ Outcome setUserPassword(Database& db, const QString& actingNumber, qint64 id, co
     const Outcome typed = checkNewPassword(newPassword, repeated);
     if (!typed.ok) return typed;
     Transaction tx(db, Transaction::Mode::Immediate);
-    if (db.scalar(QStringLiteral("select count(*) from 用户 where rowid=?"), {id}).toInt() == 0)
+    if (db.scalar(QStringLiteral("select count(*) from 用户 where %1=?").arg(db.dialect().rowOrder()), {id})
+            .toInt() == 0)
         return Outcome::refusal(QStringLiteral("该用户已不存在,密码未修改"), kPasswordTitle);
     storePassword(db, id, newPassword);
     tx.commit();
@@ -117,13 +119,15 @@ Outcome deleteUser(Database& db, const QString& actingNumber, std::optional<qint
         return Outcome::refusal(QStringLiteral("权限不够"), QStringLiteral("注意"));
     if (!id) return Outcome::success();
     Transaction tx(db, Transaction::Mode::Immediate);
-    const QString right = db.scalar(QStringLiteral("select 权限 from 用户 where rowid=?"), {*id}).toString();
+    const QString right =
+        db.scalar(QStringLiteral("select 权限 from 用户 where %1=?").arg(db.dialect().rowOrder()), {*id})
+            .toString();
     if (right == kAudit &&
         db.scalar(QStringLiteral("select count(*) from 用户 where 权限=?"), {kAudit}).toInt() <= 1)
         return Outcome::refusal(
             QStringLiteral("这是最后一个有审核权限的用户，删除后将无人能审核、结账和管理用户，不能删除"),
             QStringLiteral("系统消息"), Messages::Icon::Warning);
-    db.execute(QStringLiteral("delete from 用户 where rowid=?"), {*id});
+    db.execute(QStringLiteral("delete from 用户 where %1=?").arg(db.dialect().rowOrder()), {*id});
     tx.commit();
     return Outcome::success();
 }

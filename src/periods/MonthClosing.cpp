@@ -2,14 +2,15 @@
 #include "masterdata/Users.h"
 #include "store/Dialect.h"
 #include "store/Registry.h"
+#include "store/Rights.h"
 
 namespace tavrin::Closing {
 
 namespace {
 const QString kTitle = QStringLiteral("系统消息");
 
-QString monthIs() {
-    return Dialect::monthOf(QStringLiteral("入账日期")) + QStringLiteral("=?");
+QString monthIs(const Database& db) {
+    return db.dialect().monthOf(QStringLiteral("入账日期")) + QStringLiteral("=?");
 }
 
 QString presence(const char* field, bool present) {
@@ -42,19 +43,21 @@ const QVector<Group>& groups() {
 namespace {
 // The month's totals per account and combination of codes, one row per future closing row, plus the two
 // counts the check reads. A temporary table of this connection: it holds a few thousand rows at most.
-const QString kPassTable = QStringLiteral("temp.结账汇总");
+const QString kPassTable = QStringLiteral("结账汇总");
 } // namespace
 
-QString monthPassSql() {
+QString monthPassSql(const Database& db) {
     // Grouping by all four codes gives exactly the union of the eight groups' rows: NULLs group together,
     // so a line without asset lands in the same row as every other line of its account and projects
     // without asset. A code stored as '' would make rows of its own; the check refuses such a month.
     // The counts are plain counts (all lines, audited lines), not expressions per line: they cost next to
     // nothing, and lines with a code stored as '' are found afterwards by their group's key.
-    return QStringLiteral("select 科目编码,资产编码,主项目编码,次项目编码,total(借方金额),"
-                          "total(贷方金额),total(入库),total(出库),count(*),count(审核编号) "
-                          "from 凭证 where %1 group by 科目编码,资产编码,主项目编码,次项目编码")
-        .arg(monthIs());
+    const Dialect& d = db.dialect();
+    return QStringLiteral(
+               "select 科目编码,资产编码,主项目编码,次项目编码,%1,%2,%3,%4,count(*),count(审核编号) "
+               "from 凭证 where %5 group by 科目编码,资产编码,主项目编码,次项目编码")
+        .arg(d.sumOrZero(QStringLiteral("借方金额")), d.sumOrZero(QStringLiteral("贷方金额")),
+             d.sumOrZero(QStringLiteral("入库")), d.sumOrZero(QStringLiteral("出库")), monthIs(db));
 }
 
 QString groupInsertSql(const Group& g) {
@@ -62,12 +65,12 @@ QString groupInsertSql(const Group& g) {
                "insert into 结账 "
                "(科目编码,资产编码,主项目编码,次项目编码,借方合计,贷方合计,入库合计,出库合计,"
                "结账期间) select 科目编码,资产编码,主项目编码,次项目编码,借方合计,贷方合计,入库合计,"
-               "出库合计,? from %1 where %2 order by rowid")
+               "出库合计,? from %1 where %2 order by 科目编码,资产编码,主项目编码,次项目编码")
         .arg(kPassTable, groupCondition(g));
 }
 
 Outcome checkRight(const Database& db, const QString& userNumber) {
-    if (rightOfUser(db, userNumber) != QStringLiteral("审核"))
+    if (!userMay(db, userNumber, QStringLiteral("审核")))
         return Outcome::refusal(QStringLiteral("权限不够"), kTitle, Messages::Icon::Information);
     return Outcome::success();
 }
@@ -80,15 +83,23 @@ MonthClose::MonthClose(Database& db, int period, int startPeriod)
         m_check = staleRefusal(QStringLiteral("结账"), current);
         return;
     }
-    db.execute(
-        QStringLiteral("create temp table if not exists 结账汇总 (科目编码,资产编码,主项目编码,次项目编码,"
-                       "借方合计,贷方合计,入库合计,出库合计,行数,已审核)"));
+    {
+        const Dialect& d = db.dialect();
+        const QString text = d.textType(), amount = d.amountType(), integer = d.integerType();
+        db.execute(
+            QStringLiteral("create temp table if not exists %1 (科目编码 %2,资产编码 %2,主项目编码 %2,"
+                           "次项目编码 %2,借方合计 %3,贷方合计 %3,入库合计 %3,出库合计 %3,行数 %4,已审核 %4)")
+                .arg(kPassTable, text, amount, integer));
+    }
     db.execute(QStringLiteral("delete from ") + kPassTable);
-    db.execute(QStringLiteral("insert into %1 ").arg(kPassTable) + monthPassSql(), {period});
-    const QVector<DbRow> counts =
-        db.query(QStringLiteral("select total(行数),total(行数-已审核),total(case when 资产编码='' or "
-                                "主项目编码='' or 次项目编码='' then 行数 else 0 end) from ") +
-                 kPassTable);
+    db.execute(QStringLiteral("insert into %1 ").arg(kPassTable) + monthPassSql(db), {period});
+    const QVector<DbRow> counts = db.query(
+        QStringLiteral("select %1,%2,%3 from %4")
+            .arg(db.dialect().sumOrZero(QStringLiteral("行数")),
+                 db.dialect().sumOrZero(QStringLiteral("行数-已审核")),
+                 db.dialect().sumOrZero(QStringLiteral(
+                     "case when 资产编码='' or 主项目编码='' or 次项目编码='' then 行数 else 0 end")),
+                 kPassTable));
     const DbRow row = counts.isEmpty() ? DbRow() : counts.first();
     m_lines = int(row.number(0));
     const int unaudited = int(row.number(1));

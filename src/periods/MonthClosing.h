@@ -25,7 +25,7 @@ constexpr int kProgressMaximum = 80;
 // The one read of the month: its lines summed per account and combination of codes, with the counts the
 // check needs (lines, lines without an audit mark, lines with a code stored as an empty text). The closing
 // writes its result into a small table of this connection. Parameter: the month.
-QString monthPassSql();
+QString monthPassSql(const Database& db);
 // Copies one group's rows from that table into 结账; parameter: the month (for 结账期间).
 QString groupInsertSql(const Group& g);
 

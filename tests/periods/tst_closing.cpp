@@ -355,7 +355,7 @@ void ClosingTest::heavyStatementsUseMonthIndex() {
     insertLines(f.db(), lines);
 
     // The closing reads the month once, in this statement; the groups are then copied from its small result.
-    const QStringList statements{Closing::monthPassSql()};
+    const QStringList statements{Closing::monthPassSql(f.db())};
     // A fresh account set has no statistics; one that was analysed has: both must find the index, and
     // group in its order (no temporary b-tree over the month).
     for (bool analysed : {false, true}) {
