@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tavrin"));
     applyApplicationFont(app);
+    installChineseTranslations(app);
 
     DialogMessages messages;
     DialogNavigator navigator;
