@@ -1,7 +1,7 @@
 #include "ClosingWindow.h"
 #include "MonthClosing.h"
 #include "platform/Ui.h"
-#include "store/Guard.h"
+#include "shell/Guard.h"
 #include "store/Registry.h"
 #include <QProgressBar>
 #include <QTimer>

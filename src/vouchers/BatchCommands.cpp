@@ -1,5 +1,5 @@
 #include "BatchCommands.h"
-#include "store/Guard.h"
+#include "shell/Guard.h"
 #include <QProgressBar>
 
 namespace tavrin {

@@ -1,7 +1,7 @@
 #include "shell/LoginWindow.h"
 #include "shell/MainWindow.h"
 #include "store/PasswordHash.h"
-#include "store/RegistryWindows.h"
+#include "shell/RegistryWindows.h"
 #include "support/Fixture.h"
 #include <QMenu>
 #include <QSignalSpy>
