@@ -245,9 +245,19 @@ void Database::copyTo(const QString& targetPath) const {
         execute(QStringLiteral("VACUUM INTO ?"), {temp});
     } catch (const DbError& e) {
         removeTemp();
-        if (e.cause() == DbError::Cause::Other)
-            throw DbError(QStringLiteral("无法写入备份文件：%1").arg(shown(targetPath)));
-        throw;
+        // The engine blames the file it reads from; what failed is the copy being written.
+        switch (e.cause()) {
+        case DbError::Cause::Damaged:
+        case DbError::Cause::Busy:
+            throw;
+        case DbError::Cause::DiskFull:
+            throw DbError(QStringLiteral("磁盘已满，无法写入文件：%1\n请清理磁盘空间后再试。原有的文件保持不变。").arg(shown(targetPath)),
+                          DbError::Cause::DiskFull);
+        default:
+            throw DbError(QStringLiteral("无法写入文件：%1\n请确认磁盘有剩余空间、文件夹存在并且可以写入。原有的文件保持不变。")
+                              .arg(shown(targetPath)),
+                          DbError::Cause::CannotOpen);
+        }
     }
     const QStringList problems = checkFile(temp);
     if (!problems.isEmpty()) {
