@@ -3,6 +3,7 @@
 // "diskfull" runs a whole scenario on a small file system that the test mounts for it and reports each check.
 #include "periods/MonthClosing.h"
 #include "store/Registry.h"
+#include "support/VoucherBuilder.h"
 #include "vouchers/VoucherBook.h"
 #include "vouchers/VoucherPosting.h"
 #include <QCoreApplication>
@@ -20,19 +21,14 @@ void say(const char* word) {
 }
 
 VoucherDraft bigVoucher(int number, int lines) {
-    VoucherDraft d;
-    d.number = number;
-    d.date = QDate(2024, 1, 10);
+    test::VoucherBuilder b(number, QDate(2024, 1, 10));
     for (int i = 0; i < lines; ++i) {
-        VoucherLine l;
-        l.summary = QStringLiteral("第%1行").arg(i);
-        const bool debit = i % 2 == 0;
-        l.account = debit ? QStringLiteral("库存现金") : QStringLiteral("银行存款");
-        l.aux[AuxAccountCode] = debit ? QStringLiteral("1001") : QStringLiteral("1002");
-        (debit ? l.debit : l.credit) = QStringLiteral("12.34");
-        d.lines << l;
+        if (i % 2 == 0)
+            b.debit(QStringLiteral("1001"), QStringLiteral("12.34"), QStringLiteral("第%1行").arg(i), QStringLiteral("库存现金"));
+        else
+            b.credit(QStringLiteral("1002"), QStringLiteral("12.34"), QStringLiteral("第%1行").arg(i), QStringLiteral("银行存款"));
     }
-    return d;
+    return b.draft();
 }
 
 LoginContext auditor() {

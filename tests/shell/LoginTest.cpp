@@ -26,8 +26,16 @@ void addUser(Registry& reg, const QString& set, const QString& number, const QSt
     db.execute("insert into 用户 (编号, 用户, 密码, 权限) values (?,?,?,?)", {number, name, PasswordHash::hash(pw), right});
 }
 
+// Two sets, the first with two users of the same name; built once and copied for every rig.
+void buildTwoSets(Registry& reg) {
+    if (!reg.createSet({"甲账套", "a", "甲公司", "3", "2024", "4"}).ok) qFatal("cannot create a set");
+    if (!reg.createSet({"乙账套", "b", "乙公司", "1", "2025", "4"}).ok) qFatal("cannot create a set");
+    addUser(reg, "甲账套", "002", "李四", "one", "记账");
+    addUser(reg, "甲账套", "003", "李四", "two", "审核");
+}
+
 struct LoginRig {
-    test::TempHome home;
+    test::TempHome home{"two sets", buildTwoSets};
     test::TestServices services;
     std::unique_ptr<LoginWindow> window;
     QComboBox* sets = nullptr;
@@ -36,10 +44,6 @@ struct LoginRig {
     QPushButton* loginButton = nullptr;
 
     LoginRig() {
-        QVERIFY(home.registry().createSet({"甲账套", "a", "甲公司", "3", "2024", "4"}).ok);
-        QVERIFY(home.registry().createSet({"乙账套", "b", "乙公司", "1", "2025", "4"}).ok);
-        addUser(home.registry(), "甲账套", "002", "李四", "one", "记账");
-        addUser(home.registry(), "甲账套", "003", "李四", "two", "审核");
         window = std::make_unique<LoginWindow>(services.services(), home.registry());
         sets = window->findChild<QComboBox*>("账套组合框");
         users = window->findChild<QComboBox*>("用户组合框");
