@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
     generate(db);
     std::printf("generated %d voucher lines in %.0f ms\n", db.scalar("select count(*) from 凭证").toInt(),
                 gen.nsecsElapsed() / 1e6);
-    const QString month = Dialect::monthOf(QStringLiteral("入账日期"));
+    const QString month = db.dialect().monthOf(QStringLiteral("入账日期"));
 
     // Save a new 50-line voucher: validation, duplicate test and inserts, against the bare inserts.
     int number = 1000;

@@ -129,7 +129,8 @@ void LoginWindow::readPickedSet(const QString& name) {
 QVector<LoginWindow::UserRecord> LoginWindow::readUsers(const QString& path) const {
     QVector<UserRecord> users;
     Database db = Database::open(path, Database::Kind::AccountSet);
-    for (const DbRow& r : db.query(QStringLiteral("select 编号, 用户, 密码, 权限 from 用户 order by rowid")))
+    for (const DbRow& r :
+         db.query(QStringLiteral("select 编号, 用户, 密码, 权限 from 用户 order by %1").arg(db.dialect().rowOrder())))
         users.append({r.text(0), r.text(1), r.text(2), r.text(3)});
     return users;
 }

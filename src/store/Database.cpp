@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlRecord>
-#include <QtEndian>
 #include <filesystem>
 
 namespace tavrin {
@@ -25,87 +24,67 @@ QString errorText(const QSqlError& e) {
 
 QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
-// Whether the file, or the folder it lies in (where the engine keeps its -wal and -shm files), refuses writes.
+// Whether the file, or the folder it lies in (where the engine keeps its side files), refuses writes.
 bool readOnlyPlace(const QString& path) {
     const QFileInfo file(path);
     const QFileInfo folder(file.absolutePath());
     return (file.exists() && !file.isWritable()) || (folder.exists() && !folder.isWritable());
 }
 
-// What the first bytes of a file say about it: a database of ours (of this kind), another file, or nothing
-// readable at all. The application id sits in the file header, so this holds even when later pages are
-// damaged.
-enum class FileKind { Ours, Foreign, Unreadable };
-FileKind fileKind(const QString& path, Database::Kind kind) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return FileKind::Unreadable;
-    const QByteArray header = f.read(100);
-    if (header.size() < 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3\0"))) return FileKind::Foreign;
-    const qint64 appId = qFromBigEndian<qint32>(header.constData() + 68);
-    return appId == Schema::applicationId(kind) ? FileKind::Ours : FileKind::Foreign;
+DbError readOnlyError(const QString& path) {
+    return DbError(QStringLiteral("数据库文件或它所在的文件夹是只读的，无法写入：%1\n请取消文件的只读属性，"
+                                  "或把账套放到有写入权限的文件夹中。刚才的操作没有保存。")
+                       .arg(shown(path)),
+                   DbError::Cause::ReadOnly);
 }
-
-constexpr int kDefaultBusyMs = 3000;
 } // namespace
 
-DbError engineError(const QSqlError& e, const QString& path) {
-    // The driver hands on the engine's result code; the low byte is the primary code.
-    const int code = e.nativeErrorCode().toInt() & 0xff;
+DbError engineError(const Dialect& dialect, const QSqlError& e, const QString& path) {
+    using F = Dialect::Failure;
     using C = DbError::Cause;
-    switch (code) {
-    case 5: // SQLITE_BUSY
-    case 6: // SQLITE_LOCKED
+    switch (dialect.failureOf(e)) {
+    case F::Busy:
         return DbError(QStringLiteral("其他用户正在写入,请稍后再试"), C::Busy);
-    case 11: // SQLITE_CORRUPT
-    case 26: // SQLITE_NOTADB
+    case F::Damaged:
         return DbError(QStringLiteral("数据库文件已损坏：%1\n请退出程序，用备份（mybake 文件夹中的副本）替换这个文件后再打开。"
                                       "刚才的操作没有保存。")
                            .arg(shown(path)),
                        C::Damaged);
-    case 8: // SQLITE_READONLY
-        return DbError(QStringLiteral("数据库文件或它所在的文件夹是只读的，无法写入：%1\n请取消文件的只读属性，"
-                                      "或把账套放到有写入权限的文件夹中。刚才的操作没有保存。")
-                           .arg(shown(path)),
-                       C::ReadOnly);
-    case 13: // SQLITE_FULL
+    case F::ReadOnly:
+        return readOnlyError(path);
+    case F::DiskFull:
         return DbError(QStringLiteral("磁盘已满，无法写入数据库文件：%1\n请清理磁盘空间后再试。刚才的操作没有保存，"
                                       "已保存的数据完好。")
                            .arg(shown(path)),
                        C::DiskFull);
-    case 14: // SQLITE_CANTOPEN
-        if (readOnlyPlace(path))
-            return DbError(QStringLiteral("数据库文件或它所在的文件夹是只读的，无法打开：%1\n请取消文件的只读属性，"
-                                          "或把账套放到有写入权限的文件夹中。")
-                               .arg(shown(path)),
-                           C::ReadOnly);
+    case F::CannotOpen:
+        if (readOnlyPlace(path)) return readOnlyError(path);
         return DbError(QStringLiteral("无法打开数据库文件：%1\n请确认文件存在、所在的磁盘或网络文件夹可以访问。")
                            .arg(shown(path)),
                        C::CannotOpen);
-    case 10: // SQLITE_IOERR
-        if (readOnlyPlace(path))
-            return DbError(QStringLiteral("数据库文件或它所在的文件夹是只读的，无法写入：%1\n请取消文件的只读属性，"
-                                          "或把账套放到有写入权限的文件夹中。刚才的操作没有保存。")
-                               .arg(shown(path)),
-                           C::ReadOnly);
+    case F::InputOutput:
+        if (readOnlyPlace(path)) return readOnlyError(path);
         return DbError(QStringLiteral("读写数据库文件时出错：%1\n可能是磁盘已满、磁盘故障或网络文件夹断开。请检查磁盘后再试，"
                                       "刚才的操作没有保存。")
                            .arg(shown(path)),
                        C::CannotOpen);
-    default:
-        // A statement the engine refuses is a fault of the program, not of the user's file.
-        return DbError(QStringLiteral("数据库操作失败（%1）。请记下这条消息并联系技术支持。\n技术信息：%2")
-                           .arg(shown(path), errorText(e)));
+    case F::Other:
+        break;
     }
+    // A statement the engine refuses is a fault of the program, not of the user's file.
+    return DbError(QStringLiteral("数据库操作失败（%1）。请记下这条消息并联系技术支持。\n技术信息：%2")
+                       .arg(shown(path), errorText(e)));
 }
 
-Database::Database(QString path, Kind kind) : m_path(std::move(path)), m_connectionName(newConnectionName()), m_kind(kind) {
+Database::Database(QString path, Kind kind)
+    : m_path(std::move(path)), m_connectionName(newConnectionName()), m_kind(kind), m_dialect(sqliteDialect()) {
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     m_db.setDatabaseName(m_path);
 }
 
 Database::Database(Database&& o) noexcept
     : m_path(std::move(o.m_path)), m_connectionName(std::move(o.m_connectionName)), m_kind(o.m_kind),
-      m_db(std::move(o.m_db)), m_inUse(std::move(o.m_inUse)) {
+      m_db(std::move(o.m_db)), m_dialect(o.m_dialect), m_inUse(std::move(o.m_inUse)) {
     o.m_connectionName.clear();
     o.m_db = QSqlDatabase();
 }
@@ -116,6 +95,7 @@ Database& Database::operator=(Database&& o) noexcept {
         m_path = std::move(o.m_path);
         m_connectionName = std::move(o.m_connectionName);
         m_kind = o.m_kind;
+        m_dialect = o.m_dialect;
         m_db = std::move(o.m_db);
         m_inUse = std::move(o.m_inUse);
         o.m_connectionName.clear();
@@ -138,15 +118,7 @@ void Database::close() {
 }
 
 void Database::configure() {
-    // WAL keeps readers and the writer apart; FULL sync because a saved voucher must survive a power cut.
-    execute(QStringLiteral("PRAGMA foreign_keys=OFF"));
-    query(QStringLiteral("PRAGMA journal_mode=WAL"));
-    execute(QStringLiteral("PRAGMA synchronous=FULL"));
-    setBusyTimeout(kDefaultBusyMs);
-}
-
-void Database::setBusyTimeout(int milliseconds) const {
-    execute(QStringLiteral("PRAGMA busy_timeout=%1").arg(milliseconds));
+    m_dialect->configure(*this);
 }
 
 Database Database::open(const QString& path, Kind kind) {
@@ -157,22 +129,32 @@ Database Database::open(const QString& path, Kind kind) {
     if (kind == Kind::AccountSet &&
         InUseLock::tryAcquire(path, InUseLock::Mode::Shared, lock) == InUseLock::Result::HeldByOthers)
         throw DbError(QStringLiteral("账套正在被删除，无法打开：%1").arg(shown(path)), DbError::Cause::InUse);
-    switch (fileKind(path, kind)) {
-    case FileKind::Unreadable:
+    const QString kindName = kind == Kind::Registry ? QStringLiteral("账套登记") : QStringLiteral("账套数据库");
+    // The stamp is read from the file's first bytes, so a damaged file of ours is told apart from a file of
+    // another program before any page is read.
+    switch (sqliteDialect()->fileStamp(path, Schema::applicationId(kind))) {
+    case Dialect::FileStamp::Unreadable:
         throw DbError(QStringLiteral("无法读取数据库文件：%1\n请确认您有读取这个文件的权限。").arg(shown(path)),
                       DbError::Cause::CannotOpen);
-    case FileKind::Foreign:
-        throw DbError(QStringLiteral("%1 不是本软件的%2文件")
-                          .arg(shown(path), kind == Kind::Registry ? QStringLiteral("账套登记") : QStringLiteral("账套数据库")),
-                      DbError::Cause::NotOurs);
-    case FileKind::Ours:
+    case Dialect::FileStamp::Foreign:
+        throw DbError(QStringLiteral("%1 不是本软件的%2文件").arg(shown(path), kindName), DbError::Cause::NotOurs);
+    case Dialect::FileStamp::Ours:
         break;
     }
     Database db(path, kind);
-    if (!db.m_db.open()) throw engineError(db.m_db.lastError(), path);
-    // From here on the file is ours: whatever fails is damage, a full disk or a locked or read-only file,
-    // and is told as such.
-    const qint64 version = db.scalar(QStringLiteral("PRAGMA user_version")).toLongLong();
+    if (!db.m_db.open()) throw db.failure(db.m_db.lastError());
+    // From here on the file is ours: whatever fails is damage, a full disk or a locked or read-only file, and
+    // is told as such.
+    qint64 appId = 0;
+    int version = 0;
+    if (!db.dialect().readStamp(db, &appId, &version)) {
+        // The stamp was in the file's header a moment ago: reading the file once more throws the engine's
+        // reason (damage, a full disk, a lock), told as such.
+        db.scalar(db.dialect().integrityCheckSql());
+        throw DbError(QStringLiteral("数据库文件已损坏：%1").arg(shown(path)), DbError::Cause::Damaged);
+    }
+    if (appId != Schema::applicationId(kind))
+        throw DbError(QStringLiteral("%1 不是本软件的%2文件").arg(shown(path), kindName), DbError::Cause::NotOurs);
     if (version > Schema::currentVersion(kind))
         throw DbError(QStringLiteral("%1 由更新版本的软件创建，请升级软件后再打开").arg(shown(path)));
     db.configure();
@@ -184,7 +166,7 @@ Database Database::open(const QString& path, Kind kind) {
 Database Database::create(const QString& path, Kind kind) {
     if (QFileInfo::exists(path)) throw DbError(QStringLiteral("文件已存在：%1").arg(shown(path)));
     Database db(path, kind);
-    if (!db.m_db.open()) throw engineError(db.m_db.lastError(), path);
+    if (!db.m_db.open()) throw db.failure(db.m_db.lastError());
     db.configure();
     Schema::create(db);
     return db;
@@ -233,16 +215,16 @@ int Database::execute(const QString& sql, const Params& params) const {
 }
 
 void Database::copyTo(const QString& targetPath) const {
-    // VACUUM INTO writes a fresh, consistent file; it refuses an existing target, so the copy goes to a
-    // temporary name beside the target, is checked there, and replaces the target in one rename only when it
-    // is sound. A copy that fails on the way (a full disk, a damaged page) leaves nothing but the old target.
+    // The engine writes a fresh, consistent file; the copy goes to a temporary name beside the target, is
+    // checked there, and replaces the target in one rename only when it is sound. A copy that fails on the
+    // way (a full disk, a damaged page) leaves nothing but the old target.
     const QString temp = targetPath + QStringLiteral(".partial");
     const auto removeTemp = [&] {
         for (const char* suffix : {"", "-journal", "-wal", "-shm"}) QFile::remove(temp + QString::fromLatin1(suffix));
     };
     removeTemp();
     try {
-        execute(QStringLiteral("VACUUM INTO ?"), {temp});
+        m_dialect->backupTo(*this, temp);
     } catch (const DbError& e) {
         removeTemp();
         // The engine blames the file it reads from; what failed is the copy being written.
@@ -262,31 +244,20 @@ void Database::copyTo(const QString& targetPath) const {
     const QStringList problems = checkFile(temp);
     if (!problems.isEmpty()) {
         removeTemp();
-        throw DbError(QStringLiteral("备份文件检查未通过，已删除：%1\n%2").arg(shown(targetPath), problems.first()),
+        throw DbError(QStringLiteral("副本检查未通过，已删除：%1\n%2").arg(shown(targetPath), problems.first()),
                       DbError::Cause::Damaged);
     }
     std::error_code ec;
     std::filesystem::rename(QFile::encodeName(temp).toStdString(), QFile::encodeName(targetPath).toStdString(), ec);
     if (ec) {
         removeTemp();
-        throw DbError(QStringLiteral("无法写入备份文件：%1").arg(shown(targetPath)));
+        throw DbError(QStringLiteral("无法写入文件：%1").arg(shown(targetPath)), DbError::Cause::CannotOpen);
     }
 }
-
-namespace {
-QStringList integrityRows(const Database& db) {
-    QStringList problems;
-    for (const DbRow& r : db.query(QStringLiteral("PRAGMA integrity_check(20)"))) {
-        const QString t = r.text(0);
-        if (t != QLatin1String("ok")) problems << t;
-    }
-    return problems;
-}
-} // namespace
 
 QStringList Database::integrityProblems() const {
     try {
-        return integrityRows(*this);
+        return m_dialect->integrityProblems(*this);
     } catch (const DbError& e) {
         if (e.cause() == DbError::Cause::Damaged) return {e.message()};
         throw;
@@ -294,19 +265,20 @@ QStringList Database::integrityProblems() const {
 }
 
 QStringList Database::checkFile(const QString& path) {
-    // Read-only and without our settings: checking a copy must not give it a -wal file of its own.
+    // Read-only and without our settings: checking a copy must not give it side files of its own.
+    const std::shared_ptr<const Dialect> dialect = sqliteDialect();
     const QString name = newConnectionName();
     QStringList problems;
     {
         QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         c.setDatabaseName(path);
-        c.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        c.setConnectOptions(dialect->readOnlyOptions());
         if (!c.open()) {
-            problems << engineError(c.lastError(), path).message();
+            problems << engineError(*dialect, c.lastError(), path).message();
         } else {
             QSqlQuery q(c);
-            if (!q.exec(QStringLiteral("PRAGMA integrity_check(20)"))) {
-                problems << engineError(q.lastError(), path).message();
+            if (!q.exec(dialect->integrityCheckSql())) {
+                problems << engineError(*dialect, q.lastError(), path).message();
             } else {
                 while (q.next())
                     if (q.value(0).toString() != QLatin1String("ok")) problems << q.value(0).toString();
@@ -319,14 +291,15 @@ QStringList Database::checkFile(const QString& path) {
 }
 
 void Database::checkpoint() const {
-    if (!isOpen()) return;
-    // A checkpoint that meets another copy's reader stops there and says so in its result row; that is not
-    // an error, the other copy's own checkpoint takes the rest.
-    query(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    // A checkpoint that meets another copy's reader stops there and says so in its result row; that is not an
+    // error, the other copy's own checkpoint takes the rest.
+    if (isOpen()) m_dialect->checkpoint(*this);
 }
 
+void Database::setBusyTimeout(int milliseconds) const { m_dialect->setLockWait(*this, milliseconds); }
+
 Transaction::Transaction(Database& db, Mode mode) : m_db(db) {
-    m_db.execute(mode == Mode::Immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    m_db.execute(mode == Mode::Immediate ? m_db.dialect().beginWrite() : m_db.dialect().beginRead());
 }
 
 Transaction::~Transaction() {

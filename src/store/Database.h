@@ -1,6 +1,7 @@
 #pragma once
 // One connection to one SQLite file. Every value goes in as a bound parameter; SQL text is built only from
 // fixed fragments and whitelisted names. A failing statement throws DbError.
+#include "Dialect.h"
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -31,7 +32,7 @@ private:
 
 // The user's message for a failure of the engine on the file at path: a Chinese text that names the cause
 // and what to do. The engine's own (English) text only follows as a detail for faults the user cannot mend.
-DbError engineError(const QSqlError& error, const QString& path);
+DbError engineError(const Dialect& dialect, const QSqlError& error, const QString& path);
 
 // A row of a result, readable by field name or by 0-based position.
 class DbRow {
@@ -88,7 +89,9 @@ public:
 
     QSqlDatabase& connection() { return m_db; }
     // The engine's failure of a statement run on connection(), as the user should read it.
-    DbError failure(const QSqlError& error) const { return engineError(error, m_path); }
+    DbError failure(const QSqlError& error) const { return engineError(*m_dialect, error, m_path); }
+    // What this engine writes differently; the only place that knows the engine.
+    const Dialect& dialect() const { return *m_dialect; }
     // A consistent copy of the whole file (taken inside SQLite, so a half-written page is never copied).
     // The copy is checked before it replaces targetPath; a failed copy leaves no partial file behind.
     void copyTo(const QString& targetPath) const;
@@ -112,6 +115,7 @@ private:
     QString m_connectionName;
     Kind m_kind = Kind::AccountSet;
     mutable QSqlDatabase m_db;
+    std::shared_ptr<const Dialect> m_dialect;
     // Held while an account-set file is open, so no other copy deletes it under us.
     std::shared_ptr<InUseLock> m_inUse;
 };

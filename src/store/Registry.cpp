@@ -27,7 +27,7 @@ template <typename Fill> void createComplete(const QString& path, Database::Kind
     try {
         Database db = Database::create(temp, kind);
         fill(db);
-        db.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        db.dialect().checkpoint(db);
     } catch (...) {
         QFile::remove(temp);
         removeDatabaseFiles(temp);
@@ -54,8 +54,7 @@ void Registry::ensureTemplate(const QString& folder) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     createComplete(path, Database::Kind::AccountSet, [](Database& db) {
         Template::fill(db);
-        db.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-        db.execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        db.dialect().makeSelfContained(db);
     });
 }
 
@@ -70,12 +69,13 @@ Registry Registry::open(const QString& folder) {
 
 QStringList Registry::setNames() const {
     QStringList names;
-    for (const DbRow& r : m_db.query(QStringLiteral("select 账套名称 from 账套 order by rowid"))) names << r.text(0);
+    for (const DbRow& r : m_db.query(QStringLiteral("select 账套名称 from 账套 order by %1").arg(m_db.dialect().rowOrder()))) names << r.text(0);
     return names;
 }
 
 std::optional<AccountSetEntry> Registry::find(const QString& name) const {
-    const auto rows = m_db.query(QStringLiteral("select rowid as 行号, * from 账套 where 账套名称=? order by rowid"), {name});
+    const QString order = m_db.dialect().rowOrder();
+    const auto rows = m_db.query(QStringLiteral("select %1 as 行号, * from 账套 where 账套名称=? order by %1").arg(order), {name});
     if (rows.isEmpty()) return std::nullopt;
     const DbRow& r = rows.first();
     AccountSetEntry e;
@@ -209,7 +209,7 @@ Outcome Registry::registerExistingSet(const NewAccountSet& in) {
 }
 
 Outcome Registry::deleteSet(const QString& name, const QString& password) {
-    const auto rows = m_db.query(QStringLiteral("select 数据库名称, 删除密码 from 账套 where 账套名称=? order by rowid"), {name});
+    const auto rows = m_db.query(QStringLiteral("select 数据库名称, 删除密码 from 账套 where 账套名称=? order by %1").arg(m_db.dialect().rowOrder()), {name});
     if (rows.isEmpty()) return Outcome::refusal(QStringLiteral("请选择账套"), QStringLiteral("提示"), Messages::Icon::Information);
     if (!PasswordHash::verify(password, rows.first().text(1)))
         return Outcome::refusal(QStringLiteral("密码错误"), kError);
@@ -232,7 +232,7 @@ Outcome Registry::deleteSet(const QString& name, const QString& password) {
 }
 
 Outcome Registry::changeDeletePassword(const QString& name, const QString& oldPassword, const QString& newPassword) {
-    const auto rows = m_db.query(QStringLiteral("select 删除密码 from 账套 where 账套名称=? order by rowid"), {name});
+    const auto rows = m_db.query(QStringLiteral("select 删除密码 from 账套 where 账套名称=? order by %1").arg(m_db.dialect().rowOrder()), {name});
     if (rows.isEmpty()) return Outcome::refusal(QStringLiteral("请选择账套"), QStringLiteral("提示"), Messages::Icon::Information);
     if (!PasswordHash::verify(oldPassword, rows.first().text(0))) return Outcome::refusal(QStringLiteral("密码错误"), kError);
     m_db.execute(QStringLiteral("update 账套 set 删除密码=? where 账套名称=?"), {PasswordHash::hash(newPassword), name});

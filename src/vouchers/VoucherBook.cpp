@@ -9,13 +9,13 @@ namespace {
 const QString kError = QStringLiteral("错误");
 const QString kSystem = QStringLiteral("系统消息");
 
-QString month() {
-    return Dialect::monthOf(QStringLiteral("入账日期"));
+QString month(const Database& db) {
+    return db.dialect().monthOf(QStringLiteral("入账日期"));
 }
 
 // Where a voucher's lines are: by number and the month of the date (the index is on that expression).
-QString voucherWhere() {
-    return QStringLiteral("凭证编号=? and %1=?").arg(month());
+QString voucherWhere(const Database& db) {
+    return QStringLiteral("凭证编号=? and %1=?").arg(month(db));
 }
 
 QVariant textOrNull(const QString& s) {
@@ -73,7 +73,7 @@ Outcome duplicateRefusal() {
 }
 
 bool numberUsed(const Database& db, int number, int m) {
-    return db.scalar(QStringLiteral("select count(凭证编号) from 凭证 where ") + voucherWhere(), {number, m})
+    return db.scalar(QStringLiteral("select count(凭证编号) from 凭证 where ") + voucherWhere(db), {number, m})
                .toInt() > 0;
 }
 
@@ -115,22 +115,22 @@ int nextVoucherNumber(const Database& db, int period) {
 
 std::optional<int> lastVoucherNumber(const Database& db, int m) {
     return optionalInt(
-        db.scalar(QStringLiteral("select max(凭证编号) from 凭证 where %1=?").arg(month()), {m}));
+        db.scalar(QStringLiteral("select max(凭证编号) from 凭证 where %1=?").arg(month(db)), {m}));
 }
 
 std::optional<int> firstVoucherNumber(const Database& db, int m) {
     return optionalInt(
-        db.scalar(QStringLiteral("select min(凭证编号) from 凭证 where %1=?").arg(month()), {m}));
+        db.scalar(QStringLiteral("select min(凭证编号) from 凭证 where %1=?").arg(month(db)), {m}));
 }
 
 std::optional<int> nextStoredNumber(const Database& db, int m, int n) {
     return optionalInt(db.scalar(
-        QStringLiteral("select min(凭证编号) from 凭证 where %1=? and 凭证编号>?").arg(month()), {m, n}));
+        QStringLiteral("select min(凭证编号) from 凭证 where %1=? and 凭证编号>?").arg(month(db)), {m, n}));
 }
 
 std::optional<int> previousStoredNumber(const Database& db, int m, int n) {
     return optionalInt(db.scalar(
-        QStringLiteral("select max(凭证编号) from 凭证 where %1=? and 凭证编号<?").arg(month()), {m, n}));
+        QStringLiteral("select max(凭证编号) from 凭证 where %1=? and 凭证编号<?").arg(month(db)), {m, n}));
 }
 
 QString voucherDisplayText(const QString& accountName, const QString& display, const QVector<QString>& aux) {
@@ -202,7 +202,7 @@ Outcome changeVoucher(Database& db, const VoucherDraft& d, const QString& prepar
     Transaction tx(db, Transaction::Mode::Immediate);
     const Outcome allowed = editableState(voucherState(db, d.number, m), QStringLiteral("修改"));
     if (!allowed.ok) return allowed;
-    db.execute(QStringLiteral("delete from 凭证 where ") + voucherWhere(), {d.number, m});
+    db.execute(QStringLiteral("delete from 凭证 where ") + voucherWhere(db), {d.number, m});
     insertLines(db, d, preparer);
     tx.commit();
     return Outcome::success(QStringLiteral("更新信息成功"), kSystem);
@@ -215,7 +215,7 @@ Outcome deleteVoucher(Database& db, int number, int m) {
         return Outcome::refusal(QStringLiteral("凭证不存在,没有删除"), kSystem, Messages::Icon::Information);
     const Outcome allowed = editableState(s, QStringLiteral("删除"));
     if (!allowed.ok) return allowed;
-    db.execute(QStringLiteral("delete from 凭证 where ") + voucherWhere(), {number, m});
+    db.execute(QStringLiteral("delete from 凭证 where ") + voucherWhere(db), {number, m});
     tx.commit();
     return Outcome::success(QStringLiteral("删除凭证成功"), kSystem);
 }
@@ -225,7 +225,7 @@ VoucherState voucherState(const Database& db, int number, int m) {
     const auto rows =
         db.query(QStringLiteral("select count(*), max(coalesce(记账编号,'')), max(coalesce(审核编号,'')) "
                                 "from 凭证 where ") +
-                     voucherWhere(),
+                     voucherWhere(db),
                  {number, m});
     VoucherState s;
     if (rows.isEmpty()) return s;
@@ -252,9 +252,9 @@ LoadedVoucher loadVoucher(const Database& db, int number, int m) {
                        "coalesce((select 用户 from 用户 where 编号=v.制单编号 limit 1), v.制单编号), "
                        "coalesce((select 用户 from 用户 where 编号=v.记账编号 limit 1), v.记账编号), "
                        "coalesce((select 用户 from 用户 where 编号=v.审核编号 limit 1), v.审核编号) "
-                       "from 凭证 v where v.凭证编号=? and %1=? order by v.rowid");
+                       "from 凭证 v where v.凭证编号=? and %1=? order by v.%2");
     LoadedVoucher out;
-    db.forEach(sql.arg(Dialect::monthOf(QStringLiteral("v.入账日期"))), {number, m}, [&](const QSqlQuery& q) {
+    db.forEach(sql.arg(db.dialect().monthOf(QStringLiteral("v.入账日期")), db.dialect().rowOrder()), {number, m}, [&](const QSqlQuery& q) {
         VoucherLine l;
         l.summary = q.value(0).toString();
         l.aux[AuxAccountCode] = q.value(1).toString();
@@ -291,7 +291,7 @@ Chart Chart::load(const Database& db) {
     Chart c;
     db.forEach(QStringLiteral(
                    "select 科目编码, 科目名称, 流量, 资产, 数量, 发票, 主项目, 次项目, 凭证显示 from 科目 "
-                   "order by rowid"),
+                   "order by %1").arg(db.dialect().rowOrder()),
                {}, [&](const QSqlQuery& q) {
                    AccountInfo a;
                    a.code = q.value(0).toString();

@@ -594,7 +594,7 @@ void VoucherWindow::runQuery() {
     m_queryResult.clear();
     m_queryPos = 0;
     // Month by month, and within a month by number, as the vouchers lie in the binder.
-    const QString month = Dialect::monthOf(QStringLiteral("入账日期"));
+    const QString month = m_ctx.db().dialect().monthOf(QStringLiteral("入账日期"));
     m_ctx.db().forEach(
         QStringLiteral(
             "select distinct 凭证编号, 入账日期 from 凭证 where %1 order by %2, 凭证编号, 入账日期")
@@ -674,6 +674,24 @@ void VoucherWindow::showVoucher(int number, const QDate& date) {
     m_date->setDate(date);
     m_number->setText(QString::number(number));
     loadShown();
+}
+
+void VoucherWindow::showDraft(const QVector<VoucherLine>& lines) {
+    newVoucher();
+    const int rows = std::max(int(lines.size()), kStartRows - 1);
+    QVector<GridModel::Row> lineBody(rows), auxBody(rows);
+    for (int k = 0; k < lines.size(); ++k) {
+        const VoucherLine& l = lines.at(k);
+        lineBody[k] = {QString(), l.summary, l.account, l.debit, l.credit};
+        auxBody[k] = l.aux;
+    }
+    m_filling = true;
+    m_lines.setBody(lineBody);
+    m_aux.setBody(auxBody);
+    m_filling = false;
+    updateTotals();
+    m_currentRow = -1;
+    m_lineView->setCurrentCell(1, LineSummary);
 }
 
 void VoucherWindow::loadShown() {

@@ -64,7 +64,7 @@ private slots:
         QFETCH(QString, words);
         QTemporaryDir dir;
         const QString path = dir.filePath("账套.mdb");
-        const DbError e = engineError(engineFailure(code), path);
+        const DbError e = engineError(*sqliteDialect(), engineFailure(code), path);
         QCOMPARE(int(e.cause()), cause);
         QVERIFY2(e.message().contains(words), qPrintable(e.message()));
         QVERIFY(!e.message().contains("不是本软件"));

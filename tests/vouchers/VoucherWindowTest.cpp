@@ -3,6 +3,7 @@
 #include "support/Fixture.h"
 #include "support/VoucherBuilder.h"
 #include "vouchers/VoucherBook.h"
+#include "vouchers/DraftVoucher.h"
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
@@ -49,6 +50,7 @@ private slots:
     void longTextRowsAndPostedByDeletedUser();
     void emptyMonthAndEmptyVoucher();
     void toolbarTakesTheCellBeingEdited();
+    void draftOpensUnsavedAndSaves();
 };
 
 void VoucherWindowTest::typeSavePostAudit() {
@@ -513,6 +515,28 @@ void VoucherWindowTest::toolbarTakesTheCellBeingEdited() {
     w.toolbarAction(QStringLiteral("保存"))->trigger();
     QVERIFY2(f.messages().shown().isEmpty(), qPrintable(f.messages().lastText()));
     QCOMPARE(f.db().scalar("select sum(贷方金额) from 凭证 where 凭证编号=1").toDouble(), 300.0);
+}
+
+// A proposed voucher (profit transfer, depreciation) is a new voucher of the current period that only the
+// user's own save stores.
+void VoucherWindowTest::draftOpensUnsavedAndSaves() {
+    AccountSetFixture f;
+    f.db().execute("insert into 项目 (项目编码, 项目名称) values ('P01', '北京分部')");
+    const QVector<DraftLine> draft{{QStringLiteral("结转本期损益"), "5001", 1500.5, 0, {}, {}, "P01", {}},
+                                   {QStringLiteral("结转本期损益"), "3103", 0, 1500.5, {}, {}, {}, {}}};
+    VoucherWindow w(f.ctx());
+    w.showDraft(draftToLines(f.db(), draft));
+    QCOMPARE(w.loadedVoucherNumber(), 0);
+    QCOMPARE(child<QLineEdit>(w, "凭证号编辑框")->text(), QStringLiteral("1"));
+    QCOMPARE(w.lineGrid().text(1, LineDebit), QStringLiteral("1,500.5"));
+    QCOMPARE(w.auxiliaryGrid().text(1, AuxPrimaryName), QStringLiteral("北京分部"));
+    QCOMPARE(w.auxiliaryGrid().text(2, AuxAccountName), QStringLiteral("本年利润"));
+    QCOMPARE(child<QLabel>(w, "合计透明标签1")->text(), QStringLiteral("1,500.5"));
+    QCOMPARE(f.db().scalar("select count(*) from 凭证").toInt(), 0);
+    w.dispatch(QStringLiteral("保存"));
+    QVERIFY2(f.messages().shown().isEmpty(), qPrintable(f.messages().lastText()));
+    QCOMPARE(f.db().scalar("select count(*) from 凭证 where 凭证编号=1 and 主项目编码='P01'").toInt(), 1);
+    QCOMPARE(f.db().scalar("select total(贷方金额) from 凭证 where 科目编码='3103'").toDouble(), 1500.5);
 }
 
 QTEST_MAIN(VoucherWindowTest)
