@@ -4,7 +4,7 @@
 #include "platform/Ui.h"
 #include "shell/LoginWindow.h"
 #include "shell/MainWindow.h"
-#include "store/Guard.h"
+#include "shell/Guard.h"
 #include <QApplication>
 #include <QDate>
 #include <QTimer>
@@ -49,6 +49,14 @@ int main(int argc, char** argv) {
     login->show();
     QTimer::singleShot(0, login, &LoginWindow::offerDemoWhenEmpty);
     const int rc = app.exec();
+    // Everything committed goes into the account-set file itself before the program ends, so the file alone
+    // is a complete copy even while another copy of the program keeps it open.
+    if (context) {
+        try {
+            context->db().checkpoint();
+        } catch (const DbError&) {
+        }
+    }
     mainWindow.reset();
     context.reset();
     return rc;

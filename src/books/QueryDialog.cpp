@@ -1,7 +1,7 @@
 #include "QueryDialog.h"
 #include "masterdata/LookupPopup.h"
 #include "platform/Ui.h"
-#include "store/Guard.h"
+#include "shell/Guard.h"
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>

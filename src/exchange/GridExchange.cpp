@@ -97,7 +97,11 @@ Outcome importGrid(GridModel& grid, ImportForm form, FileDialogs& dialogs) {
     if (!path) return Outcome::success();
     QVector<QStringList> sheetRows;
     try {
-        sheetRows = readFirstSheet(*path);
+        // Columns right of the grid are never used (the first one may hold the row numbers of our own export,
+        // which the grid's column 0 stands for), so they are not read.
+        SheetLimits limits;
+        limits.maxColumns = std::max(1, grid.columns());
+        sheetRows = readFirstSheet(*path, limits);
     } catch (const SpreadsheetError& e) {
         return Outcome::refusal(e.message(), kErrorTitle);
     }

@@ -1,7 +1,7 @@
 #include "LookupPopup.h"
 #include "platform/Ui.h"
 #include "store/Dialect.h"
-#include "store/Guard.h"
+#include "shell/Guard.h"
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -1,7 +1,7 @@
 #include "MasterDataWindow.h"
 #include "exchange/GridExchange.h"
 #include "platform/Ui.h"
-#include "store/Guard.h"
+#include "shell/Guard.h"
 #include <QAction>
 #include <QApplication>
 #include <QFontMetrics>

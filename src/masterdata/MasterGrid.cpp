@@ -23,13 +23,13 @@ public:
         if (it == m_queries.end()) {
             QSqlQuery q(m_db.connection());
             q.setForwardOnly(true);
-            if (!q.prepare(sql)) throw DbError(q.lastError().text() + QStringLiteral("\n") + sql);
+            if (!q.prepare(sql)) throw m_db.failure(q.lastError());
             it = m_queries.insert(sql, q);
         }
         QSqlQuery& q = it.value();
         for (int i = 0; i < params.size(); ++i)
             q.bindValue(i, params.at(i));
-        if (!q.exec()) throw DbError(q.lastError().text() + QStringLiteral("\n") + sql);
+        if (!q.exec()) throw m_db.failure(q.lastError());
         return q;
     }
 

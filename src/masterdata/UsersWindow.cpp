@@ -2,7 +2,7 @@
 #include "Users.h"
 #include "platform/DropDownList.h"
 #include "platform/Ui.h"
-#include "store/Guard.h"
+#include "shell/Guard.h"
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>

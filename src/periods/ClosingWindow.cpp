@@ -2,7 +2,7 @@
 #include "MonthClosing.h"
 #include "YearEnd.h"
 #include "platform/Ui.h"
-#include "store/Guard.h"
+#include "shell/Guard.h"
 #include "store/Registry.h"
 #include <QProgressBar>
 #include <QTimer>

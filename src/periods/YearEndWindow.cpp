@@ -2,7 +2,7 @@
 #include "YearEnd.h"
 #include "platform/Titles.h"
 #include "platform/Ui.h"
-#include "store/Guard.h"
+#include "shell/Guard.h"
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>

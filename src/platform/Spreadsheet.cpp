@@ -21,8 +21,32 @@ QString displayName(const QString& path) {
     return QDir::toNativeSeparators(path);
 }
 
-void setCell(QVector<QStringList>& rows, int r, int c, const QString& text) {
+// Sheet column letters as a spreadsheet shows them: 0 → A, 26 → AA.
+QString columnName(int column) {
+    QString letters;
+    for (int k = column + 1; k > 0; k = (k - 1) / 26)
+        letters.prepend(QLatin1Char(char('A' + (k - 1) % 26)));
+    return letters;
+}
+
+// Puts a cell into the rows read so far, within the limits: a cell right of the last column read is left
+// out (so a cell in column XFD pads no row to 16,384 cells); a cell below the last row or longer than a cell
+// may be is refused.
+void setCell(QVector<QStringList>& rows, int r, int c, const QString& raw, const SheetLimits& limits,
+             const QString& path) {
+    if (c < 0 || c >= limits.maxColumns || r < 0) return;
+    const QString text = cleanSheetText(raw);
     if (text.isEmpty()) return; // rows end at their last filled cell
+    if (r >= limits.maxRows)
+        throw SpreadsheetError(QStringLiteral("Excel文件“%1”超过%2行，无法导入。请分成几个较小的文件再导入。")
+                                   .arg(displayName(path))
+                                   .arg(limits.maxRows));
+    if (text.size() > limits.maxCellChars)
+        throw SpreadsheetError(
+            QStringLiteral("Excel文件“%1”的单元格 %2%3 超过%4个字符，无法导入。请缩短这个单元格的内容后再导入。")
+                .arg(displayName(path), columnName(c))
+                .arg(r + 1)
+                .arg(limits.maxCellChars));
     if (rows.size() <= r) rows.resize(r + 1);
     QStringList& row = rows[r];
     while (row.size() <= c)
@@ -33,7 +57,7 @@ void setCell(QVector<QStringList>& rows, int r, int c, const QString& text) {
 // ---------------------------------------------------------------------------------------------------------
 // .xls through FreeXL
 
-QVector<QStringList> readXls(const QString& path) {
+QVector<QStringList> readXls(const QString& path, const SheetLimits& limits) {
     const QByteArray file = QFile::encodeName(path);
     const void* handle = nullptr;
     const int rc = freexl_open(file.constData(), &handle);
@@ -65,8 +89,9 @@ QVector<QStringList> readXls(const QString& path) {
             QStringLiteral("无法读取Excel文件“%1”的第一张工作表。").arg(displayName(path)));
 
     QVector<QStringList> rows;
+    const int columnsRead = std::min(int(columnCount), limits.maxColumns);
     for (unsigned int r = 0; r < rowCount; ++r) {
-        for (unsigned short c = 0; c < columnCount; ++c) {
+        for (int c = 0; c < columnsRead; ++c) {
             FreeXL_CellValue cell;
             if (freexl_get_cell_value(handle, r, c, &cell) != FREEXL_OK)
                 throw SpreadsheetError(QStringLiteral("无法读取Excel文件“%1”的单元格（第%2行第%3列）。")
@@ -91,7 +116,7 @@ QVector<QStringList> readXls(const QString& path) {
             default:
                 break;
             }
-            setCell(rows, int(r), int(c), text);
+            setCell(rows, int(r), c, text, limits, path);
         }
     }
     return rows;
@@ -414,7 +439,7 @@ WorkbookInfo locateParts(const ZipArchive& zip) {
     return info;
 }
 
-QVector<QStringList> readXlsx(const QString& path) {
+QVector<QStringList> readXlsx(const QString& path, const SheetLimits& limits) {
     ZipArchive zip(path);
     const WorkbookInfo info = locateParts(zip);
     const QStringList shared = readSharedStrings(zip, info.sharedStrings);
@@ -422,7 +447,6 @@ QVector<QStringList> readXlsx(const QString& path) {
     const auto data = zip.read(info.firstSheet);
     if (!data) throw SpreadsheetError(QStringLiteral("Excel文件“%1”中没有工作表。").arg(displayName(path)));
 
-    constexpr int maxRows = 1048576, maxColumns = 16384;
     QVector<QStringList> rows;
     int row = -1, column = -1;
     QXmlStreamReader xml(*data);
@@ -447,13 +471,17 @@ QVector<QStringList> readXlsx(const QString& path) {
         const int style = a.value(QLatin1String("s")).toInt();
 
         QString value, inlineText;
-        bool hasInline = false;
+        bool hasInline = false, hasValue = false, hasFormula = false;
         while (!xml.atEnd()) {
             xml.readNext();
             if (xml.isEndElement() && xml.name() == QLatin1String("c")) break;
             if (!xml.isStartElement()) continue;
             if (xml.name() == QLatin1String("v")) {
                 value = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                hasValue = true;
+            } else if (xml.name() == QLatin1String("f")) {
+                hasFormula = true;
+                xml.skipCurrentElement();
             } else if (xml.name() == QLatin1String("is")) {
                 inlineText = readStringItem(xml);
                 hasInline = true;
@@ -483,13 +511,48 @@ QVector<QStringList> readXlsx(const QString& path) {
             else
                 text = sheetNumberText(v);
         }
-        if (row >= 0 && row < maxRows && column >= 0 && column < maxColumns) setCell(rows, row, column, text);
+        const bool inside = row >= 0 && column >= 0 && column < limits.maxColumns;
+        // A workbook written by a program that does not calculate holds the formula alone; read as empty, the
+        // cell would make its row look blank and the row would be merged into the one above it.
+        if (inside && hasFormula && !hasValue && !hasInline)
+            throw SpreadsheetError(QStringLiteral("Excel文件“%1”的单元格 %2%3 是公式，但文件中没有保存它的计算结果，无法导入。"
+                                                  "请在电子表格程序中打开这个文件、重新计算并保存后再导入，或把公式改为数值。")
+                                       .arg(displayName(path), columnName(column))
+                                       .arg(row + 1));
+        if (inside) setCell(rows, row, column, text, limits, path);
     }
     checkXml(xml, zip);
     return rows;
 }
 
 } // namespace
+
+QString cleanSheetText(const QString& text) {
+    bool clean = true;
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u < 0x20 || u == 0x7f || (u >= 0x80 && u < 0xa0) || u == 0x200b || u == 0x200c || u == 0x200d ||
+            u == 0x2060 || u == 0xfeff || u == 0x2028 || u == 0x2029) {
+            clean = false;
+            break;
+        }
+    }
+    if (clean) return text;
+    QString out;
+    out.reserve(text.size());
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u == u'\t' || u == u'\n' || u == u'\r' || u == 0x0b || u == 0x0c || u == 0x2028 || u == 0x2029)
+            out += QLatin1Char(' ');
+        else if (u < 0x20 || u == 0x7f || (u >= 0x80 && u < 0xa0))
+            continue;
+        else if (u == 0x200b || u == 0x200c || u == 0x200d || u == 0x2060 || u == 0xfeff)
+            continue;
+        else
+            out += ch;
+    }
+    return out;
+}
 
 QString sheetNumberText(double v) {
     if (!std::isfinite(v)) return QString::number(v);
@@ -573,7 +636,7 @@ void writeWorkbook(const QString& path, const QString& title, const ReportRows& 
     if (error != LXW_NO_ERROR) throw fail(QString::fromUtf8(lxw_strerror(error)));
 }
 
-QVector<QStringList> readFirstSheet(const QString& path) {
+QVector<QStringList> readFirstSheet(const QString& path, const SheetLimits& limits) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw SpreadsheetError(
@@ -581,8 +644,8 @@ QVector<QStringList> readFirstSheet(const QString& path) {
     const QByteArray magic = f.read(8);
     f.close();
     // Told apart by content: a workbook saved as .xlsx but named .xls (or the other way round) is common.
-    if (magic.startsWith(QByteArrayLiteral("PK\x03\x04"))) return readXlsx(path);
-    if (magic == QByteArrayLiteral("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) return readXls(path);
+    if (magic.startsWith(QByteArrayLiteral("PK\x03\x04"))) return readXlsx(path, limits);
+    if (magic == QByteArrayLiteral("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) return readXls(path, limits);
     throw SpreadsheetError(
         QStringLiteral("文件“%1”不是Excel工作簿（.xls 或 .xlsx）。").arg(displayName(path)));
 }

@@ -29,11 +29,26 @@ void writeWorkbook(const QString& path, const QString& title, const ReportRows& 
 // Rows of plain text, row 0 being the titles: every cell is written as text.
 void writeWorkbook(const QString& path, const QString& title, const QVector<QStringList>& rows);
 
+// What a read takes from a workbook. A workbook comes from outside: a cell far to the right, a cell of a
+// million characters or a million rows must not take all memory, so columns beyond maxColumns are not read
+// and a longer cell or more rows are refused with a message.
+struct SheetLimits {
+    int maxColumns = 256;     // sheet columns read (a to iv); no grid of the program is wider
+    int maxRows = 1000000;    // sheet rows with content
+    int maxCellChars = 4000;  // characters of one cell's text
+};
+
 // Reads the first sheet of an .xls or .xlsx workbook (told apart by content, not by name). Row i of the
 // result is sheet row i + 1 and cell j sheet column j + 1; rows are as long as their last cell and rows
 // missing from the sheet come back empty. Numbers come back as their plain text ("1001", "12.5"), dates as
-// "YYYY-MM-DD". Throws SpreadsheetError for files that are missing, locked, protected or not workbooks.
-QVector<QStringList> readFirstSheet(const QString& path);
+// "YYYY-MM-DD". Texts come back without control characters, zero-width spaces and byte-order marks (a tab or
+// line break becomes a blank). Throws SpreadsheetError for files that are missing, locked, protected or not
+// workbooks, for content beyond the limits, and for a formula cell whose result the file does not hold.
+QVector<QStringList> readFirstSheet(const QString& path, const SheetLimits& limits = SheetLimits());
+
+// An imported text without the characters no code or name may hold: control characters (a tab or line
+// break becomes a blank), zero-width spaces and joiners, and byte-order marks.
+QString cleanSheetText(const QString& text);
 
 // Plain text of a number read from a workbook: up to 15 significant digits, no exponent, no trailing zeros.
 QString sheetNumberText(double v);

@@ -1,8 +1,8 @@
 #include "LoginWindow.h"
 #include "platform/ProgramFolder.h"
-#include "store/Guard.h"
+#include "shell/Guard.h"
 #include "store/PasswordHash.h"
-#include "store/RegistryWindows.h"
+#include "shell/RegistryWindows.h"
 #include <QApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -111,40 +111,79 @@ void LoginWindow::fillAccountSets() {
 }
 
 void LoginWindow::readPickedSet(const QString& name) {
+    m_picked.reset();
     guarded(m_services.messages, [&] {
         const auto entry = m_registry.find(name);
         if (!entry) return;
+        const QString problem = m_registry.setFileProblem(entry->databaseName);
+        if (!problem.isEmpty()) {
+            m_services.messages.error(problem, QStringLiteral("错误"));
+            return;
+        }
+        m_picked = entry;
         m_context.databaseFile = QStringLiteral("/") + entry->databaseName + QStringLiteral(".mdb");
         m_context.accountSetName = entry->name;
         m_context.startYear = entry->startYear;
         m_context.startPeriod = entry->startPeriod;
         m_context.accountCodeLength = entry->codeLength;
     });
+    if (!m_picked) m_context.databaseFile.clear();
     // The users shown belong to the set picked before; logging in with them would open one set's books under
     // another set's name. The list is read again when it next drops down.
     m_userList->clear();
     m_users.clear();
 }
 
+QVector<LoginWindow::UserRecord> LoginWindow::readUsers(const QString& path) const {
+    QVector<UserRecord> users;
+    Database db = Database::open(path, Database::Kind::AccountSet);
+    for (const DbRow& r :
+         db.query(QStringLiteral("select 编号, 用户, 密码, 权限 from 用户 order by %1").arg(db.dialect().rowOrder())))
+        users.append({r.text(0), r.text(1), r.text(2), r.text(3)});
+    return users;
+}
+
 void LoginWindow::fillUsers() {
     m_userList->clear();
     m_users.clear();
-    if (m_sets->currentIndex() < 0 || m_context.databaseFile.isEmpty()) return;
-    m_context.accountSetPath = joinPath(m_registry.programFolder(), m_context.databaseFile.mid(1));
+    if (m_sets->currentIndex() < 0 || m_context.databaseFile.isEmpty() || !m_picked) return;
     guarded(m_services.messages, [&] {
-        Database db = Database::open(m_context.accountSetPath, Database::Kind::AccountSet);
-        for (const DbRow& r :
-             db.query(QStringLiteral("select 编号, 用户, 密码, 权限 from 用户 order by %1").arg(db.dialect().rowOrder())))
-            m_users.append({r.text(0), r.text(1), r.text(2), r.text(3)});
+        QString refusal;
+        if (!currentEntry(refusal)) {
+            m_services.messages.error(refusal, QStringLiteral("错误"));
+            return;
+        }
+        m_context.accountSetPath = m_registry.accountSetPath(m_picked->databaseName);
+        m_users = readUsers(m_context.accountSetPath);
     });
     for (const UserRecord& u : m_users)
         m_userList->addItem(u.name);
     m_userList->setCurrentIndex(-1);
 }
 
+std::optional<AccountSetEntry> LoginWindow::currentEntry(QString& refusal) const {
+    const auto now = m_registry.find(m_picked->name);
+    if (!now) {
+        refusal = QStringLiteral("账套“%1”已被删除，请重新选择账套").arg(m_picked->name);
+        return std::nullopt;
+    }
+    if (now->key != m_picked->key || now->databaseName != m_picked->databaseName ||
+        now->startYear != m_picked->startYear || now->startPeriod != m_picked->startPeriod ||
+        now->codeLength != m_picked->codeLength) {
+        refusal = QStringLiteral("账套“%1”已被删除后重新创建，请重新选择账套").arg(m_picked->name);
+        return std::nullopt;
+    }
+    const QString problem = m_registry.setFileProblem(now->databaseName);
+    if (!problem.isEmpty()) {
+        refusal = problem;
+        return std::nullopt;
+    }
+    return now;
+}
+
 void LoginWindow::logIn() {
     Messages& messages = m_services.messages;
-    if (m_sets->currentIndex() < 0) {
+    if (m_sets->currentIndex() < 0 || !m_picked) {
         messages.information(QStringLiteral("请选择账套"), QStringLiteral("提示"));
         return;
     }
@@ -153,8 +192,23 @@ void LoginWindow::logIn() {
         return;
     }
     const QString picked = m_userList->currentText();
+    // Another copy of the program may have deleted or replaced the set, or changed its users, since the
+    // lists were filled: the registry row and the users are read again now, and the password is checked
+    // against the file that will be opened.
+    QVector<UserRecord> users;
+    QString refusal;
+    bool current = false;
+    if (!guarded(messages, [&] {
+            current = currentEntry(refusal).has_value();
+            if (current) users = readUsers(m_registry.accountSetPath(m_picked->databaseName));
+        }))
+        return;
+    if (!current) {
+        messages.error(refusal, QStringLiteral("错误"));
+        return;
+    }
     // The first user of that name in table order decides; a second user of the same name cannot log in.
-    for (const UserRecord& u : m_users) {
+    for (const UserRecord& u : users) {
         if (u.name != picked) continue;
         bool ok = false;
         guarded(messages, [&] { ok = PasswordHash::verify(m_password->text(), u.passwordHash); });
@@ -162,6 +216,7 @@ void LoginWindow::logIn() {
             messages.error(QStringLiteral("密码错误"), QStringLiteral("错误"));
             return;
         }
+        m_context.accountSetPath = m_registry.accountSetPath(m_picked->databaseName);
         m_context.userNumber = u.number;
         m_context.userRight = u.right;
         m_context.userName = u.name;

@@ -1,8 +1,9 @@
 #include "MainWindow.h"
 #include "Manual.h"
 #include "platform/ProgramFolder.h"
-#include "store/Guard.h"
-#include "store/RegistryWindows.h"
+#include "shell/Guard.h"
+#include "shell/RegistryWindows.h"
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -47,7 +48,8 @@ MainWindow::MainWindow(AppContext& context, const TaskRegistry& tasks, QWidget* 
     auto* reports = menuBar()->addMenu(QStringLiteral("报表"));
     for (const char* c : {"利润表", "资产负债表", "现金流量表"}) addItem(reports, QString::fromUtf8(c));
     auto* closing = menuBar()->addMenu(QStringLiteral("期末"));
-    for (const char* c : {"批量记账", "批量取消记账", "批量审核", "批量取消审核", "结账", "取消结账", "年度结转", "备份数据库", "操作手册"})
+    for (const char* c : {"批量记账", "批量取消记账", "批量审核", "批量取消审核", "结账", "取消结账", "年度结转", "备份数据库",
+                          "检查数据库", "操作手册"})
         addItem(closing, QString::fromUtf8(c));
 
     auto* central = new QWidget(this);
@@ -128,7 +130,8 @@ QAction* MainWindow::addItem(QMenu* menu, const QString& caption) {
     QAction* a = menu->addAction(caption);
     a->setObjectName(caption);
     a->setToolTip(caption);
-    static const QStringList builtIn = {QStringLiteral("修改单位"), QStringLiteral("备份数据库"), QStringLiteral("操作手册")};
+    static const QStringList builtIn = {QStringLiteral("修改单位"), QStringLiteral("备份数据库"), QStringLiteral("检查数据库"),
+                                        QStringLiteral("操作手册")};
     a->setEnabled(builtIn.contains(caption) || m_tasks.has(caption));
     connect(a, &QAction::triggered, this, [this, caption] { trigger(caption); });
     m_actions.insert(caption, a);
@@ -144,8 +147,35 @@ void MainWindow::trigger(const QString& caption) {
         return;
     }
     if (caption == QStringLiteral("备份数据库")) return backup();
+    if (caption == QStringLiteral("检查数据库")) return checkDatabase();
     if (caption == QStringLiteral("操作手册")) return openManual();
-    if (const TaskCommand* cmd = m_tasks.find(caption)) guarded(m_ctx.messages, [&] { (*cmd)(m_ctx, this); });
+    if (const TaskCommand* cmd = m_tasks.find(caption)) {
+        guarded(m_ctx.messages, [&] { (*cmd)(m_ctx, this); });
+        // The task window has closed: what it stored moves from the write-ahead file into the database file,
+        // so a copy of the .mdb file alone (what users make) holds it. A failed checkpoint loses nothing.
+        try {
+            m_ctx.db().checkpoint();
+        } catch (const DbError&) {
+        }
+    }
+}
+
+void MainWindow::checkDatabase() {
+    guarded(m_ctx.messages, [&] {
+        const QString path = QDir::toNativeSeparators(m_ctx.db().path());
+        const QStringList problems = m_ctx.db().integrityProblems();
+        if (problems.isEmpty()) {
+            m_ctx.messages.information(QStringLiteral("数据库检查完毕，没有发现问题。\n文件：%1").arg(path),
+                                       QStringLiteral("系统消息"));
+            return;
+        }
+        m_ctx.messages.error(QStringLiteral("数据库文件已损坏：%1\n请退出程序，用备份（mybake 文件夹中的副本）替换这个文件后"
+                                            "再打开。\n检查发现的问题（前%2条）：\n%3")
+                                 .arg(path)
+                                 .arg(problems.size())
+                                 .arg(problems.join(QLatin1Char('\n'))),
+                             QStringLiteral("错误"));
+    });
 }
 
 MainWindow::~MainWindow() {

@@ -23,6 +23,8 @@ public:
 
     void backup();
     void openManual();
+    // Runs the engine's check over the open set's file and reports what it found.
+    void checkDatabase();
 
 protected:
     void paintEvent(QPaintEvent* e) override;

@@ -1,10 +1,13 @@
 #include "Database.h"
+#include "InUseLock.h"
 #include "Schema.h"
 #include <QAtomicInt>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <filesystem>
 
 namespace tavrin {
 
@@ -18,7 +21,60 @@ QString errorText(const QSqlError& e) {
     if (t.isEmpty()) t = e.text();
     return t;
 }
+
+QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
+
+// Whether the file, or the folder it lies in (where the engine keeps its side files), refuses writes.
+bool readOnlyPlace(const QString& path) {
+    const QFileInfo file(path);
+    const QFileInfo folder(file.absolutePath());
+    return (file.exists() && !file.isWritable()) || (folder.exists() && !folder.isWritable());
+}
+
+DbError readOnlyError(const QString& path) {
+    return DbError(QStringLiteral("数据库文件或它所在的文件夹是只读的，无法写入：%1\n请取消文件的只读属性，"
+                                  "或把账套放到有写入权限的文件夹中。刚才的操作没有保存。")
+                       .arg(shown(path)),
+                   DbError::Cause::ReadOnly);
+}
 } // namespace
+
+DbError engineError(const Dialect& dialect, const QSqlError& e, const QString& path) {
+    using F = Dialect::Failure;
+    using C = DbError::Cause;
+    switch (dialect.failureOf(e)) {
+    case F::Busy:
+        return DbError(QStringLiteral("其他用户正在写入,请稍后再试"), C::Busy);
+    case F::Damaged:
+        return DbError(QStringLiteral("数据库文件已损坏：%1\n请退出程序，用备份（mybake 文件夹中的副本）替换这个文件后再打开。"
+                                      "刚才的操作没有保存。")
+                           .arg(shown(path)),
+                       C::Damaged);
+    case F::ReadOnly:
+        return readOnlyError(path);
+    case F::DiskFull:
+        return DbError(QStringLiteral("磁盘已满，无法写入数据库文件：%1\n请清理磁盘空间后再试。刚才的操作没有保存，"
+                                      "已保存的数据完好。")
+                           .arg(shown(path)),
+                       C::DiskFull);
+    case F::CannotOpen:
+        if (readOnlyPlace(path)) return readOnlyError(path);
+        return DbError(QStringLiteral("无法打开数据库文件：%1\n请确认文件存在、所在的磁盘或网络文件夹可以访问。")
+                           .arg(shown(path)),
+                       C::CannotOpen);
+    case F::InputOutput:
+        if (readOnlyPlace(path)) return readOnlyError(path);
+        return DbError(QStringLiteral("读写数据库文件时出错：%1\n可能是磁盘已满、磁盘故障或网络文件夹断开。请检查磁盘后再试，"
+                                      "刚才的操作没有保存。")
+                           .arg(shown(path)),
+                       C::CannotOpen);
+    case F::Other:
+        break;
+    }
+    // A statement the engine refuses is a fault of the program, not of the user's file.
+    return DbError(QStringLiteral("数据库操作失败（%1）。请记下这条消息并联系技术支持。\n技术信息：%2")
+                       .arg(shown(path), errorText(e)));
+}
 
 Database::Database(QString path, Kind kind)
     : m_path(std::move(path)), m_connectionName(newConnectionName()), m_kind(kind), m_dialect(sqliteDialect()) {
@@ -28,7 +84,7 @@ Database::Database(QString path, Kind kind)
 
 Database::Database(Database&& o) noexcept
     : m_path(std::move(o.m_path)), m_connectionName(std::move(o.m_connectionName)), m_kind(o.m_kind),
-      m_db(std::move(o.m_db)), m_dialect(o.m_dialect) {
+      m_db(std::move(o.m_db)), m_dialect(o.m_dialect), m_inUse(std::move(o.m_inUse)) {
     o.m_connectionName.clear();
     o.m_db = QSqlDatabase();
 }
@@ -41,6 +97,7 @@ Database& Database::operator=(Database&& o) noexcept {
         m_kind = o.m_kind;
         m_dialect = o.m_dialect;
         m_db = std::move(o.m_db);
+        m_inUse = std::move(o.m_inUse);
         o.m_connectionName.clear();
         o.m_db = QSqlDatabase();
     }
@@ -57,6 +114,7 @@ void Database::close() {
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connectionName);
     m_connectionName.clear();
+    m_inUse.reset();
 }
 
 void Database::configure() {
@@ -65,27 +123,50 @@ void Database::configure() {
 
 Database Database::open(const QString& path, Kind kind) {
     const QFileInfo info(path);
-    if (!info.exists() || !info.isFile()) throw DbError(QStringLiteral("数据库文件不存在：%1").arg(path));
+    if (!info.exists() || !info.isFile())
+        throw DbError(QStringLiteral("数据库文件不存在：%1").arg(shown(path)), DbError::Cause::Missing);
+    std::unique_ptr<InUseLock> lock;
+    if (kind == Kind::AccountSet &&
+        InUseLock::tryAcquire(path, InUseLock::Mode::Shared, lock) == InUseLock::Result::HeldByOthers)
+        throw DbError(QStringLiteral("账套正在被删除，无法打开：%1").arg(shown(path)), DbError::Cause::InUse);
+    const QString kindName = kind == Kind::Registry ? QStringLiteral("账套登记") : QStringLiteral("账套数据库");
+    // The stamp is read from the file's first bytes, so a damaged file of ours is told apart from a file of
+    // another program before any page is read.
+    switch (sqliteDialect()->fileStamp(path, Schema::applicationId(kind))) {
+    case Dialect::FileStamp::Unreadable:
+        throw DbError(QStringLiteral("无法读取数据库文件：%1\n请确认您有读取这个文件的权限。").arg(shown(path)),
+                      DbError::Cause::CannotOpen);
+    case Dialect::FileStamp::Foreign:
+        throw DbError(QStringLiteral("%1 不是本软件的%2文件").arg(shown(path), kindName), DbError::Cause::NotOurs);
+    case Dialect::FileStamp::Ours:
+        break;
+    }
     Database db(path, kind);
-    if (!db.m_db.open()) throw DbError(QStringLiteral("无法打开数据库 %1：%2").arg(path, errorText(db.m_db.lastError())));
+    if (!db.m_db.open()) throw db.failure(db.m_db.lastError());
+    // From here on the file is ours: whatever fails is damage, a full disk or a locked or read-only file, and
+    // is told as such.
     qint64 appId = 0;
     int version = 0;
-    if (!db.dialect().readStamp(db, &appId, &version))
-        throw DbError(QStringLiteral("%1 不是本软件的数据库文件").arg(path));
+    if (!db.dialect().readStamp(db, &appId, &version)) {
+        // The stamp was in the file's header a moment ago: reading the file once more throws the engine's
+        // reason (damage, a full disk, a lock), told as such.
+        db.scalar(db.dialect().integrityCheckSql());
+        throw DbError(QStringLiteral("数据库文件已损坏：%1").arg(shown(path)), DbError::Cause::Damaged);
+    }
     if (appId != Schema::applicationId(kind))
-        throw DbError(QStringLiteral("%1 不是本软件的%2文件").arg(path, kind == Kind::Registry ? QStringLiteral("账套登记")
-                                                                                       : QStringLiteral("账套数据库")));
+        throw DbError(QStringLiteral("%1 不是本软件的%2文件").arg(shown(path), kindName), DbError::Cause::NotOurs);
     if (version > Schema::currentVersion(kind))
-        throw DbError(QStringLiteral("%1 由更新版本的软件创建，请升级软件后再打开").arg(path));
+        throw DbError(QStringLiteral("%1 由更新版本的软件创建，请升级软件后再打开").arg(shown(path)));
     db.configure();
     Schema::migrate(db, int(version));
+    db.m_inUse = std::move(lock);
     return db;
 }
 
 Database Database::create(const QString& path, Kind kind) {
-    if (QFileInfo::exists(path)) throw DbError(QStringLiteral("文件已存在：%1").arg(path));
+    if (QFileInfo::exists(path)) throw DbError(QStringLiteral("文件已存在：%1").arg(shown(path)));
     Database db(path, kind);
-    if (!db.m_db.open()) throw DbError(QStringLiteral("无法创建数据库 %1：%2").arg(path, errorText(db.m_db.lastError())));
+    if (!db.m_db.open()) throw db.failure(db.m_db.lastError());
     db.configure();
     Schema::create(db);
     return db;
@@ -95,9 +176,9 @@ QSqlQuery Database::prepare(const QString& sql, const Params& params) const {
     if (!isOpen()) throw DbError(QStringLiteral("数据库未打开"));
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
-    if (!q.prepare(sql)) throw DbError(errorText(q.lastError()) + QStringLiteral("\n") + sql);
+    if (!q.prepare(sql)) throw failure(q.lastError());
     for (int i = 0; i < params.size(); ++i) q.bindValue(i, params.at(i));
-    if (!q.exec()) throw DbError(errorText(q.lastError()) + QStringLiteral("\n") + sql);
+    if (!q.exec()) throw failure(q.lastError());
     return q;
 }
 
@@ -134,20 +215,88 @@ int Database::execute(const QString& sql, const Params& params) const {
 }
 
 void Database::copyTo(const QString& targetPath) const {
-    // The engine writes a fresh, consistent file to a new name; the copy goes to a temporary name beside the
-    // target and replaces it only once complete.
+    // The engine writes a fresh, consistent file; the copy goes to a temporary name beside the target, is
+    // checked there, and replaces the target in one rename only when it is sound. A copy that fails on the
+    // way (a full disk, a damaged page) leaves nothing but the old target.
     const QString temp = targetPath + QStringLiteral(".partial");
-    QFile::remove(temp);
-    m_dialect->backupTo(*this, temp);
-    if (QFileInfo::exists(targetPath) && !QFile::remove(targetPath)) {
-        QFile::remove(temp);
-        throw DbError(QStringLiteral("无法覆盖 %1").arg(targetPath));
+    const auto removeTemp = [&] {
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) QFile::remove(temp + QString::fromLatin1(suffix));
+    };
+    removeTemp();
+    try {
+        m_dialect->backupTo(*this, temp);
+    } catch (const DbError& e) {
+        removeTemp();
+        // The engine blames the file it reads from; what failed is the copy being written.
+        switch (e.cause()) {
+        case DbError::Cause::Damaged:
+        case DbError::Cause::Busy:
+            throw;
+        case DbError::Cause::DiskFull:
+            throw DbError(QStringLiteral("磁盘已满，无法写入文件：%1\n请清理磁盘空间后再试。原有的文件保持不变。").arg(shown(targetPath)),
+                          DbError::Cause::DiskFull);
+        default:
+            throw DbError(QStringLiteral("无法写入文件：%1\n请确认磁盘有剩余空间、文件夹存在并且可以写入。原有的文件保持不变。")
+                              .arg(shown(targetPath)),
+                          DbError::Cause::CannotOpen);
+        }
     }
-    if (!QFile::rename(temp, targetPath)) {
-        QFile::remove(temp);
-        throw DbError(QStringLiteral("无法写入 %1").arg(targetPath));
+    const QStringList problems = checkFile(temp);
+    if (!problems.isEmpty()) {
+        removeTemp();
+        throw DbError(QStringLiteral("副本检查未通过，已删除：%1\n%2").arg(shown(targetPath), problems.first()),
+                      DbError::Cause::Damaged);
+    }
+    std::error_code ec;
+    std::filesystem::rename(QFile::encodeName(temp).toStdString(), QFile::encodeName(targetPath).toStdString(), ec);
+    if (ec) {
+        removeTemp();
+        throw DbError(QStringLiteral("无法写入文件：%1").arg(shown(targetPath)), DbError::Cause::CannotOpen);
     }
 }
+
+QStringList Database::integrityProblems() const {
+    try {
+        return m_dialect->integrityProblems(*this);
+    } catch (const DbError& e) {
+        if (e.cause() == DbError::Cause::Damaged) return {e.message()};
+        throw;
+    }
+}
+
+QStringList Database::checkFile(const QString& path) {
+    // Read-only and without our settings: checking a copy must not give it side files of its own.
+    const std::shared_ptr<const Dialect> dialect = sqliteDialect();
+    const QString name = newConnectionName();
+    QStringList problems;
+    {
+        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        c.setDatabaseName(path);
+        c.setConnectOptions(dialect->readOnlyOptions());
+        if (!c.open()) {
+            problems << engineError(*dialect, c.lastError(), path).message();
+        } else {
+            QSqlQuery q(c);
+            if (!q.exec(dialect->integrityCheckSql())) {
+                problems << engineError(*dialect, q.lastError(), path).message();
+            } else {
+                while (q.next())
+                    if (q.value(0).toString() != QLatin1String("ok")) problems << q.value(0).toString();
+            }
+        }
+        c.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return problems;
+}
+
+void Database::checkpoint() const {
+    // A checkpoint that meets another copy's reader stops there and says so in its result row; that is not an
+    // error, the other copy's own checkpoint takes the rest.
+    if (isOpen()) m_dialect->checkpoint(*this);
+}
+
+void Database::setBusyTimeout(int milliseconds) const { m_dialect->setLockWait(*this, milliseconds); }
 
 Transaction::Transaction(Database& db, Mode mode) : m_db(db) {
     m_db.execute(mode == Mode::Immediate ? m_db.dialect().beginWrite() : m_db.dialect().beginRead());

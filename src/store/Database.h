@@ -3,23 +3,36 @@
 // fixed fragments and whitelisted names. A failing statement throws DbError.
 #include "Dialect.h"
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 #include <QVector>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 namespace tavrin {
 
+class InUseLock;
+
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    // What went wrong, as far as the user can do something about it.
+    enum class Cause { Other, Missing, NotOurs, Damaged, ReadOnly, DiskFull, Busy, CannotOpen, InUse };
+    explicit DbError(const QString& message, Cause cause = Cause::Other)
+        : std::runtime_error(message.toStdString()), m_message(message), m_cause(cause) {}
     QString message() const { return m_message; }
+    Cause cause() const { return m_cause; }
 
 private:
     QString m_message;
+    Cause m_cause = Cause::Other;
 };
+
+// The user's message for a failure of the engine on the file at path: a Chinese text that names the cause
+// and what to do. The engine's own (English) text only follows as a detail for faults the user cannot mend.
+DbError engineError(const Dialect& dialect, const QSqlError& error, const QString& path);
 
 // A row of a result, readable by field name or by 0-based position.
 class DbRow {
@@ -75,10 +88,23 @@ public:
     int execute(const QString& sql, const Params& params = {}) const;
 
     QSqlDatabase& connection() { return m_db; }
+    // The engine's failure of a statement run on connection(), as the user should read it.
+    DbError failure(const QSqlError& error) const { return engineError(*m_dialect, error, m_path); }
     // What this engine writes differently; the only place that knows the engine.
     const Dialect& dialect() const { return *m_dialect; }
     // A consistent copy of the whole file (taken inside SQLite, so a half-written page is never copied).
+    // The copy is checked before it replaces targetPath; a failed copy leaves no partial file behind.
     void copyTo(const QString& targetPath) const;
+
+    // The engine's own check of every page and index; empty when the file is sound, else what it found.
+    QStringList integrityProblems() const;
+    // The same check on a file that is not open, read-only (a backup copy, say).
+    static QStringList checkFile(const QString& path);
+    // Moves everything committed from the write-ahead file into the database file, so that the file alone
+    // (what a user copies) holds it. Another copy busy reading keeps the rest for its own checkpoint.
+    void checkpoint() const;
+    // How long a statement waits for another copy's write lock before it gives up (milliseconds).
+    void setBusyTimeout(int milliseconds) const;
 
 private:
     Database(QString path, Kind kind);
@@ -90,6 +116,8 @@ private:
     Kind m_kind = Kind::AccountSet;
     mutable QSqlDatabase m_db;
     std::shared_ptr<const Dialect> m_dialect;
+    // Held while an account-set file is open, so no other copy deletes it under us.
+    std::shared_ptr<InUseLock> m_inUse;
 };
 
 // Rolls back unless commit() is called, so an early return or an exception can never leave half a change.

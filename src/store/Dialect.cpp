@@ -1,5 +1,7 @@
 #include "Dialect.h"
 #include "Database.h"
+#include <QFile>
+#include <QtEndian>
 
 namespace tavrin {
 
@@ -67,8 +69,49 @@ public:
         db.execute(QStringLiteral("PRAGMA foreign_keys=OFF"));
         db.query(QStringLiteral("PRAGMA journal_mode=WAL"));
         db.execute(QStringLiteral("PRAGMA synchronous=FULL"));
-        db.execute(QStringLiteral("PRAGMA busy_timeout=5000"));
+        // A short wait: a writer blocked longer than this is told "其他用户正在写入" instead of freezing.
+        setLockWait(db, 3000);
     }
+    void setLockWait(const Database& db, int milliseconds) const override {
+        db.execute(QStringLiteral("PRAGMA busy_timeout=%1").arg(milliseconds));
+    }
+    Failure failureOf(const QSqlError& error) const override {
+        // The driver hands on the engine's result code; its low byte is the primary code.
+        switch (error.nativeErrorCode().toInt() & 0xff) {
+        case 5:  // SQLITE_BUSY
+        case 6:  // SQLITE_LOCKED
+            return Failure::Busy;
+        case 11: // SQLITE_CORRUPT
+        case 26: // SQLITE_NOTADB
+            return Failure::Damaged;
+        case 8:  // SQLITE_READONLY
+            return Failure::ReadOnly;
+        case 13: // SQLITE_FULL
+            return Failure::DiskFull;
+        case 14: // SQLITE_CANTOPEN
+            return Failure::CannotOpen;
+        case 10: // SQLITE_IOERR
+            return Failure::InputOutput;
+        default:
+            return Failure::Other;
+        }
+    }
+    FileStamp fileStamp(const QString& path, qint64 applicationId) const override {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) return FileStamp::Unreadable;
+        const QByteArray header = f.read(100);
+        if (header.size() < 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3\0"))) return FileStamp::Foreign;
+        // The application id is a big-endian number at offset 68 of the header.
+        return qFromBigEndian<qint32>(header.constData() + 68) == applicationId ? FileStamp::Ours : FileStamp::Foreign;
+    }
+    QStringList integrityProblems(const Database& db) const override {
+        QStringList problems;
+        for (const DbRow& r : db.query(integrityCheckSql()))
+            if (r.text(0) != QLatin1String("ok")) problems << r.text(0);
+        return problems;
+    }
+    QString readOnlyOptions() const override { return QStringLiteral("QSQLITE_OPEN_READONLY"); }
+    QString integrityCheckSql() const override { return QStringLiteral("PRAGMA integrity_check(20)"); }
     void backupTo(const Database& db, const QString& targetPath) const override {
         // VACUUM INTO writes a fresh, consistent file from one snapshot.
         db.execute(QStringLiteral("VACUUM INTO ?"), {targetPath});

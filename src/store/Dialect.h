@@ -3,6 +3,8 @@
 // windows is written once against this; a second engine is a second subclass, and nothing outside this
 // header and its implementations may name an engine's own words (rowid, PRAGMA, VACUUM, BEGIN IMMEDIATE).
 #include <QDate>
+#include <QSqlError>
+#include <QStringList>
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -62,6 +64,21 @@ public:
     virtual void checkpoint(const Database& db) const = 0;
     // Leaves the file whole by itself, without side files, before it is renamed or copied as a file.
     virtual void makeSelfContained(const Database& db) const = 0;
+
+    // How long a statement waits for another connection's write lock before it fails as Failure::Busy.
+    virtual void setLockWait(const Database& db, int milliseconds) const = 0;
+    // What kind of failure an error of this engine's driver is, for the message the user reads.
+    enum class Failure { Other, Busy, Damaged, ReadOnly, DiskFull, CannotOpen, InputOutput };
+    virtual Failure failureOf(const QSqlError& error) const = 0;
+    // What a file's first bytes say, read without opening it as a database: one of our files with this
+    // application id (even when later pages are damaged), another file, or nothing readable.
+    enum class FileStamp { Ours, Foreign, Unreadable };
+    virtual FileStamp fileStamp(const QString& path, qint64 applicationId) const = 0;
+    // The engine's own check of every page and index: empty when sound, else what it found (at most 20).
+    virtual QStringList integrityProblems(const Database& db) const = 0;
+    // Opens a file that is not open (a fresh backup copy), read-only and without side files, for the check.
+    virtual QString readOnlyOptions() const = 0;
+    virtual QString integrityCheckSql() const = 0;
 
     // Dates are stored as ISO text by every engine.
     static QVariant dateValue(const QDate& d) { return d.isValid() ? QVariant(d.toString(Qt::ISODate)) : QVariant(); }

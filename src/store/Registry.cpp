@@ -1,4 +1,5 @@
 #include "Registry.h"
+#include "InUseLock.h"
 #include "PasswordHash.h"
 #include "Template.h"
 #include "platform/ProgramFolder.h"
@@ -14,6 +15,30 @@ const QString kError = QStringLiteral("错误");
 void removeDatabaseFiles(const QString& path) {
     QFile::remove(path + QStringLiteral("-wal"));
     QFile::remove(path + QStringLiteral("-shm"));
+    QFile::remove(path + QStringLiteral("-journal"));
+}
+
+// Builds a new database file under a temporary name and gives it its real name only once complete, so a
+// kill or a full disk half-way leaves no file that would stop the next start.
+template <typename Fill> void createComplete(const QString& path, Database::Kind kind, Fill&& fill) {
+    const QString temp = path + QStringLiteral(".new");
+    QFile::remove(temp);
+    removeDatabaseFiles(temp);
+    try {
+        Database db = Database::create(temp, kind);
+        fill(db);
+        db.dialect().checkpoint(db);
+    } catch (...) {
+        QFile::remove(temp);
+        removeDatabaseFiles(temp);
+        throw;
+    }
+    removeDatabaseFiles(temp);
+    if (!QFile::rename(temp, path)) {
+        QFile::remove(temp);
+        throw DbError(QStringLiteral("无法创建文件 %1，请确认程序文件夹可以写入").arg(QDir::toNativeSeparators(path)),
+                      DbError::Cause::ReadOnly);
+    }
 }
 } // namespace
 
@@ -27,23 +52,17 @@ void Registry::ensureTemplate(const QString& folder) {
     const QString path = templatePath(folder);
     if (QFileInfo::exists(path)) return;
     QDir().mkpath(QFileInfo(path).absolutePath());
-    // Built under a temporary name so a crash never leaves a half-filled template behind.
-    const QString temp = path + QStringLiteral(".new");
-    QFile::remove(temp);
-    {
-        Database db = Database::create(temp, Database::Kind::AccountSet);
+    createComplete(path, Database::Kind::AccountSet, [](Database& db) {
         Template::fill(db);
         db.dialect().makeSelfContained(db);
-    }
-    removeDatabaseFiles(temp);
-    if (!QFile::rename(temp, path)) throw DbError(QStringLiteral("无法创建模板 %1").arg(path));
+    });
 }
 
 Registry Registry::open(const QString& folder) {
     QDir().mkpath(folder);
     const QString path = registryPath(folder);
-    Database db = QFileInfo::exists(path) ? Database::open(path, Database::Kind::Registry)
-                                          : Database::create(path, Database::Kind::Registry);
+    if (!QFileInfo::exists(path)) createComplete(path, Database::Kind::Registry, [](Database&) {});
+    Database db = Database::open(path, Database::Kind::Registry);
     ensureTemplate(folder);
     return Registry(folder, std::move(db));
 }
@@ -55,10 +74,12 @@ QStringList Registry::setNames() const {
 }
 
 std::optional<AccountSetEntry> Registry::find(const QString& name) const {
-    const auto rows = m_db.query(QStringLiteral("select * from 账套 where 账套名称=? order by %1").arg(m_db.dialect().rowOrder()), {name});
+    const QString order = m_db.dialect().rowOrder();
+    const auto rows = m_db.query(QStringLiteral("select %1 as 行号, * from 账套 where 账套名称=? order by %1").arg(order), {name});
     if (rows.isEmpty()) return std::nullopt;
     const DbRow& r = rows.first();
     AccountSetEntry e;
+    e.key = r.value(QStringLiteral("行号")).toLongLong();
     e.name = r.text(QStringLiteral("账套名称"));
     e.databaseName = r.text(QStringLiteral("数据库名称"));
     e.companyName = r.text(QStringLiteral("单位名称"));
@@ -81,26 +102,70 @@ QString Registry::databaseNameProblem(const QString& name) {
     return {};
 }
 
-Outcome Registry::createSet(const NewAccountSet& in) {
-    const QString name = in.name.trimmed(), dbName = in.databaseName.trimmed(), company = in.companyName.trimmed();
-    const QString period = in.startPeriod.trimmed(), year = in.startYear.trimmed(), length = in.codeLength.trimmed();
-    if (name.isEmpty() || dbName.isEmpty() || company.isEmpty() || period.isEmpty() || year.isEmpty() || length.isEmpty())
-        return Outcome::refusal(QStringLiteral("未添全"), kError);
-    bool okYear = false, okPeriod = false, okLength = false;
-    const int y = year.toInt(&okYear), p = period.toInt(&okPeriod), l = length.toInt(&okLength);
-    if (!okYear || y < 1900 || y > 9999) return Outcome::refusal(QStringLiteral("启用年份应为四位数字年份"), kError);
-    if (!okPeriod || p < 1 || p > 12 || !okLength || l < 3 || l > 12) return Outcome::refusal(QStringLiteral("未添全"), kError);
+QString Registry::setFileProblem(const QString& dbName) const {
     const QString problem = databaseNameProblem(dbName);
-    if (!problem.isEmpty()) return Outcome::refusal(problem, kError);
-
-    const int sameDb = m_db.scalar(QStringLiteral("select count(*) from 账套 where 数据库名称=?"), {dbName}).toInt();
-    const int sameName = m_db.scalar(QStringLiteral("select count(*) from 账套 where 账套名称=?"), {name}).toInt();
-    if (sameDb != 0 || sameName != 0) return Outcome::refusal(QStringLiteral("账套或数据库名称重复"), kError);
-
+    if (!problem.isEmpty()) return problem;
+    if (dbName.trimmed().isEmpty()) return databaseNameProblem(QStringLiteral(".."));
     const QString target = accountSetPath(dbName);
     const QString root = QDir(m_folder).canonicalPath();
     if (QFileInfo(QFileInfo(target).absolutePath()).canonicalFilePath() != root)
-        return Outcome::refusal(databaseNameProblem(QStringLiteral("..")), kError);
+        return databaseNameProblem(QStringLiteral(".."));
+    return {};
+}
+
+std::optional<Registry::CheckedInput> Registry::checkInput(const NewAccountSet& in, Outcome& refusal) const {
+    CheckedInput c;
+    c.name = in.name.trimmed();
+    c.databaseName = in.databaseName.trimmed();
+    c.company = in.companyName.trimmed();
+    const QString period = in.startPeriod.trimmed(), year = in.startYear.trimmed(), length = in.codeLength.trimmed();
+    if (c.name.isEmpty() || c.databaseName.isEmpty() || c.company.isEmpty() || period.isEmpty() || year.isEmpty() ||
+        length.isEmpty()) {
+        refusal = Outcome::refusal(QStringLiteral("未添全"), kError);
+        return std::nullopt;
+    }
+    bool okYear = false, okPeriod = false, okLength = false;
+    c.year = year.toInt(&okYear);
+    c.period = period.toInt(&okPeriod);
+    c.codeLength = length.toInt(&okLength);
+    if (!okYear || c.year < 1900 || c.year > 9999) {
+        refusal = Outcome::refusal(QStringLiteral("启用年份应为四位数字年份"), kError);
+        return std::nullopt;
+    }
+    if (!okPeriod || c.period < 1 || c.period > 12 || !okLength || c.codeLength < 3 || c.codeLength > 12) {
+        refusal = Outcome::refusal(QStringLiteral("未添全"), kError);
+        return std::nullopt;
+    }
+    const QString problem = databaseNameProblem(c.databaseName);
+    if (!problem.isEmpty()) {
+        refusal = Outcome::refusal(problem, kError);
+        return std::nullopt;
+    }
+    const int sameDb = m_db.scalar(QStringLiteral("select count(*) from 账套 where 数据库名称=?"), {c.databaseName}).toInt();
+    const int sameName = m_db.scalar(QStringLiteral("select count(*) from 账套 where 账套名称=?"), {c.name}).toInt();
+    if (sameDb != 0 || sameName != 0) {
+        refusal = Outcome::refusal(QStringLiteral("账套或数据库名称重复"), kError);
+        return std::nullopt;
+    }
+    const QString where = setFileProblem(c.databaseName);
+    if (!where.isEmpty()) {
+        refusal = Outcome::refusal(where, kError);
+        return std::nullopt;
+    }
+    return c;
+}
+
+void Registry::addRow(const CheckedInput& c) {
+    m_db.execute(QStringLiteral("insert into 账套 (账套名称,数据库名称,单位名称,启用年份,启用期间,科目长度,删除密码) "
+                                "values (?,?,?,?,?,?,?)"),
+                 {c.name, c.databaseName, c.company, c.year, c.period, c.codeLength, PasswordHash::hash(QString())});
+}
+
+Outcome Registry::createSet(const NewAccountSet& in) {
+    Outcome refusal;
+    const auto c = checkInput(in, refusal);
+    if (!c) return refusal;
+    const QString target = accountSetPath(c->databaseName);
     // A file of that name that the registry does not list may still hold someone's books: never overwrite it.
     if (QFileInfo::exists(target))
         return Outcome::refusal(QStringLiteral("文件 %1 已存在，请换一个数据库名称").arg(QFileInfo(target).fileName()), kError);
@@ -111,9 +176,7 @@ Outcome Registry::createSet(const NewAccountSet& in) {
         tmpl.copyTo(target);
     }
     try {
-        m_db.execute(QStringLiteral("insert into 账套 (账套名称,数据库名称,单位名称,启用年份,启用期间,科目长度,删除密码) "
-                                    "values (?,?,?,?,?,?,?)"),
-                     {name, dbName, company, y, p, l, PasswordHash::hash(QString())});
+        addRow(*c);
     } catch (const DbError&) {
         QFile::remove(target);
         removeDatabaseFiles(target);
@@ -122,19 +185,49 @@ Outcome Registry::createSet(const NewAccountSet& in) {
     return Outcome::success(QStringLiteral("账套创建完毕"), QStringLiteral("^_^"));
 }
 
+bool Registry::isUnregisteredSetFile(const QString& databaseName) const {
+    const QString dbName = databaseName.trimmed();
+    if (dbName.isEmpty() || !setFileProblem(dbName).isEmpty()) return false;
+    if (!QFileInfo::exists(accountSetPath(dbName))) return false;
+    if (m_db.scalar(QStringLiteral("select count(*) from 账套 where 数据库名称=?"), {dbName}).toInt() != 0) return false;
+    try {
+        Database::open(accountSetPath(dbName), Database::Kind::AccountSet);
+        return true;
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
+Outcome Registry::registerExistingSet(const NewAccountSet& in) {
+    Outcome refusal;
+    const auto c = checkInput(in, refusal);
+    if (!c) return refusal;
+    // Only a file that opens as an account set of ours is listed; anything else stays out of the registry.
+    { Database check = Database::open(accountSetPath(c->databaseName), Database::Kind::AccountSet); }
+    addRow(*c);
+    return Outcome::success(QStringLiteral("账套登记完毕"), QStringLiteral("^_^"));
+}
+
 Outcome Registry::deleteSet(const QString& name, const QString& password) {
     const auto rows = m_db.query(QStringLiteral("select 数据库名称, 删除密码 from 账套 where 账套名称=? order by %1").arg(m_db.dialect().rowOrder()), {name});
     if (rows.isEmpty()) return Outcome::refusal(QStringLiteral("请选择账套"), QStringLiteral("提示"), Messages::Icon::Information);
     if (!PasswordHash::verify(password, rows.first().text(1)))
         return Outcome::refusal(QStringLiteral("密码错误"), kError);
     const QString dbName = rows.first().text(0);
-    if (databaseNameProblem(dbName).isEmpty()) {
+    std::unique_ptr<InUseLock> lock;
+    if (setFileProblem(dbName).isEmpty()) {
         const QString path = accountSetPath(dbName);
+        // Another copy that has the set open would go on "saving" into a file that no longer exists and lose
+        // all of it when it ends.
+        if (QFileInfo::exists(path) &&
+            InUseLock::tryAcquire(path, InUseLock::Mode::Exclusive, lock) == InUseLock::Result::HeldByOthers)
+            return Outcome::refusal(QStringLiteral("账套正在使用,不能删除"), kError);
         if (QFileInfo::exists(path) && !QFile::remove(path))
             return Outcome::refusal(QStringLiteral("无法删除数据库文件 %1，账套未删除").arg(path), kError);
         removeDatabaseFiles(path);
     }
     m_db.execute(QStringLiteral("delete from 账套 where 账套名称=?"), {name});
+    if (lock) lock->removeFile();
     return Outcome::success(QStringLiteral("删除账套成功"), QStringLiteral("信息"));
 }
 
@@ -170,12 +263,12 @@ Outcome Registry::backup(const Database& accountSet, const QString& databaseFile
             try {
                 db->copyTo(target);
             } catch (const DbError& e) {
-                failed << target;
+                failed << e.message();
             }
         }
     }
     if (!failed.isEmpty())
-        return Outcome::refusal(QStringLiteral("备份失败，以下文件未能写入：\n%1").arg(failed.join(QLatin1Char('\n'))), kError);
+        return Outcome::refusal(QStringLiteral("备份失败，以下副本未能写入（已有的副本保持不变）：\n%1").arg(failed.join(QLatin1Char('\n'))), kError);
     return Outcome::success(QStringLiteral("备份数据成功"), QStringLiteral("^_^"));
 }
 

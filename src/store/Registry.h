@@ -8,6 +8,7 @@
 namespace tavrin {
 
 struct AccountSetEntry {
+    qint64 key = 0;       // the registry row: a set deleted and created again under its name is another row
     QString name;         // 账套名称
     QString databaseName; // 数据库名称
     QString companyName;  // 单位名称
@@ -36,8 +37,16 @@ public:
     QString accountSetPath(const QString& databaseName) const;
     // Why a typed database name cannot be a file name of ours, or empty when it can.
     static QString databaseNameProblem(const QString& name);
+    // The same, and also that the file lies in the program folder itself; used on every name read back from
+    // the registry too, since index.mdb can be edited outside the program.
+    QString setFileProblem(const QString& databaseName) const;
+    // Whether databaseName names an account-set file of ours that no registry row lists (its row was lost).
+    bool isUnregisteredSetFile(const QString& databaseName) const;
 
     Outcome createSet(const NewAccountSet& input);
+    // Lists an existing account-set file whose registry row was lost, under the typed name, company and
+    // periods; the file itself is left as it is.
+    Outcome registerExistingSet(const NewAccountSet& input);
     Outcome deleteSet(const QString& name, const QString& password);
     Outcome changeDeletePassword(const QString& name, const QString& oldPassword, const QString& newPassword);
     Outcome changeCompany(const QString& name, const QString& company);
@@ -50,6 +59,13 @@ public:
 private:
     Registry(QString folder, Database db) : m_folder(std::move(folder)), m_db(std::move(db)) {}
     static void ensureTemplate(const QString& programFolder);
+    // The checks shared by creating and registering: the trimmed, converted inputs, or the refusal.
+    struct CheckedInput {
+        QString name, databaseName, company;
+        int year = 0, period = 0, codeLength = 0;
+    };
+    std::optional<CheckedInput> checkInput(const NewAccountSet& input, Outcome& refusal) const;
+    void addRow(const CheckedInput& in);
 
     QString m_folder;
     Database m_db;

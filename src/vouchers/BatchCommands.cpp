@@ -1,6 +1,6 @@
 #include "BatchCommands.h"
+#include "shell/Guard.h"
 #include "shell/YearState.h"
-#include "store/Guard.h"
 
 namespace tavrin {
 

@@ -6,7 +6,7 @@
 #include "platform/Amount.h"
 #include "platform/Ui.h"
 #include "store/Dialect.h"
-#include "store/Guard.h"
+#include "shell/Guard.h"
 #include <QAbstractItemDelegate>
 #include <QAction>
 #include <QApplication>

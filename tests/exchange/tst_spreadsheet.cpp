@@ -2,7 +2,10 @@
 // shows, from .xls and .xlsx alike, and a file that is no workbook must be refused, not read as empty.
 #include "platform/Spreadsheet.h"
 #include "support/Fixture.h"
+#include <QDir>
 #include <QTemporaryDir>
+#include <cstdlib>
+#include <cstring>
 #include <QtTest>
 #include <zip.h>
 
@@ -28,6 +31,32 @@ QByteArray zipPart(const QString& path, const char* name) {
     return data;
 }
 
+// A workbook of one sheet whose sheet XML holds the given cells (inside <sheetData>), as a hostile or a
+// non-calculating program might write it.
+QString writeSheetXml(const QString& folder, const QByteArray& cells) {
+    const QString path = QDir(folder).filePath("sheet.xlsx");
+    int error = 0;
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!z) return {};
+    static const QByteArray workbook =
+        "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheets>"
+        "<sheet name=\"S\" sheetId=\"1\"/></sheets></workbook>";
+    const QByteArray sheet = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" +
+                             cells + "</sheetData></worksheet>";
+    const std::pair<const char*, QByteArray> parts[] = {{"xl/workbook.xml", workbook}, {"xl/worksheets/sheet1.xml", sheet}};
+    for (const auto& [name, data] : parts) {
+        char* copy = static_cast<char*>(malloc(size_t(data.size())));
+        memcpy(copy, data.constData(), size_t(data.size()));
+        zip_source_t* src = zip_source_buffer(z, copy, zip_uint64_t(data.size()), 1);
+        if (zip_file_add(z, name, src, 0) < 0) return {};
+    }
+    return zip_close(z) == 0 ? path : QString();
+}
+
+QByteArray textCell(const char* ref, const QString& text) {
+    return QByteArray("<c r=\"") + ref + "\" t=\"inlineStr\"><is><t>" + text.toHtmlEscaped().toUtf8() + "</t></is></c>";
+}
+
 } // namespace
 
 class SpreadsheetTest : public QObject {
@@ -41,6 +70,10 @@ private slots:
     void refusesUnreadableFiles_data();
     void refusesUnreadableFiles();
     void reportsWriteFailure();
+    void farRightCellsAreNotRead();
+    void limitsAreRefusedWithTheCell_data();
+    void limitsAreRefusedWithTheCell();
+    void importedTextsAreCleaned();
 };
 
 void SpreadsheetTest::readsValuesAsShown_data() {
@@ -149,6 +182,74 @@ void SpreadsheetTest::reportsWriteFailure() {
     const QString path = dir.filePath("没有的文件夹/表.xlsx");
     QVERIFY_THROWS_EXCEPTION(SpreadsheetError, writeWorkbook(path, "表", {{"a"}}));
     QVERIFY(!QFile::exists(path));
+}
+
+// A cell in column XFD of every row must not pad each row to 16,384 cells (a 12 KB file once took 832 MB):
+// columns beyond those asked for are not read at all.
+void SpreadsheetTest::farRightCellsAreNotRead() {
+    QTemporaryDir dir;
+    QByteArray cells;
+    for (int r = 1; r <= 2000; ++r) {
+        const QByteArray n = QByteArray::number(r);
+        cells += "<row r=\"" + n + "\">" + textCell(("A" + n).constData(), "代码") +
+                 textCell(("XFD" + n).constData(), "far") + "</row>";
+    }
+    const QString path = writeSheetXml(dir.path(), cells);
+    SheetLimits limits;
+    limits.maxColumns = 6;
+    const QVector<QStringList> rows = readFirstSheet(path, limits);
+    QCOMPARE(rows.size(), 2000);
+    for (const QStringList& row : rows)
+        QCOMPARE(row, QStringList({"代码"}));
+    // The default reads no further than a grid could ever show either.
+    QCOMPARE(readFirstSheet(path).first().size(), 1);
+}
+
+void SpreadsheetTest::limitsAreRefusedWithTheCell_data() {
+    QTest::addColumn<QByteArray>("cells");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("text of 4001 characters")
+        << QByteArray("<row r=\"2\">" + textCell("C2", QString(4001, QChar(0x4e00))) + "</row>") << "单元格 C2 超过4000个字符";
+    QTest::newRow("rows beyond the limit")
+        << QByteArray("<row r=\"1000001\">" + textCell("A1000001", "x") + "</row>") << "超过1000000行";
+    QTest::newRow("formula without its result")
+        << QByteArray("<row r=\"1\">" + textCell("A1", "编码") + "</row><row r=\"2\"><c r=\"B2\"><f>A1&amp;\"x\"</f></c></row>")
+        << "单元格 B2 是公式，但文件中没有保存它的计算结果";
+}
+
+void SpreadsheetTest::limitsAreRefusedWithTheCell() {
+    QFETCH(QByteArray, cells);
+    QFETCH(QString, words);
+    QTemporaryDir dir;
+    const QString path = writeSheetXml(dir.path(), cells);
+    try {
+        readFirstSheet(path);
+        QFAIL("read beyond a limit");
+    } catch (const SpreadsheetError& e) {
+        QVERIFY2(e.message().contains(words), qPrintable(e.message()));
+        QVERIFY(e.message().contains("sheet.xlsx"));
+    }
+    // A formula whose result the file holds is read as that result.
+    const QString withResult =
+        writeSheetXml(dir.path(), "<row r=\"1\"><c r=\"A1\" t=\"str\"><f>\"10\"&amp;\"01\"</f><v>1001</v></c></row>");
+    QCOMPARE(readFirstSheet(withResult), QVector<QStringList>({{"1001"}}));
+}
+
+// A NUL inside an account code, a byte-order mark or a zero-width space copied from a web page: none of them
+// may reach a stored code; tabs and line breaks become blanks.
+void SpreadsheetTest::importedTextsAreCleaned() {
+    QTemporaryDir dir;
+    const QString cells[] = {QString("10") + QChar(0) + "01", QChar(0xfeff) + QString("1002"), QString("10") + QChar(0x200b) + "03",
+                             QString("现金\t日记\n账"), QString("a") + QChar(0x7) + QChar(0x2060) + "b"};
+    QByteArray xml = "<row r=\"1\">";
+    const char* refs[] = {"A1", "B1", "C1", "D1", "E1"};
+    for (int i = 0; i < 5; ++i)
+        xml += QByteArray("<c r=\"") + refs[i] + "\" t=\"inlineStr\"><is><t>" +
+               cells[i].toHtmlEscaped().toUtf8().replace('\0', "_x0000_").replace('\x07', "_x0007_") + "</t></is></c>";
+    xml += "</row>";
+    const QString path = writeSheetXml(dir.path(), xml);
+    QCOMPARE(readFirstSheet(path), QVector<QStringList>({{"1001", "1002", "1003", "现金 日记 账", "ab"}}));
+    QCOMPARE(cleanSheetText(QStringLiteral("\u200d1001\u200c")), QStringLiteral("1001"));
 }
 
 QTEST_GUILESS_MAIN(SpreadsheetTest)

@@ -3,6 +3,7 @@
 #include "masterdata/MasterDataWindows.h"
 #include "platform/Spreadsheet.h"
 #include "support/Fixture.h"
+#include "support/StoredLines.h"
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -37,13 +38,12 @@ int count(Database& db, const QString& sql, const Params& p = {}) {
 }
 void addVoucherLine(Database& db, const QString& account, const QString& field = QString(),
                     const QString& code = QString()) {
-    QString sql =
-        QStringLiteral("insert into 凭证 (凭证编号,入账日期,科目编码%1) values (1,'2024-01-05',?%2)")
-            .arg(field.isEmpty() ? QString() : QLatin1Char(',') + field,
-                 field.isEmpty() ? QString() : QStringLiteral(",?"));
-    Params p{account};
-    if (!field.isEmpty()) p << code;
-    db.execute(sql, p);
+    StoredLine l(account);
+    if (field == QStringLiteral("流量编码")) l.cashFlow(code);
+    if (field == QStringLiteral("次项目编码")) l.secondary(code);
+    if (field == QStringLiteral("主项目编码")) l.primary(code);
+    if (field == QStringLiteral("资产编码")) l.asset(code);
+    insertLines(db, {l});
 }
 
 } // namespace

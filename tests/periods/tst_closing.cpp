@@ -1,7 +1,7 @@
 // Month-end closing and reopening: the rows the groups write, the months that refuse to close, the rights,
 // atomicity, a second user on a stale period, and the query plans of the heavy statements.
 #include "ClosingRows.h"
-#include "VoucherLines.h"
+#include "support/StoredLines.h"
 #include "periods/ClosingWindow.h"
 #include "periods/MonthClosing.h"
 #include "shell/MainWindow.h"
@@ -15,7 +15,7 @@
 using namespace tavrin;
 using namespace tavrin::test;
 
-Q_DECLARE_METATYPE(QVector<tavrin::test::VoucherLine>)
+Q_DECLARE_METATYPE(QVector<tavrin::test::StoredLine>)
 
 namespace {
 
@@ -28,26 +28,26 @@ QVector<int> periodsIn(const Database& db) {
 
 // One or more lines in each of the eight groups of month 1, plus lines of month 2 the closing must ignore
 // (one of them not audited, which must not block month 1).
-QVector<VoucherLine> linesOfEveryGroup() {
+QVector<StoredLine> linesOfEveryGroup() {
     return {
-        VoucherLine("1601").debit(100).asset("A1").primary("P1").secondary("S1"),
-        VoucherLine("1601").debit(50.5).stockIn(2).asset("A1").primary("P1").secondary("S1"),
-        VoucherLine("1601").credit(10).asset("A1").primary("P1").secondary("S2"),
-        VoucherLine("1001").debit(300),
-        VoucherLine("1001").credit(120).number(2),
-        VoucherLine("2202").credit(80),
-        VoucherLine("1601").debit(1000).asset("A2"),
-        VoucherLine("1601").credit(200).asset("A2"),
-        VoucherLine("5001").credit(75.25).primary("P1"),
-        VoucherLine("5001").credit(24.75).primary("P1"),
-        VoucherLine("5001").credit(30).primary("P2"),
-        VoucherLine("6601").debit(12).stockOut(3).secondary("S1"),
-        VoucherLine("1601").debit(7).asset("A1").primary("P2"),
-        VoucherLine("1601").credit(8).asset("A3").secondary("S2"),
-        VoucherLine("1403").debit(45).stockIn(9).primary("P1").secondary("S1"),
-        VoucherLine("1403").stockOut(4).primary("P1").secondary("S1"),
-        VoucherLine("1001").debit(999).inMonth(2),
-        VoucherLine("1601").credit(5).asset("A1").inMonth(2).notAudited(),
+        StoredLine("1601").debit(100).asset("A1").primary("P1").secondary("S1"),
+        StoredLine("1601").debit(50.5).stockIn(2).asset("A1").primary("P1").secondary("S1"),
+        StoredLine("1601").credit(10).asset("A1").primary("P1").secondary("S2"),
+        StoredLine("1001").debit(300),
+        StoredLine("1001").credit(120).number(2),
+        StoredLine("2202").credit(80),
+        StoredLine("1601").debit(1000).asset("A2"),
+        StoredLine("1601").credit(200).asset("A2"),
+        StoredLine("5001").credit(75.25).primary("P1"),
+        StoredLine("5001").credit(24.75).primary("P1"),
+        StoredLine("5001").credit(30).primary("P2"),
+        StoredLine("6601").debit(12).stockOut(3).secondary("S1"),
+        StoredLine("1601").debit(7).asset("A1").primary("P2"),
+        StoredLine("1601").credit(8).asset("A3").secondary("S2"),
+        StoredLine("1403").debit(45).stockIn(9).primary("P1").secondary("S1"),
+        StoredLine("1403").stockOut(4).primary("P1").secondary("S1"),
+        StoredLine("1001").debit(999).inMonth(2),
+        StoredLine("1601").credit(5).asset("A1").inMonth(2).notAudited(),
     };
 }
 
@@ -93,20 +93,20 @@ private slots:
 };
 
 void ClosingTest::closesMonthIntoGroups_data() {
-    QTest::addColumn<QVector<VoucherLine>>("lines");
+    QTest::addColumn<QVector<StoredLine>>("lines");
     QTest::addColumn<QStringList>("expected");
 
     QTest::newRow("every group summed, other months ignored") << linesOfEveryGroup() << kEveryGroupRows;
     QTest::newRow("project P01 and no project give two rows")
-        << QVector<VoucherLine>{VoucherLine("1002").debit(100).primary("P01"), VoucherLine("1002").credit(40)}
+        << QVector<StoredLine>{StoredLine("1002").debit(100).primary("P01"), StoredLine("1002").credit(40)}
         << QStringList{"1002|-|-|-|0.00|40.00|0.00|0.00|1", "1002|-|P01|-|100.00|0.00|0.00|0.00|1"};
     QTest::newRow("asset and secondary project stay together")
-        << QVector<VoucherLine>{VoucherLine("1601").debit(500).asset("A1").secondary("S1")}
+        << QVector<StoredLine>{StoredLine("1601").debit(500).asset("A1").secondary("S1")}
         << QStringList{"1601|A1|-|S1|500.00|0.00|0.00|0.00|1"};
 }
 
 void ClosingTest::closesMonthIntoGroups() {
-    QFETCH(QVector<VoucherLine>, lines);
+    QFETCH(QVector<StoredLine>, lines);
     QFETCH(QStringList, expected);
     AccountSetFixture f;
     insertLines(f.db(), lines);
@@ -121,24 +121,24 @@ void ClosingTest::closesMonthIntoGroups() {
 }
 
 void ClosingTest::refusesMonthThatCannotClose_data() {
-    QTest::addColumn<QVector<VoucherLine>>("lines");
+    QTest::addColumn<QVector<StoredLine>>("lines");
     QTest::addColumn<QString>("message");
 
     QTest::newRow("a line not audited")
-        << QVector<VoucherLine>{VoucherLine("1001").debit(1), VoucherLine("1002").credit(1).notAudited()}
+        << QVector<StoredLine>{StoredLine("1001").debit(1), StoredLine("1002").credit(1).notAudited()}
         << QStringLiteral("结账失败,有凭证未记账或未审核");
     // A code stored as an empty text falls out of every group; closing anyway would lose its money.
     QTest::newRow("asset code stored as empty text")
-        << QVector<VoucherLine>{VoucherLine("1001").debit(1),
-                                VoucherLine("1601").credit(1).asset(QStringLiteral(""))}
+        << QVector<StoredLine>{StoredLine("1001").debit(1),
+                                StoredLine("1601").credit(1).asset(QStringLiteral(""))}
         << QStringLiteral("结账失败,本月有1行凭证");
     QTest::newRow("secondary project stored as empty text")
-        << QVector<VoucherLine>{VoucherLine("5001").credit(1).primary("P1").secondary(QStringLiteral(""))}
+        << QVector<StoredLine>{StoredLine("5001").credit(1).primary("P1").secondary(QStringLiteral(""))}
         << QStringLiteral("结账失败,本月有1行凭证");
 }
 
 void ClosingTest::refusesMonthThatCannotClose() {
-    QFETCH(QVector<VoucherLine>, lines);
+    QFETCH(QVector<StoredLine>, lines);
     QFETCH(QString, message);
     AccountSetFixture f;
     insertLines(f.db(), lines);
@@ -160,7 +160,7 @@ void ClosingTest::refusesMonthThatCannotClose() {
 void ClosingTest::emptyMonthClosesAndPeriodMovesOn() {
     AccountSetFixture f;
     insertLines(f.db(),
-                {VoucherLine("1001").debit(10).inMonth(2), VoucherLine("6001").credit(10).inMonth(2)});
+                {StoredLine("1001").debit(10).inMonth(2), StoredLine("6001").credit(10).inMonth(2)});
     f.navigator().onNextOpen(waitForClosingWindow);
     closeCurrentMonth(f.ctx(), nullptr);
     QCOMPARE(f.messages().texts(), QStringList{QStringLiteral("结账完毕")});
@@ -277,7 +277,7 @@ void ClosingTest::commandsNeedAuditRight() {
     QFETCH(QString, storedRight);
     QFETCH(bool, reopen);
     AccountSetFixture f;
-    insertLines(f.db(), {VoucherLine("1001").debit(1), VoucherLine("1001").credit(1).inMonth(2)});
+    insertLines(f.db(), {StoredLine("1001").debit(1), StoredLine("1001").credit(1).inMonth(2)});
     QVERIFY(Closing::closeMonth(f.db(), 1, 1).ok);
     f.login().currentPeriod = 2;
     if (!storedRight.isEmpty())
@@ -298,7 +298,7 @@ void ClosingTest::commandsNeedAuditRight() {
 
 void ClosingTest::closingWindowClosesAndRefreshesMain() {
     AccountSetFixture f;
-    insertLines(f.db(), {VoucherLine("1002").debit(100).primary("P01"), VoucherLine("1002").credit(100)});
+    insertLines(f.db(), {StoredLine("1002").debit(100).primary("P01"), StoredLine("1002").credit(100)});
     int refreshed = 0;
     f.ctx().refreshMain = [&] { ++refreshed; };
     int barMaximum = -1;
@@ -324,7 +324,7 @@ void ClosingTest::closingWindowClosesAndRefreshesMain() {
 
 void ClosingTest::mainWindowPeriodFollowsCloseAndReopen() {
     AccountSetFixture f;
-    insertLines(f.db(), {VoucherLine("1001").debit(10), VoucherLine("6001").credit(10)});
+    insertLines(f.db(), {StoredLine("1001").debit(10), StoredLine("6001").credit(10)});
     TaskRegistry tasks;
     tasks.add(QStringLiteral("结账"), &closeCurrentMonth);
     tasks.add(QStringLiteral("取消结账"), &reopenLastMonth);
@@ -345,9 +345,9 @@ void ClosingTest::mainWindowPeriodFollowsCloseAndReopen() {
 void ClosingTest::heavyStatementsUseMonthIndex() {
     AccountSetFixture f;
     // Enough lines spread over the year that a poor plan (a scan, or the account index) would show.
-    QVector<VoucherLine> lines;
+    QVector<StoredLine> lines;
     for (int i = 0; i < 600; ++i) {
-        VoucherLine line(QString::number(1001 + i % 7));
+        StoredLine line(QString::number(1001 + i % 7));
         line.inMonth(1 + i % 12).debit(i);
         if (i % 3) line.primary(QStringLiteral("P1"));
         lines << line;

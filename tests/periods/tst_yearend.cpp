@@ -1,6 +1,6 @@
 // The year end: a closed year refuses changes, and 年度结转 starts the next year as a whole new set whose
 // opening rows are the old year's closing balances with the profit moved into 利润分配.
-#include "VoucherLines.h"
+#include "support/StoredLines.h"
 #include "periods/MonthClosing.h"
 #include "periods/YearEnd.h"
 #include "platform/Amount.h"
@@ -24,21 +24,21 @@ void tradeAYear(AccountSetFixture& f, bool closeDecember) {
     db.execute("insert into 资产 (资产编码, 资产名称, 年初原值, 年初折旧, 总月份, 残值率, 折旧码) "
                "values ('A01', '货车', 120000, 10000, 60, 0.05, 1)");
     for (int m = 1; m <= 12; ++m) {
-        QVector<VoucherLine> lines{
-            VoucherLine("1122").inMonth(m).number(1).debit(1130).primary("P01"),
-            VoucherLine("5001").inMonth(m).number(1).credit(1000).primary("P01"),
-            VoucherLine("2221").inMonth(m).number(1).credit(130),
-            VoucherLine("5401").inMonth(m).number(2).debit(600.25),
-            VoucherLine("1405").inMonth(m).number(2).credit(600.25).stockOut(3),
-            VoucherLine("5602").inMonth(m).number(3).debit(100.10),
-            VoucherLine("1002").inMonth(m).number(3).credit(100.10),
+        QVector<StoredLine> lines{
+            StoredLine("1122").inMonth(m).number(1).debit(1130).primary("P01"),
+            StoredLine("5001").inMonth(m).number(1).credit(1000).primary("P01"),
+            StoredLine("2221").inMonth(m).number(1).credit(130),
+            StoredLine("5401").inMonth(m).number(2).debit(600.25),
+            StoredLine("1405").inMonth(m).number(2).credit(600.25).stockOut(3),
+            StoredLine("5602").inMonth(m).number(3).debit(100.10),
+            StoredLine("1002").inMonth(m).number(3).credit(100.10),
         };
         if (m % 3 == 0) { // the quarter's profit transferred
             const double profit = 3 * (1000 - 600.25 - 100.10);
-            lines << VoucherLine("5001").inMonth(m).number(4).debit(3000)
-                  << VoucherLine("5401").inMonth(m).number(4).credit(3 * 600.25)
-                  << VoucherLine("5602").inMonth(m).number(4).credit(3 * 100.10)
-                  << VoucherLine("3103").inMonth(m).number(4).credit(profit);
+            lines << StoredLine("5001").inMonth(m).number(4).debit(3000)
+                  << StoredLine("5401").inMonth(m).number(4).credit(3 * 600.25)
+                  << StoredLine("5602").inMonth(m).number(4).credit(3 * 100.10)
+                  << StoredLine("3103").inMonth(m).number(4).credit(profit);
         }
         insertLines(db, lines);
         db.execute("insert into 折旧 (资产编码, 折旧期间, 月折旧) values ('A01', ?, 1900)", {m});
@@ -150,8 +150,8 @@ private slots:
         AccountSetFixture f;
         f.db().execute("insert into 科目 (科目编码, 科目名称, 科目类别) values ('310415', '未分配利润', '权益')");
         tradeAYear(f, false);
-        insertLines(f.db(), {VoucherLine("5001").inMonth(12).number(9).credit(500),
-                             VoucherLine("1002").inMonth(12).number(9).debit(500)});
+        insertLines(f.db(), {StoredLine("5001").inMonth(12).number(9).credit(500),
+                             StoredLine("1002").inMonth(12).number(9).debit(500)});
         QVERIFY(Closing::closeMonth(f.db(), 12, 1).ok);
         f.login().currentPeriod = 13;
         QVERIFY(!YearEnd::untransferredProfitAccounts(f.db(), 4).isEmpty());

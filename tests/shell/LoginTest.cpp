@@ -1,8 +1,10 @@
 #include "shell/LoginWindow.h"
 #include "shell/MainWindow.h"
+#include "store/InUseLock.h"
 #include "store/PasswordHash.h"
-#include "store/RegistryWindows.h"
+#include "shell/RegistryWindows.h"
 #include "support/Fixture.h"
+#include <QDir>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QtTest>
@@ -24,8 +26,16 @@ void addUser(Registry& reg, const QString& set, const QString& number, const QSt
     db.execute("insert into 用户 (编号, 用户, 密码, 权限) values (?,?,?,?)", {number, name, PasswordHash::hash(pw), right});
 }
 
+// Two sets, the first with two users of the same name; built once and copied for every rig.
+void buildTwoSets(Registry& reg) {
+    if (!reg.createSet({"甲账套", "a", "甲公司", "3", "2024", "4"}).ok) qFatal("cannot create a set");
+    if (!reg.createSet({"乙账套", "b", "乙公司", "1", "2025", "4"}).ok) qFatal("cannot create a set");
+    addUser(reg, "甲账套", "002", "李四", "one", "记账");
+    addUser(reg, "甲账套", "003", "李四", "two", "审核");
+}
+
 struct LoginRig {
-    test::TempHome home;
+    test::TempHome home{"two sets", buildTwoSets};
     test::TestServices services;
     std::unique_ptr<LoginWindow> window;
     QComboBox* sets = nullptr;
@@ -34,10 +44,6 @@ struct LoginRig {
     QPushButton* loginButton = nullptr;
 
     LoginRig() {
-        QVERIFY(home.registry().createSet({"甲账套", "a", "甲公司", "3", "2024", "4"}).ok);
-        QVERIFY(home.registry().createSet({"乙账套", "b", "乙公司", "1", "2025", "4"}).ok);
-        addUser(home.registry(), "甲账套", "002", "李四", "one", "记账");
-        addUser(home.registry(), "甲账套", "003", "李四", "two", "审核");
         window = std::make_unique<LoginWindow>(services.services(), home.registry());
         sets = window->findChild<QComboBox*>("账套组合框");
         users = window->findChild<QComboBox*>("用户组合框");
@@ -229,6 +235,65 @@ private slots:
                               "真的要删除账套吗", "删除账套成功"}));
         QVERIFY(!rig.home.registry().find("丙账套").has_value());
         QVERIFY(!QFileInfo::exists(rig.home.path() + "/c.mdb"));
+    }
+
+    // Another copy of the program deleted, or deleted and created again, the picked set after it was picked:
+    // 登录 reads the registry row again and refuses instead of opening whatever the name now stands for.
+    void setChangedSincePicked_data() {
+        QTest::addColumn<bool>("recreate");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("deleted") << false << "账套“甲账套”已被删除，请重新选择账套";
+        QTest::newRow("deleted and created again") << true << "账套“甲账套”已被删除后重新创建，请重新选择账套";
+    }
+    void setChangedSincePicked() {
+        QFETCH(bool, recreate);
+        QFETCH(QString, message);
+        LoginRig rig;
+        QSignalSpy spy(rig.window.get(), &LoginWindow::loggedIn);
+        pick(rig.sets, "甲账套");
+        pick(rig.users, "超级管理员");
+        Registry otherCopy = Registry::open(rig.home.path());
+        QVERIFY(otherCopy.deleteSet("甲账套", "").ok);
+        if (recreate) QVERIFY(otherCopy.createSet({"甲账套", "c", "别的公司", "1", "2025", "4"}).ok);
+        rig.loginButton->click();
+        QCOMPARE(spy.count(), 0);
+        QCOMPARE(rig.services.messages.lastText(), message);
+        QCOMPARE(rig.services.messages.last()->icon, Messages::Icon::Error);
+    }
+
+    // A registry row edited outside the program must not open a file outside the program folder.
+    void editedRegistryRowIsRefused() {
+        LoginRig rig;
+        QTemporaryDir outside;
+        QVERIFY(QFile::copy(rig.home.path() + "/a.mdb", outside.filePath("x.mdb")));
+        const QString relative = QDir(rig.home.path()).relativeFilePath(outside.filePath("x"));
+        rig.home.registry().database().execute("update 账套 set 数据库名称=? where 账套名称='甲账套'", {relative});
+        QSignalSpy spy(rig.window.get(), &LoginWindow::loggedIn);
+        pick(rig.sets, "甲账套");
+        QCOMPARE(rig.services.messages.lastText(), Registry::databaseNameProblem(".."));
+        qobject_cast<DropDownList*>(rig.users)->refill();
+        QCOMPARE(rig.users->count(), 0);
+        rig.loginButton->click();
+        QCOMPARE(spy.count(), 0);
+        QVERIFY(!QFileInfo::exists(InUseLock::lockPath(outside.filePath("x.mdb"))));
+    }
+
+    // A password changed by another copy since the list was read counts at once.
+    void passwordIsCheckedAgainstTheFileAsItIsNow() {
+        LoginRig rig;
+        QSignalSpy spy(rig.window.get(), &LoginWindow::loggedIn);
+        pick(rig.sets, "甲账套");
+        pick(rig.users, "超级管理员");
+        {
+            Database db = Database::open(rig.home.path() + "/a.mdb", Database::Kind::AccountSet);
+            db.execute("update 用户 set 密码=? where 编号='001'", {PasswordHash::hash("new")});
+        }
+        rig.loginButton->click();
+        QCOMPARE(spy.count(), 0);
+        QCOMPARE(rig.services.messages.lastText(), QStringLiteral("密码错误"));
+        rig.password->setText("new");
+        rig.loginButton->click();
+        QCOMPARE(spy.count(), 1);
     }
 
     // From the login window to the main window, as the program does it.

@@ -72,6 +72,42 @@ private slots:
         QCOMPARE(f.db().scalar("select count(*) from 科目").toInt(), 66);
     }
 
+    // Work saved in a task window is in the .mdb file itself once the window has closed, so a copy of that
+    // file alone (what users make) holds it, even while the program runs.
+    void closedTaskWindowLeavesItsWorkInTheFile() {
+        test::AccountSetFixture f;
+        TaskRegistry tasks;
+        tasks.add("项目", [](AppContext& ctx, QWidget*) {
+            ctx.db().execute("insert into 项目 (项目编码, 项目名称) values ('P1', '新项目')");
+        });
+        MainWindow w(f.ctx(), tasks);
+        w.trigger("项目");
+        QTemporaryDir copies;
+        QVERIFY(QFile::copy(f.login().accountSetPath, copies.filePath("copy.mdb")));
+        Database copy = Database::open(copies.filePath("copy.mdb"), Database::Kind::AccountSet);
+        QCOMPARE(copy.scalar("select 项目名称 from 项目 where 项目编码='P1'").toString(), QStringLiteral("新项目"));
+    }
+
+    void checkDatabaseReports() {
+        test::AccountSetFixture f;
+        TaskRegistry tasks;
+        MainWindow w(f.ctx(), tasks);
+        QVERIFY(w.action("检查数据库")->isEnabled());
+        w.action("检查数据库")->trigger();
+        QVERIFY2(f.messages().lastText().startsWith("数据库检查完毕，没有发现问题。"), qPrintable(f.messages().lastText()));
+        QVERIFY(f.messages().lastText().contains(QDir::toNativeSeparators(f.login().accountSetPath)));
+        // An index that no longer matches its table is found and reported as damage.
+        f.db().execute("insert into 项目 (项目编码, 项目名称) values ('P1', '一')");
+        f.db().execute("PRAGMA writable_schema=ON");
+        f.db().execute("update sqlite_schema set sql='CREATE INDEX 项目_编码 ON 项目 (项目名称)' where name='项目_编码'");
+        f.db().execute("PRAGMA writable_schema=OFF");
+        f.db().close();
+        f.ctx().db() = Database::open(f.login().accountSetPath, Database::Kind::AccountSet);
+        w.action("检查数据库")->trigger();
+        QCOMPARE(f.messages().last()->icon, Messages::Icon::Error);
+        QVERIFY2(f.messages().lastText().startsWith("数据库文件已损坏"), qPrintable(f.messages().lastText()));
+    }
+
     void backupIntoTheThreeFolders() {
         test::AccountSetFixture f({"甲", "abc"});
         QTemporaryDir sandbox;

@@ -3,6 +3,7 @@
 // the desktop and the file dialog.
 #include "shell/AppContext.h"
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 namespace tavrin::test {
@@ -15,14 +16,19 @@ struct TestServices {
     Services services() { return {messages, navigator, desktop, fileDialogs}; }
 };
 
-// A temporary program folder with its registry and template.
+// A temporary program folder with its registry and template. Building them costs a password hash and the
+// template's content, so they are built once per test binary and copied for every folder.
 class TempHome {
 public:
     TempHome();
+    // A folder whose registry and files were made by build(registry) once per test binary under `key`, and are
+    // copied for every later folder of that key.
+    TempHome(const QString& key, const std::function<void(Registry&)>& build);
     QString path() const { return m_dir.path(); }
     Registry& registry() { return *m_registry; }
 
 private:
+    void copyFrom(const QString& folder);
     QTemporaryDir m_dir;
     std::unique_ptr<Registry> m_registry;
 };

@@ -1,6 +1,7 @@
 #include "vouchers/VoucherBook.h"
 #include "platform/Amount.h"
 #include "support/Fixture.h"
+#include "support/VoucherBuilder.h"
 #include <QtTest>
 
 using namespace tavrin;
@@ -10,23 +11,15 @@ Q_DECLARE_METATYPE(tavrin::VoucherLine)
 namespace {
 VoucherLine line(const QString& summary, const QString& code, const QString& debit, const QString& credit,
                  const QString& accountText = QString()) {
-    VoucherLine l;
-    l.summary = summary;
-    l.account = accountText.isNull() ? code : accountText;
-    l.debit = debit;
-    l.credit = credit;
-    l.aux[AuxAccountCode] = code;
-    return l;
+    return VoucherBuilder::makeLine(code, debit, credit, summary, accountText);
 }
 
 VoucherDraft twoLines(int number, const QDate& date, const QString& amount = QStringLiteral("100")) {
-    VoucherDraft d;
-    d.number = number;
-    d.date = date;
-    d.attachments = 2;
-    d.lines = {line(QStringLiteral("提现"), QStringLiteral("1001"), amount, QString()),
-               line(QStringLiteral("提现"), QStringLiteral("1002"), QString(), amount)};
-    return d;
+    return VoucherBuilder(number, date)
+        .attachments(2)
+        .debit(QStringLiteral("1001"), amount, QStringLiteral("提现"))
+        .credit(QStringLiteral("1002"), amount, QStringLiteral("提现"))
+        .draft();
 }
 } // namespace
 

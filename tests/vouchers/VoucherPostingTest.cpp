@@ -1,5 +1,6 @@
 #include "vouchers/VoucherPosting.h"
 #include "support/Fixture.h"
+#include "support/VoucherBuilder.h"
 #include "vouchers/BatchCommands.h"
 #include "vouchers/VoucherBook.h"
 #include <QProgressBar>
@@ -9,20 +10,7 @@ using namespace tavrin;
 using namespace tavrin::test;
 
 namespace {
-void store(Database& db, int number, const QDate& date) {
-    VoucherDraft d;
-    d.number = number;
-    d.date = date;
-    VoucherLine a, b;
-    a.account = QStringLiteral("库存现金");
-    a.aux[AuxAccountCode] = QStringLiteral("1001");
-    a.debit = QStringLiteral("10");
-    b.account = QStringLiteral("银行存款");
-    b.aux[AuxAccountCode] = QStringLiteral("1002");
-    b.credit = QStringLiteral("10");
-    d.lines = {a, b};
-    QVERIFY(saveNewVoucher(db, d, QStringLiteral("001")).ok);
-}
+void store(Database& db, int number, const QDate& date) { QVERIFY(balancedVoucher(number, date).save(db).ok); }
 
 // Rights are read from the user table by number, so the acting user is stored first.
 void actAs(AccountSetFixture& f, const QString& number, const QString& right) {

@@ -1,6 +1,7 @@
 #include "vouchers/VoucherWindow.h"
 #include "platform/GridView.h"
 #include "support/Fixture.h"
+#include "support/VoucherBuilder.h"
 #include "vouchers/VoucherBook.h"
 #include "vouchers/DraftVoucher.h"
 #include <QAction>
@@ -30,19 +31,7 @@ void type(VoucherWindow& w, int r, int c, const QString& text) {
 }
 
 void storeVoucher(Database& db, int number, const QDate& date, int lines = 2) {
-    VoucherDraft d;
-    d.number = number;
-    d.date = date;
-    for (int i = 0; i < lines; ++i) {
-        VoucherLine l;
-        l.summary = QStringLiteral("摘要%1").arg(i);
-        const bool last = i == lines - 1;
-        l.account = last ? QStringLiteral("银行存款") : QStringLiteral("库存现金");
-        l.aux[AuxAccountCode] = last ? QStringLiteral("1002") : QStringLiteral("1001");
-        (last ? l.credit : l.debit) = last ? QString::number(10 * (lines - 1)) : QStringLiteral("10");
-        d.lines << l;
-    }
-    QVERIFY(saveNewVoucher(db, d, QStringLiteral("001")).ok);
+    QVERIFY(balancedVoucher(number, date, lines).save(db).ok);
 }
 } // namespace
 

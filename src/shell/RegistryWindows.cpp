@@ -52,8 +52,22 @@ CreateAccountSetWindow::CreateAccountSetWindow(Registry& registry, Messages& mes
 
 void CreateAccountSetWindow::create() {
     guarded(m_messages, [&] {
-        const Outcome o = m_registry.createSet({m_name->text(), m_database->text(), m_company->text(),
-                                                m_period->currentText(), m_year->text(), m_codeLength->currentText()});
+        const NewAccountSet input{m_name->text(),   m_database->text(), m_company->text(),
+                                  m_period->currentText(), m_year->text(), m_codeLength->currentText()};
+        Outcome o;
+        // A file of ours that no registry row lists has lost its row (an edited or restored index.mdb): it is
+        // offered for registering again instead of being refused for ever as an existing file.
+        if (m_registry.isUnregisteredSetFile(input.databaseName)) {
+            const QString file = input.databaseName.trimmed() + QStringLiteral(".mdb");
+            if (!m_messages.question(QStringLiteral("数据库文件 %1 已存在，但不在账套列表中（它的登记可能已丢失）。\n"
+                                                    "要把它重新登记为账套吗？文件中的数据保持不变。")
+                                         .arg(file),
+                                     QStringLiteral("注意")))
+                return;
+            o = m_registry.registerExistingSet(input);
+        } else {
+            o = m_registry.createSet(input);
+        }
         o.showWith(m_messages);
         if (o.ok) accept();
     });

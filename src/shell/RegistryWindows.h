@@ -1,7 +1,7 @@
 #pragma once
 // The windows that maintain the registry: create and delete an account set, change its delete password,
 // change the company name of the open set.
-#include "Registry.h"
+#include "store/Registry.h"
 #include "platform/DropDownList.h"
 #include "platform/Messages.h"
 #include "platform/Navigator.h"

@@ -1,0 +1,198 @@
+// Kills a month close, a big voucher save, a batch post and the first start at random moments, and checks each
+// time that the file is sound and holds all of the command's work or none of it. A few kills run in CI; a
+// bench run sets TAVRIN_KILL_RUNS (at least 20) for more. TAVRIN_KILL_SEED repeats a run's random moments.
+// Also fills a small file system to the last byte, where the machine allows one to be mounted.
+#include "store/Registry.h"
+#include "support/Fixture.h"
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QtTest>
+
+using namespace tavrin;
+
+namespace {
+const QString kWorker = QStringLiteral(TAVRIN_RELIABILITY_WORKER);
+constexpr int kLines = 30000;    // voucher lines of the month that is closed or posted
+constexpr int kSaveLines = 2000; // lines of the voucher that is saved
+
+// The month's lines for closing (audited) or for posting (not posted), written in one statement.
+void seedMonth(Database& db, bool audited) {
+    db.execute(QStringLiteral(
+                   "insert into 凭证 (凭证编号,入账日期,凭证摘要,科目编码,借方金额,贷方金额,主项目编码,资产编码,制单编号,"
+                   "记账编号,审核编号) "
+                   "select i/10+1, '2024-01-15', '摘要', (select 科目编码 from (select 科目编码, row_number() over (order by 科目编码) - 1 as k from 科目) "
+                   "where k = i%25), "
+                   "case when i%2=0 then i%1000+0.25 else 0 end, case when i%2=1 then i%1000+0.25 else 0 end, "
+                   "case when i%3=0 then 'P'||(i%7) end, case when i%5=0 then 'A'||(i%4) end, '001', ?, ? "
+                   "from (with recursive n(i) as (select 0 union all select i+1 from n where i<?) select i from n)"),
+               {audited ? QVariant(QStringLiteral("001")) : QVariant(), audited ? QVariant(QStringLiteral("001")) : QVariant(),
+                kLines - 1});
+}
+
+struct Scenario {
+    QString name;
+    QStringList args; // after the command word and the path
+    bool folder = false; // the command works on a folder (the first start), not on a set's file
+};
+
+int killRuns() {
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("TAVRIN_KILL_RUNS", &ok);
+    return ok && n > 0 ? n : 3;
+}
+} // namespace
+
+class KillTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void killAtRandomMoments_data();
+    void killAtRandomMoments();
+    void diskFull();
+
+private:
+    QTemporaryDir m_seeds;
+    QRandomGenerator m_random;
+    // What the command leaves when it runs to its end, measured by a full run of it.
+    QHash<QString, QString> m_everything;
+
+    QString seedFile(const QString& scenario) const { return m_seeds.filePath(scenario + QStringLiteral(".mdb")); }
+    // "none", "all" or a description of the half state found, for the file (or folder) after a run.
+    QString stateAfter(const QString& scenario, const QString& target);
+};
+
+void KillTest::initTestCase() {
+    QVERIFY2(QFileInfo::exists(kWorker), qPrintable(kWorker));
+    const quint32 seed = qEnvironmentVariableIsSet("TAVRIN_KILL_SEED")
+                             ? quint32(qEnvironmentVariableIntValue("TAVRIN_KILL_SEED"))
+                             : QRandomGenerator::global()->generate();
+    m_random.seed(seed);
+    qInfo("kill moments from TAVRIN_KILL_SEED=%u, %d kills per command", seed, killRuns());
+    Registry reg = Registry::open(m_seeds.path());
+    for (const char* name : {"close", "post", "save"}) {
+        const QString n = QString::fromLatin1(name);
+        QVERIFY(reg.createSet({n, n, QStringLiteral("公司"), QStringLiteral("1"), QStringLiteral("2024"), QStringLiteral("4")}).ok);
+        Database db = Database::open(seedFile(n), Database::Kind::AccountSet);
+        if (n != QLatin1String("save")) seedMonth(db, n == QLatin1String("close"));
+        db.checkpoint();
+    }
+}
+
+QString KillTest::stateAfter(const QString& scenario, const QString& target) {
+    if (scenario == QLatin1String("registry")) {
+        // The next start must succeed and find a whole template, whatever the first one left.
+        try {
+            Registry reg = Registry::open(target);
+            Database tmpl = Database::open(Registry::templatePath(target), Database::Kind::AccountSet);
+            if (!tmpl.integrityProblems().isEmpty()) return QStringLiteral("damaged template");
+            const int accounts = tmpl.scalar(QStringLiteral("select count(*) from 科目")).toInt();
+            const int users = tmpl.scalar(QStringLiteral("select count(*) from 用户")).toInt();
+            return accounts == 66 && users == 1 ? QStringLiteral("all") : QStringLiteral("half template %1/%2").arg(accounts).arg(users);
+        } catch (const DbError& e) {
+            return QStringLiteral("next start fails: ") + e.message();
+        }
+    }
+    Database db = Database::open(target, Database::Kind::AccountSet);
+    const QStringList problems = db.integrityProblems();
+    if (!problems.isEmpty()) return QStringLiteral("damaged: ") + problems.join(QLatin1Char(';'));
+    if (scenario == QLatin1String("close")) {
+        const int rows = db.scalar(QStringLiteral("select count(*) from 结账 where 结账期间=1")).toInt();
+        if (rows == 0) return QStringLiteral("none");
+        const double closed = db.scalar(QStringLiteral("select sum(借方合计)-sum(贷方合计)+sum(借方合计) from 结账 where 结账期间=1")).toDouble();
+        const double lines = db.scalar(QStringLiteral("select sum(借方金额)-sum(贷方金额)+sum(借方金额) from 凭证")).toDouble();
+        return std::abs(closed - lines) < 1e-6 ? QStringLiteral("all:%1").arg(rows) : QStringLiteral("half close, %1 rows").arg(rows);
+    }
+    if (scenario == QLatin1String("post")) {
+        const int posted = db.scalar(QStringLiteral("select count(*) from 凭证 where 记账编号 is not null")).toInt();
+        return posted == 0 ? QStringLiteral("none") : posted == kLines ? QStringLiteral("all") : QStringLiteral("%1 lines posted").arg(posted);
+    }
+    const int lines = db.scalar(QStringLiteral("select count(*) from 凭证")).toInt();
+    return lines == 0 ? QStringLiteral("none") : lines == kSaveLines ? QStringLiteral("all") : QStringLiteral("%1 lines saved").arg(lines);
+}
+
+void KillTest::killAtRandomMoments_data() {
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<QStringList>("extra");
+    QTest::newRow("month close") << "close" << QStringList();
+    QTest::newRow("voucher save") << "save" << QStringList{QString::number(kSaveLines)};
+    QTest::newRow("batch post") << "post" << QStringList();
+    QTest::newRow("first start") << "registry" << QStringList();
+}
+
+void KillTest::killAtRandomMoments() {
+    QFETCH(QString, scenario);
+    QFETCH(QStringList, extra);
+    const bool folder = scenario == QLatin1String("registry");
+    // One run: a fresh copy of the seed, the command started, and killed after `delayMs` (or left alone when
+    // negative). Returns whether the command had ended by itself and the time it took from "start".
+    auto run = [&](int delayMs, QString& state, qint64& tookMs) -> bool {
+        QTemporaryDir dir;
+        const QString target = folder ? dir.path() : dir.filePath(QStringLiteral("a.mdb"));
+        if (!folder && !QFile::copy(seedFile(scenario), target)) return false;
+        QProcess p;
+        p.start(kWorker, QStringList{scenario, target} + extra);
+        if (!p.waitForStarted(10000)) return false;
+        QElapsedTimer clock;
+        while (!p.canReadLine() && p.state() == QProcess::Running) p.waitForReadyRead(50);
+        clock.start();
+        bool ended = true;
+        if (delayMs >= 0) {
+            ended = p.waitForFinished(delayMs) && p.exitStatus() == QProcess::NormalExit;
+            if (!ended) {
+                p.kill();
+                p.waitForFinished(10000);
+            }
+        } else {
+            p.waitForFinished(60000);
+        }
+        tookMs = clock.elapsed();
+        state = stateAfter(scenario, target);
+        return ended;
+    };
+
+    QString full;
+    qint64 duration = 0;
+    QVERIFY(run(-1, full, duration));
+    QVERIFY2(full.startsWith(QLatin1String("all")), qPrintable(full));
+    int midway = 0, after = 0;
+    for (int i = 0; i < killRuns(); ++i) {
+        const int delay = int(m_random.bounded(quint32(duration + duration / 10 + 1)));
+        QString state;
+        qint64 took = 0;
+        const bool ended = run(delay, state, took);
+        (ended ? after : midway) += 1;
+        QVERIFY2(state == QLatin1String("none") || state == full,
+                 qPrintable(QStringLiteral("killed after %1 ms: %2").arg(delay).arg(state)));
+        if (ended) QCOMPARE(state, full);
+    }
+    qInfo("%s: command takes %lld ms; %d kills during it, %d after it; every file sound, all or nothing written",
+          qPrintable(scenario), duration, midway, after);
+}
+
+// The disk fills while vouchers are saved: the user reads that the disk is full, every voucher is whole or
+// absent, the file stays sound, and a backup or a new set on the full disk fails without leaving half files.
+// The small file system is a tmpfs mounted in a private mount namespace; where the machine does not allow
+// one, the test says so and skips.
+void KillTest::diskFull() {
+    const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+    if (unshare.isEmpty()) QSKIP("no unshare tool to mount a small file system");
+    QTemporaryDir mountPoint;
+    QProcess p;
+    p.start(unshare, {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
+                      QStringLiteral("mount -t tmpfs -o size=3m tavrin-full \"$1\" || exit 77; exec \"$2\" diskfull \"$1\""),
+                      QStringLiteral("sh"), mountPoint.path(), kWorker});
+    if (!p.waitForStarted(10000)) QSKIP("cannot start unshare");
+    QVERIFY(p.waitForFinished(60000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    if (p.exitCode() == 77 || (out.isEmpty() && p.exitCode() != 0))
+        QSKIP(qPrintable(QStringLiteral("this machine does not allow a small file system to be mounted: ") + err.trimmed()));
+    qInfo("%s", qPrintable(out.trimmed()));
+    QVERIFY2(!out.contains(QLatin1String("FAIL")) && p.exitCode() == 0, qPrintable(out + err));
+    QVERIFY(out.count(QLatin1String("OK")) >= 7);
+}
+
+QTEST_GUILESS_MAIN(KillTest)
+#include "KillTest.moc"
