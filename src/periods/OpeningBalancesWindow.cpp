@@ -1,6 +1,6 @@
 #include "OpeningBalancesWindow.h"
 #include "platform/Amount.h"
-#include "store/Guard.h"
+#include "shell/Guard.h"
 #include <QSet>
 #include <QSqlQuery>
 
