@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QStyledItemDelegate>
 
 namespace tavrin {
@@ -143,9 +144,19 @@ bool GridView::eventFilter(QObject* watched, QEvent* event) {
                 const int k = ke->key();
                 if (k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_F3 || k == Qt::Key_Up ||
                     k == Qt::Key_Down) {
+                    const QPointer<QWidget> editor(w);
                     commitData(w);
-                    if (handleKey(k, ke->modifiers())) {
+                    if (!editor) return true;
+                    if (k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_F3) {
+                        // Closed before the handler runs: F3 opens a modal lookup, during which an editor
+                        // left open loses its focus and is destroyed; closing it again afterwards used
+                        // freed memory. Enter commits and closes the cell in any case.
                         closeEditor(w, QAbstractItemDelegate::NoHint);
+                        handleKey(k, ke->modifiers());
+                        return true;
+                    }
+                    if (handleKey(k, ke->modifiers())) {
+                        if (editor) closeEditor(editor, QAbstractItemDelegate::NoHint);
                         return true;
                     }
                 }

@@ -1,6 +1,7 @@
 #include "Messages.h"
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace tavrin {
 
@@ -27,6 +28,25 @@ void DialogMessages::error(const QString& text, const QString& title) {
 bool DialogMessages::question(const QString& text, const QString& title) {
     return QMessageBox::question(activeParent(), title, text, QMessageBox::Ok | QMessageBox::Cancel,
                                  QMessageBox::Ok) == QMessageBox::Ok;
+}
+
+SaveChoice DialogMessages::askSave(const QString& text, const QString& title) {
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, activeParent());
+    QPushButton* save = box.addButton(QStringLiteral("保存"), QMessageBox::AcceptRole);
+    QPushButton* discard = box.addButton(QStringLiteral("不保存"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+    box.setDefaultButton(save);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == save) return SaveChoice::Save;
+    if (box.clickedButton() == discard) return SaveChoice::Discard;
+    return SaveChoice::Cancel;
+}
+
+SaveChoice RecordingMessages::askSave(const QString& text, const QString& title) {
+    record(Icon::Question, text, title);
+    if (m_saveAnswers.isEmpty()) return SaveChoice::Cancel;
+    return m_saveAnswers.takeFirst();
 }
 
 bool RecordingMessages::question(const QString& text, const QString& title) {

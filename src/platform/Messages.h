@@ -8,6 +8,9 @@
 
 namespace tavrin {
 
+// The answer to "save the changes first?" when typed work would otherwise be lost.
+enum class SaveChoice { Save, Discard, Cancel };
+
 class Messages {
 public:
     enum class Icon { Information, Warning, Error, Question };
@@ -17,6 +20,8 @@ public:
     virtual void error(const QString& text, const QString& title) = 0;
     // OK/Cancel; returns true for OK.
     virtual bool question(const QString& text, const QString& title) = 0;
+    // Three buttons "保存", "不保存" and "取消"; Esc and closing the box answer Cancel.
+    virtual SaveChoice askSave(const QString& text, const QString& title) = 0;
 
     void show(Icon icon, const QString& text, const QString& title);
 };
@@ -27,6 +32,7 @@ public:
     void warning(const QString& text, const QString& title) override;
     void error(const QString& text, const QString& title) override;
     bool question(const QString& text, const QString& title) override;
+    SaveChoice askSave(const QString& text, const QString& title) override;
 };
 
 class RecordingMessages : public Messages {
@@ -40,9 +46,13 @@ public:
     void warning(const QString& text, const QString& title) override { record(Icon::Warning, text, title); }
     void error(const QString& text, const QString& title) override { record(Icon::Error, text, title); }
     bool question(const QString& text, const QString& title) override;
+    SaveChoice askSave(const QString& text, const QString& title) override;
 
     // Answers for the next questions, in order; once used up every question is answered with OK.
     void answerNext(bool ok) { m_answers.append(ok); }
+    // Answers for the next save questions (recorded with the Question icon); once used up the answer is
+    // Cancel, which changes nothing, so a test that forgets to script one sees the window stay open.
+    void answerSaveNext(SaveChoice choice) { m_saveAnswers.append(choice); }
 
     const QVector<Shown>& shown() const { return m_shown; }
     QStringList texts() const;
@@ -54,6 +64,7 @@ private:
     void record(Icon icon, const QString& text, const QString& title) { m_shown.append({icon, text, title}); }
     QVector<Shown> m_shown;
     QVector<bool> m_answers;
+    QVector<SaveChoice> m_saveAnswers;
 };
 
 } // namespace tavrin

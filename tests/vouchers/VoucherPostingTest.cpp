@@ -21,7 +21,9 @@ void store(Database& db, int number, const QDate& date) {
     b.aux[AuxAccountCode] = QStringLiteral("1002");
     b.credit = QStringLiteral("10");
     d.lines = {a, b};
-    QVERIFY(saveNewVoucher(db, d, QStringLiteral("001")).ok);
+    LoginContext writer;
+    writer.userNumber = QStringLiteral("001");
+    QVERIFY(saveNewVoucher(db, d, writer).ok);
 }
 
 // Rights are read from the user table by number, so the acting user is stored first.

@@ -1,0 +1,92 @@
+#include "VoucherBrowser.h"
+#include "VoucherBook.h"
+#include "store/Dialect.h"
+#include <algorithm>
+
+namespace tavrin {
+
+QString VoucherBrowser::querySql(const QString& conditionSql) {
+    // No ORDER BY: ordering by the month made the planner walk the month index and read every line's row
+    // from the table; the distinct triple is the index's own order when it serves the condition, and the
+    // few thousand keys are sorted here otherwise.
+    return QStringLiteral("select distinct %1, 凭证编号, 入账日期 from 凭证 where %2")
+        .arg(Dialect::monthOf(QStringLiteral("入账日期")), conditionSql);
+}
+
+QVector<VoucherKey> VoucherBrowser::find(const Database& db, const QueryCondition& c,
+                                         const std::function<void(int)>& progress) {
+    QVector<VoucherKey> found;
+    if (c.isEmpty()) return found;
+    db.forEach(querySql(c.sql), c.params, [&](const QSqlQuery& q) {
+        VoucherKey k{q.value(1).toInt(), q.value(0).toInt(), Dialect::dateFrom(q.value(2))};
+        // Lines of one voucher share their date; should an old file hold two dates, the first stands.
+        if (found.isEmpty() || !(found.last() == k)) found.append(k);
+        if (progress && found.size() % 4096 == 0) progress(int(found.size()));
+        return true;
+    });
+    std::stable_sort(found.begin(), found.end(), [](const VoucherKey& a, const VoucherKey& b) {
+        return a.month != b.month ? a.month < b.month : a.number < b.number;
+    });
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
+}
+
+bool VoucherBrowser::startQuery(QVector<VoucherKey> result) {
+    if (result.isEmpty()) return false;
+    m_result = std::move(result);
+    m_position = 0;
+    m_inQuery = true;
+    return true;
+}
+
+void VoucherBrowser::endQuery() {
+    m_inQuery = false;
+    m_result.clear();
+    m_position = 0;
+}
+
+std::optional<VoucherKey> VoucherBrowser::current() const {
+    if (!m_inQuery || m_result.isEmpty()) return std::nullopt;
+    return m_result.at(qBound(0, m_position, int(m_result.size()) - 1));
+}
+
+std::optional<VoucherKey> VoucherBrowser::move(Move m, const VoucherKey& shown) {
+    if (m_inQuery) {
+        if (m_result.isEmpty()) return std::nullopt;
+        const int last = int(m_result.size()) - 1;
+        switch (m) {
+        case Move::First: m_position = 0; break;
+        case Move::Previous: m_position = std::max(0, m_position - 1); break;
+        case Move::Next: m_position = std::min(last, m_position + 1); break;
+        case Move::Last: m_position = last; break;
+        }
+        return current();
+    }
+    const int month = shown.month;
+    std::optional<int> n;
+    switch (m) {
+    case Move::First:
+        n = firstVoucherNumber(m_db, month).value_or(1);
+        break;
+    case Move::Previous:
+        n = previousStoredNumber(m_db, month, shown.number).value_or(shown.number);
+        break;
+    case Move::Next:
+        n = nextStoredNumber(m_db, month, shown.number).value_or(shown.number);
+        break;
+    case Move::Last:
+        n = lastVoucherNumber(m_db, month);
+        break;
+    }
+    if (!n) return std::nullopt;
+    return VoucherKey{*n, month, {}};
+}
+
+std::optional<VoucherKey> VoucherBrowser::removeCurrent() {
+    if (!m_inQuery || m_result.isEmpty()) return std::nullopt;
+    m_result.removeAt(qBound(0, m_position, int(m_result.size()) - 1));
+    if (m_position > 0) --m_position;
+    return current();
+}
+
+} // namespace tavrin
