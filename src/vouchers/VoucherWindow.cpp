@@ -122,6 +122,8 @@ void VoucherWindow::buildControls() {
         connect(a, &QAction::triggered, this, [this, cap] { dispatch(cap); });
         m_actions.insert(cap, a);
     }
+    // The keyboard saves too, without leaving the lines.
+    m_actions.value(QStringLiteral("保存"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     // Printing comes with the print run; until then the button stays off.
     m_actions.value(QStringLiteral("打印"))->setEnabled(false);
 
