@@ -6,21 +6,19 @@ namespace tavrin {
 
 namespace {
 // Master tables carry no unique key on their codes; of two rows with one code the first entered names it,
-// and a repeated code never repeats a voucher line.
-const char* const kNames =
-    "left join (select 科目编码 as code, 科目名称 as name, 凭证显示 as display, min(rowid) from 科目 "
-    "group by 科目编码) k on k.code=v.科目编码 "
-    "left join (select 资产编码 as code, 资产名称 as name, min(rowid) from 资产 group by 资产编码) a "
-    "on a.code=v.资产编码 "
-    "left join (select 流量编码 as code, 流量名称 as name, min(rowid) from 流量 group by 流量编码) f "
-    "on f.code=v.流量编码 "
-    "left join (select 项目编码 as code, 项目名称 as name, min(rowid) from 项目 group by 项目编码) p "
-    "on p.code=v.主项目编码 "
-    "left join (select 项目编码 as code, 项目名称 as name, min(rowid) from 项目 group by 项目编码) s "
-    "on s.code=v.次项目编码 "
-    "left join (select 编号 as code, 用户 as name, min(rowid) from 用户 group by 编号) u1 on u1.code=v.制单编号 "
-    "left join (select 编号 as code, 用户 as name, min(rowid) from 用户 group by 编号) u2 on u2.code=v.记账编号 "
-    "left join (select 编号 as code, 用户 as name, min(rowid) from 用户 group by 编号) u3 on u3.code=v.审核编号 ";
+// and a repeated code never repeats a voucher line. Each join finds its row through the code's index.
+QString nameJoin(const char* table, const char* codeField, const char* alias, const char* lineField) {
+    return QStringLiteral("left join %1 %3 on %3.rowid=(select min(rowid) from %1 where %2=v.%4) ")
+        .arg(QString::fromUtf8(table), QString::fromUtf8(codeField), QString::fromUtf8(alias),
+             QString::fromUtf8(lineField));
+}
+
+QString nameJoins() {
+    return nameJoin("科目", "科目编码", "k", "科目编码") + nameJoin("资产", "资产编码", "a", "资产编码") +
+           nameJoin("流量", "流量编码", "f", "流量编码") + nameJoin("项目", "项目编码", "p", "主项目编码") +
+           nameJoin("项目", "项目编码", "s", "次项目编码") + nameJoin("用户", "编号", "u1", "制单编号") +
+           nameJoin("用户", "编号", "u2", "记账编号") + nameJoin("用户", "编号", "u3", "审核编号");
+}
 
 enum Field {
     FNumber,
@@ -57,11 +55,11 @@ QString selectSql(const QString& whereSql) {
     const QString where = whereSql.trimmed().isEmpty() ? QString() : QStringLiteral(" where ") + whereSql;
     return QStringLiteral("select v.凭证编号, v.入账日期, v.附件, v.凭证摘要, v.科目编码, v.借方金额, v.贷方金额, "
                           "v.入库, v.出库, v.发票, v.资产编码, v.流量编码, v.主项目编码, v.次项目编码, "
-                          "v.制单编号, v.记账编号, v.审核编号, k.name, k.display, a.name, f.name, p.name, s.name, "
-                          "u1.name, u2.name, u3.name, %1 "
+                          "v.制单编号, v.记账编号, v.审核编号, k.科目名称, k.凭证显示, a.资产名称, f.流量名称, "
+                          "p.项目名称, s.项目名称, u1.用户, u2.用户, u3.用户, %1 "
                           "from (select rowid as 行序, * from 凭证%2) v ")
                .arg(month, where) +
-           QString::fromUtf8(kNames) + QStringLiteral("order by %1, v.凭证编号, v.行序").arg(month);
+           nameJoins() + QStringLiteral("order by %1, v.凭证编号, v.行序").arg(month);
 }
 
 QString userName(const QSqlQuery& q, int name, int number) {

@@ -1,24 +1,43 @@
 #include "VoucherBrowser.h"
 #include "VoucherBook.h"
+#include "books/QueryBuilder.h"
 #include "store/Dialect.h"
 #include <algorithm>
 
 namespace tavrin {
 
-QString VoucherBrowser::querySql(const QString& conditionSql) {
-    // No ORDER BY: ordering by the month made the planner walk the month index and read every line's row
-    // from the table; the distinct triple is the index's own order when it serves the condition, and the
-    // few thousand keys are sorted here otherwise.
-    return QStringLiteral("select distinct %1, 凭证编号, 入账日期 from 凭证 where %2")
-        .arg(Dialect::monthOf(QStringLiteral("入账日期")), conditionSql);
+namespace {
+// Conditions on the date, its month and the number alone are answered from the index on (month, number,
+// date), already in order. Any other field decides the plan itself: its own index, or one pass over the
+// table. Offering the month there (or ordering by it) made the planner walk the month index and fetch
+// every line from the table, twice the cost of that pass.
+bool onlyDateAndNumber(const QString& conditionSql, const QVector<QueryField>& fields) {
+    for (const QueryField& f : fields)
+        if (f.name != QStringLiteral("入账日期") && f.name != QStringLiteral("凭证编号") &&
+            conditionSql.contains(f.name))
+            return false;
+    return true;
+}
+} // namespace
+
+QString VoucherBrowser::querySql(const QString& conditionSql, bool byMonthIndex) {
+    // No ORDER BY: the few thousand keys are sorted here.
+    if (byMonthIndex)
+        return QStringLiteral("select distinct 凭证编号, 入账日期, %1 from 凭证 where %2")
+            .arg(Dialect::monthOf(QStringLiteral("入账日期")), conditionSql);
+    return QStringLiteral("select distinct 凭证编号, 入账日期 from 凭证 where %1").arg(conditionSql);
 }
 
 QVector<VoucherKey> VoucherBrowser::find(const Database& db, const QueryCondition& c,
                                          const std::function<void(int)>& progress) {
     QVector<VoucherKey> found;
     if (c.isEmpty()) return found;
-    db.forEach(querySql(c.sql), c.params, [&](const QSqlQuery& q) {
-        VoucherKey k{q.value(1).toInt(), q.value(0).toInt(), Dialect::dateFrom(q.value(2))};
+    const bool byMonth = onlyDateAndNumber(c.sql, voucherQueryFields(db));
+    db.forEach(querySql(c.sql, byMonth), c.params, [&](const QSqlQuery& q) {
+        VoucherKey k;
+        k.number = q.value(0).toInt();
+        k.date = Dialect::dateFrom(q.value(1));
+        k.month = byMonth ? q.value(2).toInt() : k.date.month();
         // Lines of one voucher share their date; should an old file hold two dates, the first stands.
         if (found.isEmpty() || !(found.last() == k)) found.append(k);
         if (progress && found.size() % 4096 == 0) progress(int(found.size()));

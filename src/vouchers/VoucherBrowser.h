@@ -47,9 +47,10 @@ public:
     // is next. Returns it; none when the result is now empty or outside query mode.
     std::optional<VoucherKey> removeCurrent();
 
-    // The statement a query runs (also checked against the query plan): one row per voucher, served in
-    // month and number order by the index on (month, number, date) when the condition allows.
-    static QString querySql(const QString& conditionSql);
+    // The statement a query runs (also checked against the query plan): number and date of each voucher,
+    // and with byMonthIndex also the month, served in order by the index on (month, number, date). That
+    // form is taken when the condition names no field but the date and the number.
+    static QString querySql(const QString& conditionSql, bool byMonthIndex);
 
 private:
     const Database& m_db;

@@ -627,7 +627,7 @@ void VoucherBookTest::voucherQueryReadsTheCoveringIndex() {
     for (bool analyzed : {false, true}) {
         if (analyzed) f.db().execute("ANALYZE");
         QStringList plan;
-        f.db().forEach(QStringLiteral("explain query plan ") + VoucherBrowser::querySql(month + QStringLiteral(">=?")),
+        f.db().forEach(QStringLiteral("explain query plan ") + VoucherBrowser::querySql(month + QStringLiteral(">=?"), true),
                        {1}, [&](const QSqlQuery& q) {
                            plan << q.value(3).toString();
                            return true;

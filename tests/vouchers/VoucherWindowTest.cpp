@@ -93,6 +93,7 @@ private slots:
     void unsavedLinesAskBeforeClosingOrMoving_data();
     void unsavedLinesAskBeforeClosingOrMoving();
     void amountsBalanceNamesAndRows();
+    void monthClosedMeanwhileRefusesTheSave();
 };
 
 void VoucherWindowTest::typeSavePostAudit() {
@@ -822,6 +823,26 @@ void VoucherWindowTest::amountsBalanceNamesAndRows() {
     QCOMPARE(child<QLabel>(w, "条件透明标签")->text(), QString());
     QCOMPARE(w.lineGrid().text(4, LineCredit), QStringLiteral("1,300.5"));
     QVERIFY(w.isModified());
+}
+
+void VoucherWindowTest::monthClosedMeanwhileRefusesTheSave() {
+    // Fault: a copy typing while another copy closed January saved its voucher into the closed month.
+    AccountSetFixture f;
+    VoucherWindow w(f.ctx());
+    w.show();
+    type(w, 1, LineAccount, QStringLiteral("库存现金"));
+    type(w, 1, LineDebit, QStringLiteral("40"));
+    type(w, 2, LineAccount, QStringLiteral("银行存款"));
+    type(w, 2, LineCredit, QStringLiteral("40"));
+    {
+        Database other = Database::open(f.db().path(), Database::Kind::AccountSet);
+        other.execute("insert into 结账 (科目编码, 借方合计, 贷方合计, 结账期间) values ('1001', 0, 0, 1)");
+    }
+    w.dispatch(QStringLiteral("保存"));
+    QCOMPARE(f.messages().lastText(),
+             QStringLiteral("1月已在本窗口打开后被结账(可能是其他电脑上的用户),不能再保存凭证。请关闭凭证窗口后重新打开。"));
+    QCOMPARE(f.db().scalar("select count(*) from 凭证").toInt(), 0);
+    QCOMPARE(w.lineGrid().text(2, LineCredit), QStringLiteral("40")); // the typed lines stay
 }
 
 QTEST_MAIN(VoucherWindowTest)
