@@ -36,7 +36,7 @@ double floorMs(Database& db) {
     t.start();
     double sink = 0;
     for (const Closing::Group& g : Closing::groups())
-        db.forEach(Closing::groupSelectSql(g), {kMonth}, [&](const QSqlQuery& q) {
+        db.forEach(Closing::groupSelectSql(db, g), {kMonth}, [&](const QSqlQuery& q) {
             sink += q.value(4).toDouble();
             return true;
         });

@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
     generate(db);
     std::printf("generated %d voucher lines in %.0f ms\n", db.scalar("select count(*) from 凭证").toInt(),
                 gen.nsecsElapsed() / 1e6);
-    const QString month = Dialect::monthOf(QStringLiteral("入账日期"));
+    const QString month = db.dialect().monthOf(QStringLiteral("入账日期"));
 
     // Save a new 50-line voucher: validation, duplicate test and inserts, against the bare inserts.
     int number = 1000;
@@ -229,7 +229,7 @@ int main(int argc, char** argv) {
     double worstRatio = 0, slowest = 0;
     for (const auto& c : conditions) {
         const FragmentResult r = buildFragment(QString::fromUtf8(c.field), QString::fromUtf8(c.op),
-                                               QString::fromUtf8(c.value), fields);
+                                               QString::fromUtf8(c.value), fields, ydb.dialect());
         if (!r.fragment) qFatal("bad condition %s", c.field);
         const QueryCondition cond = joinFragments({*r.fragment});
         int found = 0;

@@ -38,8 +38,8 @@ FragmentResult failure(const QString& why) {
     return {std::nullopt, why};
 }
 
-FragmentResult periodFragment(const QString& op, const QString& v) {
-    const QString month = Dialect::monthOf(QStringLiteral("入账日期"));
+FragmentResult periodFragment(const Dialect& dialect, const QString& op, const QString& v) {
+    const QString month = dialect.monthOf(QStringLiteral("入账日期"));
     const QString shown = QStringLiteral("month(入账日期)");
     const QString badMonth = QStringLiteral("期间应为1到12的月份");
     if (op == kContains) {
@@ -87,7 +87,7 @@ FragmentResult periodFragment(const QString& op, const QString& v) {
             {}};
 }
 
-FragmentResult dateFragment(const QString& f, const QString& op, const QString& v) {
+FragmentResult dateFragment(const Dialect&, const QString& f, const QString& op, const QString& v) {
     if (op == kContains) {
         // A year, a month or a day: every date inside it.
         const auto m =
@@ -120,11 +120,11 @@ FragmentResult dateFragment(const QString& f, const QString& op, const QString& 
             {}};
 }
 
-FragmentResult numberFragment(const QString& f, const QString& op, const QString& v) {
+FragmentResult numberFragment(const Dialect& dialect, const QString& f, const QString& op, const QString& v) {
     if (op == kContains)
         return {QueryFragment{f,
                               f + QStringLiteral(" like '%") + v + "%'",
-                              Dialect::containsCondition(QStringLiteral("cast(%1 as text)").arg(f)),
+                              dialect.containsCondition(QStringLiteral("cast(%1 as text)").arg(f)),
                               {Dialect::containsPattern(v)}},
                 {}};
     bool ok = false;
@@ -133,11 +133,11 @@ FragmentResult numberFragment(const QString& f, const QString& op, const QString
     return {QueryFragment{f, f + op + v.trimmed(), f + op + QStringLiteral("?"), {n}}, {}};
 }
 
-FragmentResult textFragment(const QString& f, const QString& op, const QString& v) {
+FragmentResult textFragment(const Dialect& dialect, const QString& f, const QString& op, const QString& v) {
     if (op == kContains)
         return {QueryFragment{f,
                               f + QStringLiteral(" like '%") + v + "%'",
-                              Dialect::containsCondition(f),
+                              dialect.containsCondition(f),
                               {Dialect::containsPattern(v)}},
                 {}};
     const int n = int(v.size());
@@ -159,7 +159,7 @@ FragmentResult textFragment(const QString& f, const QString& op, const QString& 
 
 QVector<QueryField> voucherQueryFields(const Database& db) {
     QVector<QueryField> out;
-    db.forEach(QStringLiteral("select name, type from pragma_table_info('凭证') order by cid"), {},
+    db.forEach(db.dialect().listColumnsSql(), {QStringLiteral("凭证")},
                [&](const QSqlQuery& q) {
                    const QString name = q.value(0).toString();
                    const QString type = q.value(1).toString().toUpper();
@@ -189,17 +189,8 @@ QStringList operatorsFor(FieldClass c) {
     return ops;
 }
 
-std::optional<int> lookupKindFor(const QString& fieldName) {
-    static const QStringList kinds = {QStringLiteral("资产编码"), QStringLiteral("流量编码"),
-                                      QStringLiteral("主项目编码"), QStringLiteral("次项目编码"),
-                                      QStringLiteral("科目编码")};
-    const int i = int(kinds.indexOf(fieldName));
-    if (i < 0) return std::nullopt;
-    return i + 1;
-}
-
 FragmentResult buildFragment(const QString& field, const QString& op, const QString& value,
-                             const QVector<QueryField>& fields) {
+                             const QVector<QueryField>& fields, const Dialect& dialect) {
     const QString incomplete = QStringLiteral("请输入完整的查询条件.");
     if (field.isEmpty() || op.isEmpty() || value.isEmpty()) return failure(incomplete);
     const bool known =
@@ -207,16 +198,16 @@ FragmentResult buildFragment(const QString& field, const QString& op, const QStr
         std::any_of(fields.begin(), fields.end(), [&](const QueryField& f) { return f.name == field; });
     const FieldClass c = fieldClassOf(field, fields);
     if (!known || !operatorsFor(c).contains(op)) return failure(incomplete);
-    if (field == kPeriodField) return periodFragment(op, value);
+    if (field == kPeriodField) return periodFragment(dialect, op, value);
     switch (c) {
     case FieldClass::Date:
-        return dateFragment(field, op, value);
+        return dateFragment(dialect, field, op, value);
     case FieldClass::Number:
-        return numberFragment(field, op, value);
+        return numberFragment(dialect, field, op, value);
     case FieldClass::Text:
         break;
     }
-    return textFragment(field, op, value);
+    return textFragment(dialect, field, op, value);
 }
 
 QueryCondition joinFragments(const QVector<QueryFragment>& fragments) {

@@ -25,8 +25,6 @@ QVector<QueryField> voucherQueryFields(const Database& db);
 // The class of a name among the given fields; unknown names and "期间" are text.
 FieldClass fieldClassOf(const QString& name, const QVector<QueryField>& fields);
 QStringList operatorsFor(FieldClass c);
-// "资产编码" 1, "流量编码" 2, "主项目编码" 3, "次项目编码" 4, "科目编码" 5; none for any other name.
-std::optional<int> lookupKindFor(const QString& fieldName);
 
 struct QueryFragment {
     QString field;
@@ -43,7 +41,7 @@ struct FragmentResult {
 // Builds one comparison. The field must be "期间" or one of the given fields, and the operator one offered
 // for its class; the value is bound, never put into the SQL text.
 FragmentResult buildFragment(const QString& field, const QString& op, const QString& value,
-                             const QVector<QueryField>& fields);
+                             const QVector<QueryField>& fields, const Dialect& dialect);
 
 // Joins fragments with " and " (the readable text) and "(...) and (...)" (the SQL).
 QueryCondition joinFragments(const QVector<QueryFragment>& fragments);

@@ -135,7 +135,7 @@ void QueryDialog::fillOperators() {
 void QueryDialog::addCondition() {
     const QString field = m_field->currentIndex() >= 0 ? m_field->currentText() : QString();
     const QString op = m_operator->currentIndex() >= 0 ? m_operator->currentText() : QString();
-    const FragmentResult r = buildFragment(field, op, m_value->text(), m_fields);
+    const FragmentResult r = buildFragment(field, op, m_value->text(), m_fields, m_ctx.db().dialect());
     if (!r.fragment) {
         m_ctx.messages.information(r.error, kHint);
         return;
@@ -170,7 +170,7 @@ void QueryDialog::runQuery() {
 
 void QueryDialog::valueKeyPressed(int key) {
     if (m_field->currentIndex() >= 0)
-        if (const auto kind = lookupKindFor(m_field->currentText())) m_ctx.login.lookupKind = *kind;
+        if (const int kind = lookupKindForField(m_field->currentText())) m_ctx.login.lookupKind = kind;
     if (key == Qt::Key_F3) openLookup();
 }
 

@@ -46,15 +46,23 @@ QString sheetCellName(int row, int column) {
 
 Outcome exportGrid(const GridModel& grid, const QString& title, int columnCount, Desktop& desktop) {
     const int n = columnCount < 0 ? grid.columns() : std::min(columnCount, grid.columns());
-    QVector<QStringList> rows;
-    rows.reserve(grid.rows());
-    for (int r = 0; r < grid.rows(); ++r) {
-        QStringList row;
-        row.reserve(n);
-        for (int c = 0; c < n; ++c)
-            row.append(grid.text(r, c));
-        rows.append(row);
+    // A grid showing report rows hands them over as they are; a grid of typed text is read into rows of the
+    // same kind first, so both reach the workbook through one writer (amounts as numbers, codes as text).
+    ReportRows typed;
+    if (!grid.report()) {
+        QVector<ReportColumn> columns(n);
+        for (int c = 0; c < n; ++c) columns[c] = {grid.text(0, c), grid.columnKind(c), true};
+        typed = ReportRows(columns);
+        typed.reserve(grid.rows());
+        for (int r = 1; r < grid.rows(); ++r) {
+            const int i = typed.addRow();
+            for (int c = 0; c < n; ++c) {
+                const QString t = grid.text(r, c);
+                if (!t.isEmpty()) typed.set(i, c, t);
+            }
+        }
     }
+    const ReportRows& rows = grid.report() ? *grid.report() : typed;
 
     // Each export gets a folder of its own, so the workbook keeps the plain title as its name and a second
     // export of the same grid never meets the first one, which may still be open in the spreadsheet program.
@@ -71,7 +79,7 @@ Outcome exportGrid(const GridModel& grid, const QString& title, int columnCount,
     folder.setAutoRemove(false); // the workbook must outlive this call: the user looks at it afterwards
     const QString path = folder.filePath(fileNameFor(title));
     try {
-        writeWorkbook(path, title, rows);
+        writeWorkbook(path, title, rows, n);
     } catch (const SpreadsheetError& e) {
         QDir(folder.path()).removeRecursively();
         return Outcome::refusal(e.message(), kErrorTitle);

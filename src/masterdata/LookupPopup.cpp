@@ -51,8 +51,8 @@ QVector<LookupPick> lookupRows(const Database& db, int kind, const QString& text
     QString sql = QStringLiteral("select %1, %2 from %3").arg(code, name, QString::fromUtf8(t->table));
     Params params;
     if (!showAll) {
-        sql += QStringLiteral(" where ") + Dialect::containsCondition(code) + QStringLiteral(" or ") +
-               Dialect::containsCondition(name);
+        sql += QStringLiteral(" where ") + db.dialect().containsCondition(code) + QStringLiteral(" or ") +
+               db.dialect().containsCondition(name);
         params << Dialect::containsPattern(text) << Dialect::containsPattern(text);
     }
     sql += QStringLiteral(" order by ") + code;

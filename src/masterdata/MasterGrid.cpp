@@ -126,7 +126,7 @@ QString MasterGrid::searchSql(const QString& text, Params& params) const {
         } else if (!m_desc.search.fields.isEmpty()) {
             QStringList likes;
             for (const QString& f : m_desc.search.fields) {
-                likes << Dialect::containsCondition(f);
+                likes << m_db.dialect().containsCondition(f);
                 params << pattern;
             }
             where << QLatin1Char('(') + likes.join(QStringLiteral(" or ")) + QLatin1Char(')');

@@ -13,11 +13,7 @@ QStringList rightsOffered(const QString& ownRight) {
     return ladder.mid(0, rightLevel(ownRight));
 }
 
-QString rightOfUser(const Database& db, const QString& userNumber) {
-    return db
-        .scalar(QStringLiteral("select 权限 from 用户 where 编号=? order by rowid limit 1"), {userNumber})
-        .toString();
-}
+QString rightOfUser(const Database& db, const QString& userNumber) { return storedRight(db, userNumber); }
 
 QString nextUserNumber(const Database& db) {
     qint64 highest = 0;
@@ -37,7 +33,7 @@ QString nextUserNumber(const Database& db) {
 
 QVector<UserRow> listUsers(const Database& db) {
     QVector<UserRow> users;
-    db.forEach(QStringLiteral("select rowid, 编号, 用户, 权限 from 用户 order by rowid"), {},
+    db.forEach(QStringLiteral("select %1, 编号, 用户, 权限 from 用户 order by %1").arg(db.dialect().rowOrder()), {},
                [&](const QSqlQuery& q) {
                    users.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
                                  q.value(3).toString()});
@@ -67,13 +63,13 @@ Outcome deleteUser(Database& db, const QString& actingNumber, std::optional<qint
         return Outcome::refusal(QStringLiteral("权限不够"), QStringLiteral("注意"));
     if (!id) return Outcome::success();
     Transaction tx(db, Transaction::Mode::Immediate);
-    const QString right = db.scalar(QStringLiteral("select 权限 from 用户 where rowid=?"), {*id}).toString();
+    const QString right = db.scalar(QStringLiteral("select 权限 from 用户 where %1=?").arg(db.dialect().rowOrder()), {*id}).toString();
     if (right == kAudit &&
         db.scalar(QStringLiteral("select count(*) from 用户 where 权限=?"), {kAudit}).toInt() <= 1)
         return Outcome::refusal(
             QStringLiteral("这是最后一个有审核权限的用户，删除后将无人能审核、结账和管理用户，不能删除"),
             QStringLiteral("系统消息"), Messages::Icon::Warning);
-    db.execute(QStringLiteral("delete from 用户 where rowid=?"), {*id});
+    db.execute(QStringLiteral("delete from 用户 where %1=?").arg(db.dialect().rowOrder()), {*id});
     tx.commit();
     return Outcome::success();
 }

@@ -1,6 +1,6 @@
 #include "MonthClosing.h"
 #include "masterdata/Users.h"
-#include "store/Dialect.h"
+#include "store/Rights.h"
 #include "store/Registry.h"
 
 namespace tavrin::Closing {
@@ -8,8 +8,8 @@ namespace tavrin::Closing {
 namespace {
 const QString kTitle = QStringLiteral("系统消息");
 
-QString monthIs() {
-    return Dialect::monthOf(QStringLiteral("入账日期")) + QStringLiteral("=?");
+QString monthIs(const Database& db) {
+    return db.dialect().monthOf(QStringLiteral("入账日期")) + QStringLiteral("=?");
 }
 
 QString presence(const char* field, bool present) {
@@ -57,20 +57,20 @@ const QVector<Group>& groups() {
     return all;
 }
 
-QString groupSelectSql(const Group& g) {
+QString groupSelectSql(const Database& db, const Group& g) {
     return QStringLiteral("select ") + groupColumns(g) + QStringLiteral(" from 凭证 where ") +
-           groupCondition(g) + QStringLiteral(" and ") + monthIs() + groupBy(g);
+           groupCondition(g) + QStringLiteral(" and ") + monthIs(db) + groupBy(g);
 }
 
-QString groupInsertSql(const Group& g) {
+QString groupInsertSql(const Database& db, const Group& g) {
     return QStringLiteral("insert into 结账 "
                           "(科目编码,资产编码,主项目编码,次项目编码,借方合计,贷方合计,入库合计,出库合计,"
                           "结账期间) select ") +
            groupColumns(g) + QStringLiteral(",? from 凭证 where ") + groupCondition(g) +
-           QStringLiteral(" and ") + monthIs() + groupBy(g);
+           QStringLiteral(" and ") + monthIs(db) + groupBy(g);
 }
 
-QString monthCheckSql() {
+QString monthCheckSql(const Database& db) {
     // The lines the groups will condense are counted with the groups' own conditions, beside all lines of
     // the month: a line outside every group would silently drop its money from the books.
     QStringList conditions;
@@ -78,17 +78,17 @@ QString monthCheckSql() {
         conditions << QStringLiteral("(") + groupCondition(g) + QStringLiteral(")");
     return QStringLiteral("select count(*),total(case when 审核编号 is null then 1 else 0 end),"
                           "total(case when %1 then 1 else 0 end) from 凭证 where %2")
-        .arg(conditions.join(QStringLiteral(" or ")), monthIs());
+        .arg(conditions.join(QStringLiteral(" or ")), monthIs(db));
 }
 
 Outcome checkRight(const Database& db, const QString& userNumber) {
-    if (rightOfUser(db, userNumber) != QStringLiteral("审核"))
+    if (!userMay(db, userNumber, QStringLiteral("审核")))
         return Outcome::refusal(QStringLiteral("权限不够"), kTitle, Messages::Icon::Information);
     return Outcome::success();
 }
 
 Outcome checkClosable(const Database& db, int period) {
-    const QVector<DbRow> counts = db.query(monthCheckSql(), {period});
+    const QVector<DbRow> counts = db.query(monthCheckSql(db), {period});
     const DbRow row = counts.isEmpty() ? DbRow() : counts.first();
     const int lines = row.value(0).toInt();
     const int unaudited = int(row.number(1));
@@ -118,7 +118,7 @@ Outcome closeMonth(Database& db, int period, int startPeriod, const Progress& pr
 
     if (progress) progress(0);
     for (const Group& g : groups()) {
-        db.execute(groupInsertSql(g), {period, period});
+        db.execute(groupInsertSql(db, g), {period, period});
         if (progress) progress(g.progressAfter);
     }
     tx.commit();

@@ -24,11 +24,11 @@ constexpr int kProgressMaximum = 80;
 
 // The grouped select of one group over the month bound as its only parameter (used as the floor in the
 // benchmark and to check the query plan).
-QString groupSelectSql(const Group& g);
+QString groupSelectSql(const Database& db, const Group& g);
 // The same select written straight into 结账; parameters: the month, twice.
-QString groupInsertSql(const Group& g);
+QString groupInsertSql(const Database& db, const Group& g);
 // Counts the month's lines, those without an audit mark and those the groups take in; parameter: the month.
-QString monthCheckSql();
+QString monthCheckSql(const Database& db);
 
 using Progress = std::function<void(int position)>;
 

@@ -21,6 +21,16 @@ static QString groupThousands(const QString& digits) {
     return out;
 }
 
+QString reportAmountText(double v) {
+    double r = round2(v);
+    if (r == 0) r = 0; // no "-0.00"
+    const QString fixed = QString::number(std::fabs(r), 'f', 2);
+    const int dot = fixed.indexOf(QLatin1Char('.'));
+    QString text = groupThousands(fixed.left(dot)) + fixed.mid(dot);
+    if (r < 0) text.prepend(QLatin1Char('-'));
+    return text;
+}
+
 QString amountText(double v) {
     const double r = round2(v);
     QString fixed = QString::number(std::fabs(r), 'f', 2);

@@ -25,6 +25,9 @@ QString amountText(double v);
 // Removes every "," and blanks and reads the rest (full-width digits, "，" and "．" as their ASCII forms); an empty or unreadable text is 0 (ok tells which).
 double parseAmountText(const QString& text, bool* ok = nullptr);
 
+// Books, statements and tables: thousands separated by ",", exactly two decimals ("1,234.50", "-0.30").
+QString reportAmountText(double v);
+
 // Printed vouchers: exactly two decimals, and nothing at all for a zero amount.
 QString printAmountText(double v);
 

@@ -23,6 +23,10 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     case Qt::BackgroundRole: {
         auto it = m_background.constFind(key(r, c));
         if (it != m_background.constEnd()) return *it;
+        if (m_report && r > 0) {
+            const QColor rowColor = m_report->background(r - 1);
+            if (rowColor.isValid()) return rowColor;
+        }
         return {};
     }
     case Qt::FontRole: {
@@ -79,7 +83,49 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
     return f;
 }
 
+ColumnKind GridModel::columnKind(int c) const {
+    if (m_report && c >= 0 && c < m_report->columnCount()) return m_report->columns().at(c).kind;
+    return m_columnKinds.value(c, ColumnKind::Text);
+}
+
+void GridModel::setReport(ReportRows rows) {
+    beginResetModel();
+    const int columns = rows.columnCount();
+    m_cells.resize(1);
+    m_cells[0] = Row(columns);
+    for (int c = 0; c < columns; ++c) {
+        const ReportColumn& col = rows.columns().at(c);
+        m_cells[0][c] = col.title;
+        if (col.kind == ColumnKind::Amount || col.kind == ColumnKind::Quantity)
+            m_alignment.insert(c, Qt::AlignRight | Qt::AlignVCenter);
+        else
+            m_alignment.remove(c);
+    }
+    m_columns = columns;
+    m_background.clear();
+    m_fonts.clear();
+    m_report = std::make_unique<ReportRows>(std::move(rows));
+    endResetModel();
+    emit headerDataChanged(Qt::Horizontal, 0, std::max(0, m_columns - 1));
+}
+
+void GridModel::materialize() {
+    if (!m_report) return;
+    for (int c = 0; c < m_report->columnCount(); ++c) m_columnKinds.insert(c, m_report->columns().at(c).kind);
+    m_cells.reserve(m_report->rowCount() + 1);
+    for (int r = 0; r < m_report->rowCount(); ++r) {
+        Row row(m_columns);
+        for (int c = 0; c < m_columns; ++c) row[c] = m_report->text(r, c);
+        const QColor color = m_report->background(r);
+        if (color.isValid())
+            for (int c = 0; c < m_columns; ++c) m_background.insert(key(r + 1, c), color);
+        m_cells.append(std::move(row));
+    }
+    m_report.reset();
+}
+
 void GridModel::setRowCount(int n) {
+    materialize();
     n = std::max(n, 1);
     if (n == rows()) return;
     if (n > rows()) {
@@ -94,6 +140,7 @@ void GridModel::setRowCount(int n) {
 }
 
 void GridModel::setColumnCount(int n) {
+    materialize();
     n = std::max(n, 0);
     if (n == m_columns) return;
     if (n > m_columns) {
@@ -118,6 +165,7 @@ void GridModel::setHeader(const QStringList& captions) {
 
 void GridModel::setBody(const QVector<Row>& body) {
     beginResetModel();
+    m_report.reset();
     m_cells.resize(1);
     m_cells.reserve(body.size() + 1);
     for (const Row& r : body) {
@@ -133,6 +181,7 @@ void GridModel::setBody(const QVector<Row>& body) {
 void GridModel::appendRow(const Row& cells) { insertRowAt(rows(), cells); }
 
 void GridModel::insertRowAt(int r, const Row& cells) {
+    materialize();
     r = std::clamp(r, 1, rows());
     beginInsertRows({}, r, r);
     Row row = cells;
@@ -146,6 +195,7 @@ void GridModel::removeRowAt(int r) { removeRowRange(r, 1); }
 
 void GridModel::removeRowRange(int first, int count) {
     if (first < 1 || count <= 0 || first >= rows()) return;
+    materialize();
     count = std::min(count, rows() - first);
     beginRemoveRows({}, first, first + count - 1);
     m_cells.remove(first, count);
@@ -175,15 +225,25 @@ void GridModel::shiftCellAttributes(int fromRow, int delta) {
 
 QString GridModel::text(int r, int c) const {
     if (r < 0 || r >= rows() || c < 0 || c >= m_columns) return {};
+    if (m_report && r > 0) return m_report->text(r - 1, c);
     return m_cells.at(r).at(c);
 }
 
-GridModel::Row GridModel::rowCells(int r) const { return r >= 0 && r < rows() ? m_cells.at(r) : Row(m_columns); }
+GridModel::Row GridModel::rowCells(int r) const {
+    if (r < 0 || r >= rows()) return Row(m_columns);
+    if (m_report && r > 0) {
+        Row row(m_columns);
+        for (int c = 0; c < m_columns; ++c) row[c] = m_report->text(r - 1, c);
+        return row;
+    }
+    return m_cells.at(r);
+}
 
 double GridModel::number(int r, int c) const { return parseAmountText(text(r, c)); }
 
 void GridModel::setText(int r, int c, const QString& t) {
     if (r < 0 || c < 0 || c >= m_columns) return;
+    materialize();
     if (r >= rows()) setRowCount(r + 1);
     m_cells[r][c] = t;
     const QModelIndex i = index(r, c);
@@ -194,6 +254,7 @@ void GridModel::setText(int r, int c, const QString& t) {
 void GridModel::setNumber(int r, int c, double v) { setText(r, c, numberText(v)); }
 
 void GridModel::setBackground(int r, int c, const QColor& color) {
+    materialize();
     if (color.isValid())
         m_background.insert(key(r, c), color);
     else

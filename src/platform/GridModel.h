@@ -1,6 +1,7 @@
 #pragma once
 // The grid of every task window: rows of text cells, row 0 being the header row.
 // Program writes (setText, setNumber, setBody...) never emit cellEdited; only edits made by the user do.
+#include "ReportRows.h"
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QFont>
@@ -8,6 +9,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QVector>
+#include <memory>
 #include <optional>
 
 namespace tavrin {
@@ -27,7 +29,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    int rows() const { return int(m_cells.size()); }
+    int rows() const { return m_report ? m_report->rowCount() + 1 : int(m_cells.size()); }
     int columns() const { return m_columns; }
     void setRowCount(int n);
     void setColumnCount(int n);
@@ -37,6 +39,16 @@ public:
 
     // Replaces rows 1.. with the given rows in one reset; row 0 stays.
     void setBody(const QVector<Row>& rows);
+    // Shows report rows as they are, without copying them: the column titles become row 0, amount and
+    // quantity columns are right-aligned, and row colours come with the rows. Any later write to a cell
+    // turns the grid back into plain text cells first.
+    void setReport(ReportRows rows);
+    // The rows shown, while the grid shows a report untouched; null otherwise.
+    const ReportRows* report() const { return m_report.get(); }
+
+    // What a text column holds, so the workbook export can write amounts as numbers and codes as text.
+    void setColumnKind(int c, ColumnKind kind) { m_columnKinds.insert(c, kind); }
+    ColumnKind columnKind(int c) const;
     void appendRow(const Row& cells = {});
     void insertRowAt(int r, const Row& cells = {});
     void removeRowAt(int r);
@@ -75,6 +87,8 @@ signals:
 private:
     static qint64 key(int r, int c) { return (qint64(r) << 20) | c; }
     void shiftCellAttributes(int fromRow, int delta);
+    // Copies a shown report into text cells, before a write changes them.
+    void materialize();
 
     QVector<Row> m_cells;
     int m_columns = 0;
@@ -85,6 +99,8 @@ private:
     QHash<int, Qt::Alignment> m_alignment;
     QHash<qint64, QColor> m_background;
     QHash<qint64, QFont> m_fonts;
+    QHash<int, ColumnKind> m_columnKinds;
+    std::unique_ptr<ReportRows> m_report;
 };
 
 } // namespace tavrin

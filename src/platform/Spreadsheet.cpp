@@ -1,4 +1,5 @@
 #include "Spreadsheet.h"
+#include "Amount.h"
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -507,11 +508,27 @@ QString sheetNumberText(double v) {
 }
 
 void writeWorkbook(const QString& path, const QString& title, const QVector<QStringList>& rows) {
+    int columns = 0;
+    for (const QStringList& row : rows) columns = std::max(columns, int(row.size()));
+    QVector<ReportColumn> cols(columns);
+    if (!rows.isEmpty())
+        for (int c = 0; c < rows.first().size(); ++c) cols[c].title = rows.first().at(c);
+    ReportRows report(cols);
+    report.reserve(int(rows.size()));
+    for (qsizetype r = 1; r < rows.size(); ++r) {
+        const int i = report.addRow();
+        for (int c = 0; c < rows.at(r).size(); ++c) report.setText(i, c, rows.at(r).at(c));
+    }
+    writeWorkbook(path, title, report);
+}
+
+void writeWorkbook(const QString& path, const QString& title, const ReportRows& rows, int columnLimit) {
     const auto fail = [&](const QString& why) {
         QFile::remove(path);
         return SpreadsheetError(QStringLiteral("无法写入Excel文件“%1”：%2").arg(displayName(path), why));
     };
-    if (rows.size() > LXW_ROW_MAX) throw fail(QStringLiteral("行数超过工作表的上限。"));
+    if (rows.rowCount() + 1 > int(LXW_ROW_MAX)) throw fail(QStringLiteral("行数超过工作表的上限。"));
+    const int columns = columnLimit < 0 ? rows.columnCount() : std::min(columnLimit, rows.columnCount());
 
     const QByteArray file = QFile::encodeName(path);
     const QByteArray titleText = title.toUtf8();
@@ -527,13 +544,27 @@ void writeWorkbook(const QString& path, const QString& title, const QVector<QStr
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
     if (!sheet && error == LXW_NO_ERROR) error = LXW_ERROR_MEMORY_MALLOC_FAILED;
 
-    for (qsizetype r = 0; r < rows.size() && error == LXW_NO_ERROR; ++r) {
-        const QStringList& row = rows.at(r);
-        if (row.size() > LXW_COL_MAX) error = LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE;
-        for (qsizetype c = 0; c < row.size() && error == LXW_NO_ERROR; ++c) {
-            if (row.at(c).isEmpty()) continue;
-            const QByteArray text = row.at(c).toUtf8();
-            error = worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), text.constData(), nullptr);
+    lxw_format* amountFormat = workbook_add_format(workbook);
+    if (amountFormat) format_set_num_format(amountFormat, "#,##0.00");
+    if (columns > LXW_COL_MAX) error = LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE;
+    const auto writeText = [&](int r, int c, const QString& t) {
+        if (t.isEmpty()) return;
+        const QByteArray text = t.toUtf8();
+        error = worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), text.constData(), nullptr);
+    };
+    for (int c = 0; c < columns && error == LXW_NO_ERROR; ++c) writeText(0, c, rows.columns().at(c).title);
+    for (int r = 0; r < rows.rowCount() && error == LXW_NO_ERROR; ++r) {
+        for (int c = 0; c < columns && error == LXW_NO_ERROR; ++c) {
+            const ColumnKind kind = rows.columns().at(c).kind;
+            const bool numeric = kind == ColumnKind::Amount || kind == ColumnKind::Quantity;
+            if (numeric && rows.isNumber(r, c)) {
+                // A zero the book leaves blank stays blank in the workbook too.
+                if (rows.text(r, c).isEmpty()) continue;
+                error = worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(c), kind == ColumnKind::Amount ? round2(rows.number(r, c)) : rows.number(r, c),
+                                               amountFormat);
+            } else {
+                writeText(r + 1, c, rows.text(r, c));
+            }
         }
     }
     // Closing also frees the workbook, so it runs even after a failed cell.

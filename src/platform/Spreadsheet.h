@@ -1,6 +1,7 @@
 #pragma once
 // Workbooks on disk: writing a new .xlsx of text cells, and reading the first sheet of an .xls or .xlsx as
 // text. Everything crosses as text; formats, widths and colours are neither written nor read.
+#include "ReportRows.h"
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -19,9 +20,13 @@ private:
     QString m_message;
 };
 
-// Writes rows (row 0 to sheet row 1, cell i to sheet column i + 1) into a new workbook of one sheet, every
-// cell as a text cell; empty cells stay blank. The workbook's title property is title. Throws
-// SpreadsheetError.
+// Writes report rows into a new workbook of one sheet: the column titles in sheet row 1, row i in sheet row
+// i + 2, column c in sheet column c + 1 (only the first columnLimit columns when it is not negative).
+// Amount and quantity cells holding numbers are written as numbers with a two-decimal format, so the
+// spreadsheet can sum them; every other cell (codes too, so "01" stays "01") as text; empty cells stay
+// blank. The workbook's title property is title. Throws SpreadsheetError.
+void writeWorkbook(const QString& path, const QString& title, const ReportRows& rows, int columnLimit = -1);
+// Rows of plain text, row 0 being the titles: every cell is written as text.
 void writeWorkbook(const QString& path, const QString& title, const QVector<QStringList>& rows);
 
 // Reads the first sheet of an .xls or .xlsx workbook (told apart by content, not by name). Row i of the

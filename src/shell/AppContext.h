@@ -5,13 +5,12 @@
 #include "platform/Desktop.h"
 #include "platform/Messages.h"
 #include "platform/Navigator.h"
+#include "platform/Progress.h"
 #include "store/Database.h"
 #include "store/Registry.h"
 #include <QSize>
 #include <functional>
 #include <memory>
-
-class QProgressBar;
 
 namespace tavrin {
 
@@ -41,8 +40,9 @@ public:
     QSize mainSize{1024, 768};
     QSize taskGridSize() const { return {mainSize.width() - 30, mainSize.height() - 200}; }
 
-    // The main window's progress bar, for batch work; may be null (tests without a main window).
-    QProgressBar* progressBar = nullptr;
+    // The main window's progress bar, for batch work started from its menus; shows nothing without one.
+    Progress* mainProgress = nullptr;
+    Progress& progress() { return mainProgress ? *mainProgress : noProgress(); }
     // Re-runs the main window's start-up (after a month is closed or reopened, or the company renamed).
     std::function<void()> refreshMain;
 

@@ -2,6 +2,7 @@
 // The program-wide values: which account set is open, which period is being worked, who is working,
 // and the few values windows hand to each other (query condition, lookup kind).
 #include "store/Database.h"
+#include "store/Rights.h"
 #include <QString>
 
 namespace tavrin {
@@ -33,8 +34,7 @@ struct LoginContext {
     int lookupKind = 0;
 };
 
-// "制单" < "记账" < "审核"; anything else is below every right.
-int rightLevel(const QString& right);
+// The right of the login copy, for enabling buttons; commands check the stored right (store/Rights.h).
 inline bool hasRight(const LoginContext& c, const QString& needed) { return rightLevel(c.userRight) >= rightLevel(needed); }
 
 } // namespace tavrin

@@ -126,7 +126,7 @@ void LoginWindow::fillUsers() {
     guarded(m_services.messages, [&] {
         Database db = Database::open(m_context.accountSetPath, Database::Kind::AccountSet);
         for (const DbRow& r :
-             db.query(QStringLiteral("select 编号, 用户, 密码, 权限 from 用户 order by rowid")))
+             db.query(QStringLiteral("select 编号, 用户, 密码, 权限 from 用户 order by %1").arg(db.dialect().rowOrder())))
             m_users.append({r.text(0), r.text(1), r.text(2), r.text(3)});
     });
     for (const UserRecord& u : m_users)

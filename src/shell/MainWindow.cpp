@@ -111,7 +111,8 @@ MainWindow::MainWindow(AppContext& context, const TaskRegistry& tasks, QWidget* 
     layout->addLayout(bottom);
     layout->addWidget(m_progress);
 
-    m_ctx.progressBar = m_progress;
+    m_barProgress = std::make_unique<BarProgress>(m_progress, true);
+    m_ctx.mainProgress = m_barProgress.get();
     m_ctx.refreshMain = [this] { startUp(); };
     if (QScreen* s = screen()) m_ctx.mainSize = s->availableGeometry().size();
 
@@ -144,6 +145,10 @@ void MainWindow::trigger(const QString& caption) {
     if (caption == QStringLiteral("备份数据库")) return backup();
     if (caption == QStringLiteral("操作手册")) return openManual();
     if (const TaskCommand* cmd = m_tasks.find(caption)) guarded(m_ctx.messages, [&] { (*cmd)(m_ctx, this); });
+}
+
+MainWindow::~MainWindow() {
+    if (m_ctx.mainProgress == m_barProgress.get()) m_ctx.mainProgress = nullptr;
 }
 
 void MainWindow::startUp() {

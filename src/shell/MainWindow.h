@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QProgressBar>
+#include <memory>
 
 namespace tavrin {
 
@@ -11,6 +12,7 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     MainWindow(AppContext& context, const TaskRegistry& tasks, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // Reads the company name, year and current period and shows them; run at start, after a month is
     // closed or reopened and after the company name changed.
@@ -39,6 +41,7 @@ private:
     QLabel* m_userRight;
     QLabel* m_userNumber;
     QProgressBar* m_progress;
+    std::unique_ptr<BarProgress> m_barProgress;
 };
 
 } // namespace tavrin

@@ -20,14 +20,15 @@ QString errorText(const QSqlError& e) {
 }
 } // namespace
 
-Database::Database(QString path, Kind kind) : m_path(std::move(path)), m_connectionName(newConnectionName()), m_kind(kind) {
+Database::Database(QString path, Kind kind)
+    : m_path(std::move(path)), m_connectionName(newConnectionName()), m_kind(kind), m_dialect(sqliteDialect()) {
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     m_db.setDatabaseName(m_path);
 }
 
 Database::Database(Database&& o) noexcept
     : m_path(std::move(o.m_path)), m_connectionName(std::move(o.m_connectionName)), m_kind(o.m_kind),
-      m_db(std::move(o.m_db)) {
+      m_db(std::move(o.m_db)), m_dialect(o.m_dialect) {
     o.m_connectionName.clear();
     o.m_db = QSqlDatabase();
 }
@@ -38,6 +39,7 @@ Database& Database::operator=(Database&& o) noexcept {
         m_path = std::move(o.m_path);
         m_connectionName = std::move(o.m_connectionName);
         m_kind = o.m_kind;
+        m_dialect = o.m_dialect;
         m_db = std::move(o.m_db);
         o.m_connectionName.clear();
         o.m_db = QSqlDatabase();
@@ -58,11 +60,7 @@ void Database::close() {
 }
 
 void Database::configure() {
-    // WAL keeps readers and the writer apart; FULL sync because a saved voucher must survive a power cut.
-    execute(QStringLiteral("PRAGMA foreign_keys=OFF"));
-    query(QStringLiteral("PRAGMA journal_mode=WAL"));
-    execute(QStringLiteral("PRAGMA synchronous=FULL"));
-    execute(QStringLiteral("PRAGMA busy_timeout=5000"));
+    m_dialect->configure(*this);
 }
 
 Database Database::open(const QString& path, Kind kind) {
@@ -70,13 +68,10 @@ Database Database::open(const QString& path, Kind kind) {
     if (!info.exists() || !info.isFile()) throw DbError(QStringLiteral("数据库文件不存在：%1").arg(path));
     Database db(path, kind);
     if (!db.m_db.open()) throw DbError(QStringLiteral("无法打开数据库 %1：%2").arg(path, errorText(db.m_db.lastError())));
-    qint64 appId = 0, version = 0;
-    try {
-        appId = db.scalar(QStringLiteral("PRAGMA application_id")).toLongLong();
-        version = db.scalar(QStringLiteral("PRAGMA user_version")).toLongLong();
-    } catch (const DbError&) {
+    qint64 appId = 0;
+    int version = 0;
+    if (!db.dialect().readStamp(db, &appId, &version))
         throw DbError(QStringLiteral("%1 不是本软件的数据库文件").arg(path));
-    }
     if (appId != Schema::applicationId(kind))
         throw DbError(QStringLiteral("%1 不是本软件的%2文件").arg(path, kind == Kind::Registry ? QStringLiteral("账套登记")
                                                                                        : QStringLiteral("账套数据库")));
@@ -139,11 +134,11 @@ int Database::execute(const QString& sql, const Params& params) const {
 }
 
 void Database::copyTo(const QString& targetPath) const {
-    // VACUUM INTO writes a fresh, consistent file; it refuses an existing target, so the copy goes to a
-    // temporary name beside the target and replaces it only once complete.
+    // The engine writes a fresh, consistent file to a new name; the copy goes to a temporary name beside the
+    // target and replaces it only once complete.
     const QString temp = targetPath + QStringLiteral(".partial");
     QFile::remove(temp);
-    execute(QStringLiteral("VACUUM INTO ?"), {temp});
+    m_dialect->backupTo(*this, temp);
     if (QFileInfo::exists(targetPath) && !QFile::remove(targetPath)) {
         QFile::remove(temp);
         throw DbError(QStringLiteral("无法覆盖 %1").arg(targetPath));
@@ -155,7 +150,7 @@ void Database::copyTo(const QString& targetPath) const {
 }
 
 Transaction::Transaction(Database& db, Mode mode) : m_db(db) {
-    m_db.execute(mode == Mode::Immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    m_db.execute(mode == Mode::Immediate ? m_db.dialect().beginWrite() : m_db.dialect().beginRead());
 }
 
 Transaction::~Transaction() {

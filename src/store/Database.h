@@ -1,6 +1,7 @@
 #pragma once
 // One connection to one SQLite file. Every value goes in as a bound parameter; SQL text is built only from
 // fixed fragments and whitelisted names. A failing statement throws DbError.
+#include "Dialect.h"
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -74,6 +75,8 @@ public:
     int execute(const QString& sql, const Params& params = {}) const;
 
     QSqlDatabase& connection() { return m_db; }
+    // What this engine writes differently; the only place that knows the engine.
+    const Dialect& dialect() const { return *m_dialect; }
     // A consistent copy of the whole file (taken inside SQLite, so a half-written page is never copied).
     void copyTo(const QString& targetPath) const;
 
@@ -86,6 +89,7 @@ private:
     QString m_connectionName;
     Kind m_kind = Kind::AccountSet;
     mutable QSqlDatabase m_db;
+    std::shared_ptr<const Dialect> m_dialect;
 };
 
 // Rolls back unless commit() is called, so an early return or an exception can never leave half a change.

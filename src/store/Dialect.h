@@ -1,35 +1,73 @@
 #pragma once
-// Engine differences in one place, so the SQL of the windows is written once.
+// Everything that differs between database engines, in one object that each Database owns. The SQL of the
+// windows is written once against this; a second engine is a second subclass, and nothing outside this
+// header and its implementations may name an engine's own words (rowid, PRAGMA, VACUUM, BEGIN IMMEDIATE).
 #include <QDate>
 #include <QString>
 #include <QVariant>
+#include <memory>
 
-namespace tavrin::Dialect {
+namespace tavrin {
 
-// The month (period) of a stored date, as an integer expression. The voucher indexes are built on this
-// very expression, so queries must use it unchanged to be served by them.
-inline QString monthOf(const QString& field) { return QStringLiteral("CAST(substr(%1,6,2) AS INTEGER)").arg(field); }
-inline QString yearOf(const QString& field) { return QStringLiteral("CAST(substr(%1,1,4) AS INTEGER)").arg(field); }
-// The first n characters of a text (the first-level account of a code).
-inline QString leftOf(const QString& field, int n) { return QStringLiteral("substr(%1,1,%2)").arg(field).arg(n); }
-inline QString lengthOf(const QString& field) { return QStringLiteral("length(%1)").arg(field); }
+class Database;
 
-// "field contains text": the condition takes the pattern as its one parameter, and "%" and "_" typed by the
-// user are matched as themselves.
-inline QString containsCondition(const QString& field) { return field + QStringLiteral(" like ? escape '\\'"); }
-inline QString containsPattern(const QString& text) {
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-    escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
-}
+class Dialect {
+public:
+    virtual ~Dialect() = default;
 
-// Dates are stored as ISO text.
-inline QVariant dateValue(const QDate& d) { return d.isValid() ? QVariant(d.toString(Qt::ISODate)) : QVariant(); }
-inline QDate dateFrom(const QVariant& v) {
-    const QString s = v.toString();
-    return QDate::fromString(s.left(10), Qt::ISODate);
-}
+    virtual QString engineName() const = 0;
 
-} // namespace tavrin::Dialect
+    // The month (period) and year of a stored date, as integer expressions. The voucher indexes are built
+    // on the month expression itself, so queries must use it unchanged to be served by them.
+    virtual QString monthOf(const QString& field) const = 0;
+    virtual QString yearOf(const QString& field) const = 0;
+    // The first / last n characters of a text (the first-level account of a code is its left part).
+    virtual QString leftOf(const QString& field, int n) const = 0;
+    virtual QString rightOf(const QString& field, int n) const = 0;
+    virtual QString lengthOf(const QString& field) const = 0;
+    // A sum that is 0, not NULL, over no rows.
+    virtual QString sumOrZero(const QString& expression) const = 0;
+
+    // "field contains text", case-insensitive: the condition takes containsPattern(text) as its one
+    // parameter, and "%" and "_" typed by the user are matched as themselves.
+    virtual QString containsCondition(const QString& field) const = 0;
+    static QString containsPattern(const QString& text);
+
+    // The column that gives rows in the order they were written (for tables without a key of their own).
+    virtual QString rowOrder() const = 0;
+
+    // Starting a transaction: a write takes the engine's write lock at once, so the checks made inside it
+    // see what the write will change; a read starts a consistent snapshot.
+    virtual QString beginWrite() const = 0;
+    virtual QString beginRead() const = 0;
+
+    // Names and declared types of a table's columns in their own order; the table name is bound.
+    virtual QString listColumnsSql() const = 0;
+
+    // Column types of the stored format. Amounts need at least 8-byte floats: 1234567.89 must come back
+    // exactly as typed.
+    virtual QString textType() const = 0;
+    virtual QString integerType() const = 0;
+    virtual QString amountType() const = 0;
+
+    // The mark that tells our files from any other, and the schema version.
+    virtual void writeStamp(const Database& db, qint64 applicationId, int version) const = 0;
+    // Returns false when the file has no readable stamp (not a database of any kind we know).
+    virtual bool readStamp(const Database& db, qint64* applicationId, int* version) const = 0;
+    // Per-connection settings (journal, durability, lock waits).
+    virtual void configure(const Database& db) const = 0;
+    // Writes a consistent copy of the whole database to a new file (which must not exist yet).
+    virtual void backupTo(const Database& db, const QString& targetPath) const = 0;
+    // Folds recent commits into the main file, so a copy of that file alone holds them.
+    virtual void checkpoint(const Database& db) const = 0;
+    // Leaves the file whole by itself, without side files, before it is renamed or copied as a file.
+    virtual void makeSelfContained(const Database& db) const = 0;
+
+    // Dates are stored as ISO text by every engine.
+    static QVariant dateValue(const QDate& d) { return d.isValid() ? QVariant(d.toString(Qt::ISODate)) : QVariant(); }
+    static QDate dateFrom(const QVariant& v) { return QDate::fromString(v.toString().left(10), Qt::ISODate); }
+};
+
+std::shared_ptr<const Dialect> sqliteDialect();
+
+} // namespace tavrin

@@ -33,8 +33,7 @@ void Registry::ensureTemplate(const QString& folder) {
     {
         Database db = Database::create(temp, Database::Kind::AccountSet);
         Template::fill(db);
-        db.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-        db.execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        db.dialect().makeSelfContained(db);
     }
     removeDatabaseFiles(temp);
     if (!QFile::rename(temp, path)) throw DbError(QStringLiteral("无法创建模板 %1").arg(path));
@@ -51,12 +50,12 @@ Registry Registry::open(const QString& folder) {
 
 QStringList Registry::setNames() const {
     QStringList names;
-    for (const DbRow& r : m_db.query(QStringLiteral("select 账套名称 from 账套 order by rowid"))) names << r.text(0);
+    for (const DbRow& r : m_db.query(QStringLiteral("select 账套名称 from 账套 order by %1").arg(m_db.dialect().rowOrder()))) names << r.text(0);
     return names;
 }
 
 std::optional<AccountSetEntry> Registry::find(const QString& name) const {
-    const auto rows = m_db.query(QStringLiteral("select * from 账套 where 账套名称=? order by rowid"), {name});
+    const auto rows = m_db.query(QStringLiteral("select * from 账套 where 账套名称=? order by %1").arg(m_db.dialect().rowOrder()), {name});
     if (rows.isEmpty()) return std::nullopt;
     const DbRow& r = rows.first();
     AccountSetEntry e;
@@ -124,7 +123,7 @@ Outcome Registry::createSet(const NewAccountSet& in) {
 }
 
 Outcome Registry::deleteSet(const QString& name, const QString& password) {
-    const auto rows = m_db.query(QStringLiteral("select 数据库名称, 删除密码 from 账套 where 账套名称=? order by rowid"), {name});
+    const auto rows = m_db.query(QStringLiteral("select 数据库名称, 删除密码 from 账套 where 账套名称=? order by %1").arg(m_db.dialect().rowOrder()), {name});
     if (rows.isEmpty()) return Outcome::refusal(QStringLiteral("请选择账套"), QStringLiteral("提示"), Messages::Icon::Information);
     if (!PasswordHash::verify(password, rows.first().text(1)))
         return Outcome::refusal(QStringLiteral("密码错误"), kError);
@@ -140,7 +139,7 @@ Outcome Registry::deleteSet(const QString& name, const QString& password) {
 }
 
 Outcome Registry::changeDeletePassword(const QString& name, const QString& oldPassword, const QString& newPassword) {
-    const auto rows = m_db.query(QStringLiteral("select 删除密码 from 账套 where 账套名称=? order by rowid"), {name});
+    const auto rows = m_db.query(QStringLiteral("select 删除密码 from 账套 where 账套名称=? order by %1").arg(m_db.dialect().rowOrder()), {name});
     if (rows.isEmpty()) return Outcome::refusal(QStringLiteral("请选择账套"), QStringLiteral("提示"), Messages::Icon::Information);
     if (!PasswordHash::verify(oldPassword, rows.first().text(0))) return Outcome::refusal(QStringLiteral("密码错误"), kError);
     m_db.execute(QStringLiteral("update 账套 set 删除密码=? where 账套名称=?"), {PasswordHash::hash(newPassword), name});

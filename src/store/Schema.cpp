@@ -43,8 +43,17 @@ const char* const kAccountSetTables[] = {
 // Indexes for what the windows filter and group by. The voucher indexes lead with the period expression
 // (the month of the date) so a month's lines are found without a scan; the covering ones let the
 // closing and the books sum a month without touching the table.
-QStringList accountSetIndexes() {
-    const QString month = Dialect::monthOf(QStringLiteral("入账日期"));
+// The tables are written with SQLite's type words; each engine gets its own words for them.
+QString withTypes(const char* sql, const Dialect& dialect) {
+    QString s = QString::fromUtf8(sql);
+    s.replace(QStringLiteral(" TEXT"), QLatin1Char(' ') + dialect.textType());
+    s.replace(QStringLiteral(" INTEGER"), QLatin1Char(' ') + dialect.integerType());
+    s.replace(QStringLiteral(" REAL"), QLatin1Char(' ') + dialect.amountType());
+    return s;
+}
+
+QStringList accountSetIndexes(const Dialect& dialect) {
+    const QString month = dialect.monthOf(QStringLiteral("入账日期"));
     return {
         // With 入账日期 the index covers the voucher query (month, number and date of each voucher).
         QStringLiteral("CREATE INDEX 凭证_期间编号 ON 凭证 (%1, 凭证编号, 入账日期)").arg(month),
@@ -88,13 +97,12 @@ QStringList accountSetTables() {
 void create(Database& db) {
     Transaction tx(db);
     if (db.kind() == Database::Kind::Registry) {
-        for (const char* sql : kRegistryTables) db.execute(QString::fromUtf8(sql));
+        for (const char* sql : kRegistryTables) db.execute(withTypes(sql, db.dialect()));
     } else {
-        for (const char* sql : kAccountSetTables) db.execute(QString::fromUtf8(sql));
-        for (const QString& sql : accountSetIndexes()) db.execute(sql);
+        for (const char* sql : kAccountSetTables) db.execute(withTypes(sql, db.dialect()));
+        for (const QString& sql : accountSetIndexes(db.dialect())) db.execute(sql);
     }
-    db.execute(QStringLiteral("PRAGMA application_id=%1").arg(applicationId(db.kind())));
-    db.execute(QStringLiteral("PRAGMA user_version=%1").arg(currentVersion(db.kind())));
+    db.dialect().writeStamp(db, applicationId(db.kind()), currentVersion(db.kind()));
     tx.commit();
 }
 
@@ -102,12 +110,14 @@ void migrate(Database& db, int fromVersion) {
     if (fromVersion >= currentVersion(db.kind())) return;
     Transaction tx(db, Transaction::Mode::Immediate);
     // Another copy of the program may have migrated the file while this one waited for the lock.
-    if (db.scalar(QStringLiteral("PRAGMA user_version")).toInt() >= currentVersion(db.kind())) return;
+    qint64 id = 0;
+    int version = 0;
+    if (db.dialect().readStamp(db, &id, &version) && version >= currentVersion(db.kind())) return;
     if (db.kind() == Database::Kind::AccountSet && fromVersion < 2) {
         db.execute(QStringLiteral("DROP INDEX IF EXISTS 凭证_期间编号"));
-        db.execute(accountSetIndexes().first());
+        db.execute(accountSetIndexes(db.dialect()).first());
     }
-    db.execute(QStringLiteral("PRAGMA user_version=%1").arg(currentVersion(db.kind())));
+    db.dialect().writeStamp(db, applicationId(db.kind()), currentVersion(db.kind()));
     tx.commit();
 }
 

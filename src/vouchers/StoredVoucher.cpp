@@ -7,17 +7,18 @@ namespace tavrin {
 namespace {
 // Master tables carry no unique key on their codes; of two rows with one code the first entered names it,
 // and a repeated code never repeats a voucher line. Each join finds its row through the code's index.
-QString nameJoin(const char* table, const char* codeField, const char* alias, const char* lineField) {
-    return QStringLiteral("left join %1 %3 on %3.rowid=(select min(rowid) from %1 where %2=v.%4) ")
+QString nameJoin(const QString& rowOrder, const char* table, const char* codeField, const char* alias,
+                 const char* lineField) {
+    return QStringLiteral("left join %1 %3 on %3.%5=(select min(%5) from %1 where %2=v.%4) ")
         .arg(QString::fromUtf8(table), QString::fromUtf8(codeField), QString::fromUtf8(alias),
-             QString::fromUtf8(lineField));
+             QString::fromUtf8(lineField), rowOrder);
 }
 
-QString nameJoins() {
-    return nameJoin("科目", "科目编码", "k", "科目编码") + nameJoin("资产", "资产编码", "a", "资产编码") +
-           nameJoin("流量", "流量编码", "f", "流量编码") + nameJoin("项目", "项目编码", "p", "主项目编码") +
-           nameJoin("项目", "项目编码", "s", "次项目编码") + nameJoin("用户", "编号", "u1", "制单编号") +
-           nameJoin("用户", "编号", "u2", "记账编号") + nameJoin("用户", "编号", "u3", "审核编号");
+QString nameJoins(const QString& r) {
+    return nameJoin(r, "科目", "科目编码", "k", "科目编码") + nameJoin(r, "资产", "资产编码", "a", "资产编码") +
+           nameJoin(r, "流量", "流量编码", "f", "流量编码") + nameJoin(r, "项目", "项目编码", "p", "主项目编码") +
+           nameJoin(r, "项目", "项目编码", "s", "次项目编码") + nameJoin(r, "用户", "编号", "u1", "制单编号") +
+           nameJoin(r, "用户", "编号", "u2", "记账编号") + nameJoin(r, "用户", "编号", "u3", "审核编号");
 }
 
 enum Field {
@@ -50,16 +51,16 @@ enum Field {
     FMonth
 };
 
-QString selectSql(const QString& whereSql) {
-    const QString month = Dialect::monthOf(QStringLiteral("v.入账日期"));
+QString selectSql(const Dialect& dialect, const QString& whereSql) {
+    const QString month = dialect.monthOf(QStringLiteral("v.入账日期"));
     const QString where = whereSql.trimmed().isEmpty() ? QString() : QStringLiteral(" where ") + whereSql;
     return QStringLiteral("select v.凭证编号, v.入账日期, v.附件, v.凭证摘要, v.科目编码, v.借方金额, v.贷方金额, "
                           "v.入库, v.出库, v.发票, v.资产编码, v.流量编码, v.主项目编码, v.次项目编码, "
                           "v.制单编号, v.记账编号, v.审核编号, k.科目名称, k.凭证显示, a.资产名称, f.流量名称, "
                           "p.项目名称, s.项目名称, u1.用户, u2.用户, u3.用户, %1 "
-                          "from (select rowid as 行序, * from 凭证%2) v ")
-               .arg(month, where) +
-           nameJoins() + QStringLiteral("order by %1, v.凭证编号, v.行序").arg(month);
+                          "from (select %3 as 行序, * from 凭证%2) v ")
+               .arg(month, where, dialect.rowOrder()) +
+           nameJoins(dialect.rowOrder()) + QStringLiteral("order by %1, v.凭证编号, v.行序").arg(month);
 }
 
 QString userName(const QSqlQuery& q, int name, int number) {
@@ -117,7 +118,7 @@ double StoredVoucher::creditTotal() const {
 QVector<StoredVoucher> loadStoredVouchers(const Database& db, const QString& whereSql, const Params& params) {
     QVector<StoredVoucher> out;
     int lastNumber = 0, lastMonth = 0;
-    db.forEach(selectSql(whereSql), params, [&](const QSqlQuery& q) {
+    db.forEach(selectSql(db.dialect(), whereSql), params, [&](const QSqlQuery& q) {
         const int number = q.value(FNumber).toInt();
         const int month = q.value(FMonth).toInt();
         if (out.isEmpty() || number != lastNumber || month != lastMonth) {
@@ -161,14 +162,14 @@ QVector<StoredVoucher> loadStoredVouchers(const Database& db, const QString& whe
 
 std::optional<StoredVoucher> loadStoredVoucher(const Database& db, int number, int month) {
     const QVector<StoredVoucher> found = loadStoredVouchers(
-        db, QStringLiteral("凭证编号=? and %1=?").arg(Dialect::monthOf(QStringLiteral("入账日期"))),
+        db, QStringLiteral("凭证编号=? and %1=?").arg(db.dialect().monthOf(QStringLiteral("入账日期"))),
         {number, month});
     if (found.isEmpty()) return std::nullopt;
     return found.first();
 }
 
-QString wholeVouchersWhere(const QString& whereSql) {
-    const QString month = Dialect::monthOf(QStringLiteral("入账日期"));
+QString wholeVouchersWhere(const Database& db, const QString& whereSql) {
+    const QString month = db.dialect().monthOf(QStringLiteral("入账日期"));
     if (whereSql.trimmed().isEmpty()) return QString();
     return QStringLiteral("(凭证编号, %1) in (select 凭证编号, %1 from 凭证 where %2)").arg(month, whereSql);
 }

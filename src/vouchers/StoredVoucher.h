@@ -9,7 +9,7 @@
 //                    (the condition names columns of 凭证 without a table prefix and takes its values as
 //                    bound parameters; only the lines it matches are returned)
 //   - whole vouchers that have a matching line (printing a query result):
-//                    loadStoredVouchers(db, wholeVouchersWhere(condition.sql), condition.params)
+//                    loadStoredVouchers(db, wholeVouchersWhere(db, condition.sql), condition.params)
 // Every loader is one statement; names come from joins, never from a query per line.
 #include "store/Database.h"
 #include <QDate>
@@ -70,6 +70,6 @@ std::optional<StoredVoucher> loadStoredVoucher(const Database& db, int number, i
 QVector<StoredVoucher> loadStoredVouchers(const Database& db, const QString& whereSql, const Params& params);
 
 // A condition that matches every line of each voucher that has at least one line matching `whereSql`.
-QString wholeVouchersWhere(const QString& whereSql);
+QString wholeVouchersWhere(const Database& db, const QString& whereSql);
 
 } // namespace tavrin

@@ -11,13 +11,13 @@ namespace {
 const QString kError = QStringLiteral("错误");
 const QString kSystem = QStringLiteral("系统消息");
 
-QString month() {
-    return Dialect::monthOf(QStringLiteral("入账日期"));
+QString month(const Database& db) {
+    return db.dialect().monthOf(QStringLiteral("入账日期"));
 }
 
 // Where a voucher's lines are: by number and the month of the date (the index is on that expression).
-QString voucherWhere() {
-    return QStringLiteral("凭证编号=? and %1=?").arg(month());
+QString voucherWhere(const Database& db) {
+    return QStringLiteral("凭证编号=? and %1=?").arg(month(db));
 }
 
 QVariant textOrNull(const QString& s) {
@@ -78,7 +78,7 @@ Outcome duplicateRefusal() {
 }
 
 bool numberUsed(const Database& db, int number, int m) {
-    return db.scalar(QStringLiteral("select count(凭证编号) from 凭证 where ") + voucherWhere(), {number, m})
+    return db.scalar(QStringLiteral("select count(凭证编号) from 凭证 where ") + voucherWhere(db), {number, m})
                .toInt() > 0;
 }
 
@@ -120,22 +120,22 @@ int nextVoucherNumber(const Database& db, int period) {
 
 std::optional<int> lastVoucherNumber(const Database& db, int m) {
     return optionalInt(
-        db.scalar(QStringLiteral("select max(凭证编号) from 凭证 where %1=?").arg(month()), {m}));
+        db.scalar(QStringLiteral("select max(凭证编号) from 凭证 where %1=?").arg(month(db)), {m}));
 }
 
 std::optional<int> firstVoucherNumber(const Database& db, int m) {
     return optionalInt(
-        db.scalar(QStringLiteral("select min(凭证编号) from 凭证 where %1=?").arg(month()), {m}));
+        db.scalar(QStringLiteral("select min(凭证编号) from 凭证 where %1=?").arg(month(db)), {m}));
 }
 
 std::optional<int> nextStoredNumber(const Database& db, int m, int n) {
     return optionalInt(db.scalar(
-        QStringLiteral("select min(凭证编号) from 凭证 where %1=? and 凭证编号>?").arg(month()), {m, n}));
+        QStringLiteral("select min(凭证编号) from 凭证 where %1=? and 凭证编号>?").arg(month(db)), {m, n}));
 }
 
 std::optional<int> previousStoredNumber(const Database& db, int m, int n) {
     return optionalInt(db.scalar(
-        QStringLiteral("select max(凭证编号) from 凭证 where %1=? and 凭证编号<?").arg(month()), {m, n}));
+        QStringLiteral("select max(凭证编号) from 凭证 where %1=? and 凭证编号<?").arg(month(db)), {m, n}));
 }
 
 VoucherTotals voucherTotals(const QVector<VoucherLine>& lines) {
@@ -248,7 +248,7 @@ Outcome changeVoucher(Database& db, const VoucherDraft& d, const LoginContext& u
     if (!open.ok) return open;
     const Outcome allowed = editableState(voucherState(db, d.number, m), QStringLiteral("修改"));
     if (!allowed.ok) return allowed;
-    db.execute(QStringLiteral("delete from 凭证 where ") + voucherWhere(), {d.number, m});
+    db.execute(QStringLiteral("delete from 凭证 where ") + voucherWhere(db), {d.number, m});
     insertLines(db, d, user.userNumber);
     tx.commit();
     return Outcome::success(QStringLiteral("更新信息成功"), kSystem);
@@ -263,7 +263,7 @@ Outcome deleteVoucher(Database& db, int number, int m, const LoginContext& user)
         return Outcome::refusal(QStringLiteral("凭证不存在,没有删除"), kSystem, Messages::Icon::Information);
     const Outcome allowed = editableState(s, QStringLiteral("删除"));
     if (!allowed.ok) return allowed;
-    db.execute(QStringLiteral("delete from 凭证 where ") + voucherWhere(), {number, m});
+    db.execute(QStringLiteral("delete from 凭证 where ") + voucherWhere(db), {number, m});
     tx.commit();
     return Outcome::success(QStringLiteral("删除凭证成功"), kSystem);
 }
@@ -273,7 +273,7 @@ VoucherState voucherState(const Database& db, int number, int m) {
     const auto rows =
         db.query(QStringLiteral("select count(*), max(coalesce(记账编号,'')), max(coalesce(审核编号,'')) "
                                 "from 凭证 where ") +
-                     voucherWhere(),
+                     voucherWhere(db),
                  {number, m});
     VoucherState s;
     if (rows.isEmpty()) return s;
@@ -321,7 +321,7 @@ Chart Chart::load(const Database& db) {
     QVector<AccountInfo> accounts;
     db.forEach(QStringLiteral(
                    "select 科目编码, 科目名称, 流量, 资产, 数量, 发票, 主项目, 次项目, 凭证显示 from 科目 "
-                   "order by rowid"),
+                   "order by %1").arg(db.dialect().rowOrder()),
                {}, [&](const QSqlQuery& q) {
                    AccountInfo a;
                    a.code = q.value(0).toString();

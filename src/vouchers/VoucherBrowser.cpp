@@ -20,11 +20,11 @@ bool onlyDateAndNumber(const QString& conditionSql, const QVector<QueryField>& f
 }
 } // namespace
 
-QString VoucherBrowser::querySql(const QString& conditionSql, bool byMonthIndex) {
+QString VoucherBrowser::querySql(const Dialect& dialect, const QString& conditionSql, bool byMonthIndex) {
     // No ORDER BY: the few thousand keys are sorted here.
     if (byMonthIndex)
         return QStringLiteral("select distinct 凭证编号, 入账日期, %1 from 凭证 where %2")
-            .arg(Dialect::monthOf(QStringLiteral("入账日期")), conditionSql);
+            .arg(dialect.monthOf(QStringLiteral("入账日期")), conditionSql);
     return QStringLiteral("select distinct 凭证编号, 入账日期 from 凭证 where %1").arg(conditionSql);
 }
 
@@ -33,7 +33,7 @@ QVector<VoucherKey> VoucherBrowser::find(const Database& db, const QueryConditio
     QVector<VoucherKey> found;
     if (c.isEmpty()) return found;
     const bool byMonth = onlyDateAndNumber(c.sql, voucherQueryFields(db));
-    db.forEach(querySql(c.sql, byMonth), c.params, [&](const QSqlQuery& q) {
+    db.forEach(querySql(db.dialect(), c.sql, byMonth), c.params, [&](const QSqlQuery& q) {
         VoucherKey k;
         k.number = q.value(0).toInt();
         k.date = Dialect::dateFrom(q.value(1));

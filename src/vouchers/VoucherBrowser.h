@@ -50,7 +50,7 @@ public:
     // The statement a query runs (also checked against the query plan): number and date of each voucher,
     // and with byMonthIndex also the month, served in order by the index on (month, number, date). That
     // form is taken when the condition names no field but the date and the number.
-    static QString querySql(const QString& conditionSql, bool byMonthIndex);
+    static QString querySql(const Dialect& dialect, const QString& conditionSql, bool byMonthIndex);
 
 private:
     const Database& m_db;

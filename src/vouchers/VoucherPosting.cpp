@@ -1,23 +1,23 @@
 #include "VoucherPosting.h"
 #include "VoucherBook.h"
 #include "masterdata/Users.h"
-#include "store/Dialect.h"
+#include "store/Rights.h"
 
 namespace tavrin {
 
 namespace {
 const QString kSystem = QStringLiteral("系统消息");
 
-QString month() {
-    return Dialect::monthOf(QStringLiteral("入账日期"));
+QString month(const Database& db) {
+    return db.dialect().monthOf(QStringLiteral("入账日期"));
 }
-QString voucherWhere() {
-    return QStringLiteral(" where 凭证编号=? and %1=?").arg(month());
+QString voucherWhere(const Database& db) {
+    return QStringLiteral(" where 凭证编号=? and %1=?").arg(month(db));
 }
 
 // The right stored for the user's number now, not a copy taken at login or a name.
 bool mayDo(const Database& db, const LoginContext& user, const char* right) {
-    return rightLevel(rightOfUser(db, user.userNumber)) >= rightLevel(QString::fromUtf8(right));
+    return userMay(db, user.userNumber, QString::fromUtf8(right));
 }
 
 Outcome info(const QString& text) {
@@ -39,7 +39,7 @@ Outcome postVoucher(Database& db, int number, int m, const LoginContext& user) {
     const VoucherState s = voucherState(db, number, m);
     if (!s.exists) return notSaved(QStringLiteral("记账"));
     if (s.isPosted()) return Outcome::success();
-    db.execute(QStringLiteral("update 凭证 set 记账编号=?") + voucherWhere(), {user.userNumber, number, m});
+    db.execute(QStringLiteral("update 凭证 set 记账编号=?") + voucherWhere(db), {user.userNumber, number, m});
     tx.commit();
     return Outcome::success();
 }
@@ -51,7 +51,7 @@ Outcome unpostVoucher(Database& db, int number, int m, const LoginContext& user)
     if (!open.ok) return open;
     const VoucherState s = voucherState(db, number, m);
     if (s.isAudited()) return info(QStringLiteral("凭证已审核,取消记账失败,请先取消审核"));
-    db.execute(QStringLiteral("update 凭证 set 记账编号=null") + voucherWhere(), {number, m});
+    db.execute(QStringLiteral("update 凭证 set 记账编号=null") + voucherWhere(db), {number, m});
     tx.commit();
     return Outcome::success();
 }
@@ -65,7 +65,7 @@ Outcome auditVoucher(Database& db, int number, int m, const LoginContext& user) 
     if (!s.exists) return notSaved(QStringLiteral("审核"));
     if (!s.isPosted()) return info(QStringLiteral("凭证未记账,审核失败,请先记账"));
     if (s.isAudited()) return Outcome::success();
-    db.execute(QStringLiteral("update 凭证 set 审核编号=?") + voucherWhere(), {user.userNumber, number, m});
+    db.execute(QStringLiteral("update 凭证 set 审核编号=?") + voucherWhere(db), {user.userNumber, number, m});
     tx.commit();
     return Outcome::success();
 }
@@ -75,7 +75,7 @@ Outcome unauditVoucher(Database& db, int number, int m, const LoginContext& user
     Transaction tx(db, Transaction::Mode::Immediate);
     const Outcome open = checkMonthOpen(db, m, user, QStringLiteral("取消审核"));
     if (!open.ok) return open;
-    db.execute(QStringLiteral("update 凭证 set 审核编号=null") + voucherWhere(), {number, m});
+    db.execute(QStringLiteral("update 凭证 set 审核编号=null") + voucherWhere(db), {number, m});
     tx.commit();
     return Outcome::success();
 }
@@ -97,14 +97,14 @@ int batchCandidates(const Database& db, BatchCommand command, int period) {
         break;
     }
     return db
-        .scalar(QStringLiteral("select count(*) from 凭证 where %1=? and %2").arg(month(), where), {period})
+        .scalar(QStringLiteral("select count(*) from 凭证 where %1=? and %2").arg(month(db), where), {period})
         .toInt();
 }
 
 BatchResult runBatchCommand(Database& db, BatchCommand command, int period, const LoginContext& user) {
     const bool mayPost = mayDo(db, user, "记账");
     const bool mayAudit = mayDo(db, user, "审核");
-    const QString inPeriod = QStringLiteral(" %1=? ").arg(month());
+    const QString inPeriod = QStringLiteral(" %1=? ").arg(month(db));
     Transaction tx(db, Transaction::Mode::Immediate);
     static const QString verbs[] = {QStringLiteral("记账"), QStringLiteral("取消记账"), QStringLiteral("审核"),
                                     QStringLiteral("取消审核")};

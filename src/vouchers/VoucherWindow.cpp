@@ -20,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QToolBar>
@@ -621,17 +620,16 @@ void VoucherWindow::runQuery() {
     if (m_ctx.navigator.openModal(&dialog) != QDialog::Accepted) return restore();
     const QueryCondition c = m_ctx.login.queryCondition;
     if (c.isEmpty()) return restore();
-    // A long read shows its progress on the main window's bar and the busy cursor.
-    QProgressBar* bar = m_ctx.progressBar;
+    // A long read shows that it is moving on the main window's bar, beside the busy cursor; how many
+    // vouchers a condition finds is not known before it has run, so the bar creeps towards its end.
+    Progress& progress = m_ctx.progress();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QVector<VoucherKey> found = VoucherBrowser::find(m_ctx.db(), c, [bar](int rows) {
-        if (!bar) return;
-        bar->setRange(0, 0);
-        bar->setValue(rows);
-        bar->show();
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QVector<VoucherKey> found;
+    guarded(m_ctx.messages, [&] {
+        found = VoucherBrowser::find(m_ctx.db(), c,
+                                     [&progress](int rows) { progress.setValue(std::min(95, 5 + rows / 500)); });
     });
-    if (bar) bar->hide();
+    progress.finish();
     QApplication::restoreOverrideCursor();
     if (found.isEmpty()) {
         m_ctx.messages.information(QStringLiteral("没有符合条件的凭证"), kSystem);

@@ -1,4 +1,5 @@
 #include "books/QueryBuilder.h"
+#include "masterdata/LookupPopup.h"
 #include "books/QueryDialog.h"
 #include "support/Fixture.h"
 #include <QComboBox>
@@ -51,9 +52,9 @@ void QueryBuilderTest::operatorsByClass() {
     QCOMPARE(fieldClassOf(kPeriodField, fields), FieldClass::Text);
     QCOMPARE(operatorsFor(FieldClass::Text).size(), 9);
     QCOMPARE(operatorsFor(FieldClass::Date), (QStringList{"=", "<>", "<", ">", "<=", ">=", "包含"}));
-    QCOMPARE(lookupKindFor(QStringLiteral("主项目编码")).value_or(0), 3);
-    QCOMPARE(lookupKindFor(QStringLiteral("科目编码")).value_or(0), 5);
-    QVERIFY(!lookupKindFor(QStringLiteral("凭证摘要")));
+    QCOMPARE(lookupKindForField(QStringLiteral("主项目编码")), 3);
+    QCOMPARE(lookupKindForField(QStringLiteral("科目编码")), 5);
+    QCOMPARE(lookupKindForField(QStringLiteral("凭证摘要")), 0);
 }
 
 void QueryBuilderTest::fragments_data() {
@@ -169,7 +170,7 @@ void QueryBuilderTest::fragments() {
     QFETCH(QList<int>, numbers);
     AccountSetFixture f;
     seed(f.db());
-    const FragmentResult r = buildFragment(field, op, value, voucherQueryFields(f.db()));
+    const FragmentResult r = buildFragment(field, op, value, voucherQueryFields(f.db()), f.db().dialect());
     QVERIFY2(r.fragment, qPrintable(r.error));
     QCOMPARE(r.fragment->text, text);
     QVERIFY(!r.fragment->sql.contains(value) || value.size() < 3); // the value is bound, not spliced in
@@ -226,7 +227,7 @@ void QueryBuilderTest::refusedValues() {
     QFETCH(QString, value);
     QFETCH(QString, message);
     AccountSetFixture f;
-    const FragmentResult r = buildFragment(field, op, value, voucherQueryFields(f.db()));
+    const FragmentResult r = buildFragment(field, op, value, voucherQueryFields(f.db()), f.db().dialect());
     QVERIFY(!r.fragment);
     QCOMPARE(r.error, message);
 }
@@ -235,8 +236,8 @@ void QueryBuilderTest::joinsWithAnd() {
     AccountSetFixture f;
     seed(f.db());
     const auto fields = voucherQueryFields(f.db());
-    const QueryCondition c = joinFragments({*buildFragment("入账日期", "包含", "2024-3", fields).fragment,
-                                            *buildFragment("科目编码", "起始于", "10", fields).fragment});
+    const QueryCondition c = joinFragments({*buildFragment("入账日期", "包含", "2024-3", fields, f.db().dialect()).fragment,
+                                            *buildFragment("科目编码", "起始于", "10", fields, f.db().dialect()).fragment});
     QCOMPARE(c.text, QStringLiteral("入账日期 between #2024-3-1# and #2024-3-31# and left(科目编码,2)='10'"));
     QCOMPARE(f.db().scalar("select group_concat(凭证编号) from 凭证 where " + c.sql, c.params).toString(),
              QStringLiteral("3"));

@@ -53,6 +53,7 @@ private slots:
 
     void exportWritesEveryCellAsText();
     void exportWritesOnlyTheGivenColumns();
+    void exportWritesAmountsAsNumbersAndCodesAsText();
     void repeatedExportsDoNotClash();
     void exportReportsADesktopThatCannotOpen();
     void exportReportsATemporaryFolderThatCannotBeWritten();
@@ -128,6 +129,36 @@ void GridExchangeTest::exportWritesOnlyTheGivenColumns() {
     QCOMPARE(widest, 4); // columns e to i stay out, though the grid has text there
     QCOMPARE(sheet.at(1), QStringList({"1", "货币资金", "1", "1,000"}));
     QDir(QFileInfo(desktop.opened.first()).absolutePath()).removeRecursively();
+}
+
+// A spreadsheet must be able to sum an exported ledger, and "01" must not turn into 1.
+void GridExchangeTest::exportWritesAmountsAsNumbersAndCodesAsText() {
+    GridModel typedGrid;
+    typedGrid.setHeader({"科目编码", "摘要", "借方金额"});
+    typedGrid.setColumnKind(0, ColumnKind::Code);
+    typedGrid.setColumnKind(2, ColumnKind::Amount);
+    typedGrid.setBody({{"01", "收款", "1,234.5"}, {"1002", "付款", ""}, {"2202", "备注", "待定"}});
+
+    ReportRows report({{"科目编码", ColumnKind::Code}, {"金额", ColumnKind::Amount}});
+    const int r = report.addRow();
+    report.set(r, 0, "0101");
+    report.set(r, 1, 99.999);
+    report.addRow(RowKind::Total);
+    GridModel reportGrid;
+    reportGrid.setReport(report);
+
+    RecordingDesktop desktop;
+    QVERIFY(exportGrid(typedGrid, "明细", -1, desktop).ok);
+    QVERIFY(exportGrid(reportGrid, "报表", -1, desktop).ok);
+    // The reader gives a number cell back as its plain value and a text cell as it was written.
+    const Rows typed = readFirstSheet(desktop.opened.at(0));
+    QCOMPARE(typed.at(1), QStringList({"01", "收款", "1234.5"}));
+    QCOMPARE(typed.at(2), QStringList({"1002", "付款"}));
+    QCOMPARE(typed.at(3), QStringList({"2202", "备注", "待定"}));
+    const Rows fromReport = readFirstSheet(desktop.opened.at(1));
+    QCOMPARE(fromReport.at(0), QStringList({"科目编码", "金额"}));
+    QCOMPARE(fromReport.at(1), QStringList({"0101", "100"}));
+    for (const QString& path : desktop.opened) QDir(QFileInfo(path).absolutePath()).removeRecursively();
 }
 
 // The first workbook may still be open in the spreadsheet program when the user exports again.

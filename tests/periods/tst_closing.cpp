@@ -331,9 +331,9 @@ void ClosingTest::heavyStatementsUseMonthIndex() {
     }
     insertLines(f.db(), lines);
 
-    QStringList statements{Closing::monthCheckSql()};
+    QStringList statements{Closing::monthCheckSql(f.db())};
     for (const Closing::Group& g : Closing::groups())
-        statements << Closing::groupInsertSql(g);
+        statements << Closing::groupInsertSql(f.db(), g);
     // A fresh account set has no statistics; one that was analysed has: both must find the index.
     for (bool analysed : {false, true}) {
         if (analysed) f.db().execute(QStringLiteral("analyze"));

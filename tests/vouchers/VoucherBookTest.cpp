@@ -511,7 +511,7 @@ void VoucherBookTest::storedVouchersComeWithNamesInBinderOrder() {
                  .lines.size(),
              1);
     const auto whole =
-        loadStoredVouchers(f.db(), wholeVouchersWhere(QStringLiteral("科目编码=?")), {QStringLiteral("560201")});
+        loadStoredVouchers(f.db(), wholeVouchersWhere(f.db(), QStringLiteral("科目编码=?")), {QStringLiteral("560201")});
     QCOMPARE(whole.size(), 1);
     QCOMPARE(whole.first().lines.size(), 2);
     QVERIFY(!loadStoredVoucher(f.db(), 2, 1));
@@ -623,11 +623,11 @@ void VoucherBookTest::voucherQueryReadsTheCoveringIndex() {
     // Fault: ordering by the month walked a non-covering index and read every line from the table (1.1 s
     // over a year of 1,000,000 lines). The month, number and date of the whole year come from one index.
     AccountSetFixture f;
-    const QString month = Dialect::monthOf(QStringLiteral("入账日期"));
+    const QString month = f.db().dialect().monthOf(QStringLiteral("入账日期"));
     for (bool analyzed : {false, true}) {
         if (analyzed) f.db().execute("ANALYZE");
         QStringList plan;
-        f.db().forEach(QStringLiteral("explain query plan ") + VoucherBrowser::querySql(month + QStringLiteral(">=?"), true),
+        f.db().forEach(QStringLiteral("explain query plan ") + VoucherBrowser::querySql(f.db().dialect(), month + QStringLiteral(">=?"), true),
                        {1}, [&](const QSqlQuery& q) {
                            plan << q.value(3).toString();
                            return true;

@@ -173,12 +173,16 @@ void VoucherPostingTest::batchFromMainWindowShowsMessageAndHidesBar() {
     AccountSetFixture f;
     store(f.db(), 1, QDate(2024, 1, 5));
     QProgressBar bar;
-    f.ctx().progressBar = &bar;
+    bar.hide();
+    BarProgress progress(&bar, true);
+    QVector<int> seen;
+    QObject::connect(&bar, &QProgressBar::valueChanged, [&](int v) { seen << v; });
+    f.ctx().mainProgress = &progress;
     runBatchFromMainWindow(f.ctx(), BatchCommand::Post);
     QCOMPARE(f.messages().lastText(), QStringLiteral("批量记账成功"));
     QCOMPARE(f.messages().last()->icon, Messages::Icon::Information);
     QVERIFY(bar.isHidden());
-    QCOMPARE(bar.value(), bar.maximum());
+    QVERIFY(seen.contains(100));
     actAs(f, "003", "制单");
     runBatchFromMainWindow(f.ctx(), BatchCommand::Unaudit);
     QCOMPARE(f.messages().lastText(), QStringLiteral("权限不够"));
