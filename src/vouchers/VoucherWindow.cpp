@@ -675,6 +675,23 @@ void VoucherWindow::showVoucher(int number, const QDate& date) {
     showKey({number, date.month(), date});
 }
 
+void VoucherWindow::showDraft(const QVector<VoucherLine>& lines) {
+    newVoucher();
+    const int rows = std::max(int(lines.size()), kStartRows - 1);
+    QVector<GridModel::Row> lineBody(rows), auxBody(rows);
+    for (int k = 0; k < lines.size(); ++k) {
+        const VoucherLine& l = lines.at(k);
+        lineBody[k] = {QString(), l.summary, l.account, l.debit, l.credit};
+        auxBody[k] = l.aux;
+    }
+    m_lines.setBody(lineBody);
+    m_aux.setBody(auxBody);
+    updateTotals();
+    m_currentRow = -1;
+    // Still unsaved: closing or moving on asks first.
+    m_lineView->setCurrentCell(1, LineSummary);
+}
+
 void VoucherWindow::loadShown() {
     const int n = shownNumber(), m = shownMonth();
     const LoadedVoucher v = loadVoucher(m_ctx.db(), n, m);

@@ -50,6 +50,8 @@ public:
     void showVoucher(int number, const QDate& date);
     // Loads the number in 凭证号编辑框 in the month of 日期框1.
     void loadShown();
+    // A new voucher of the current period holding proposed lines, not yet saved.
+    void showDraft(const QVector<VoucherLine>& lines);
 
     void insertRow();
     void deleteRow();

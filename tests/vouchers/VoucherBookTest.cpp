@@ -213,7 +213,7 @@ void VoucherBookTest::storesNullForEmptyTextsAndRoundsAmounts() {
     QVERIFY(saveNewVoucher(f.db(), d, userNumbered(f, "007")).ok);
     const auto rows =
         f.db().query("select 凭证摘要, 资产编码, 流量编码, 主项目编码, 次项目编码, 发票, 借方金额, 贷方金额, "
-                     "入库, 记账编号, 审核编号, 制单编号, 附件, 入账日期 from 凭证 order by rowid");
+                     "入库, 记账编号, 审核编号, 制单编号, 附件, 入账日期 from 凭证 order by 贷方金额");
     QCOMPARE(rows.size(), 2);
     QVERIFY(rows[0].isNull("凭证摘要"));
     for (const char* field : {"资产编码", "流量编码", "主项目编码", "次项目编码", "记账编号", "审核编号"}) {

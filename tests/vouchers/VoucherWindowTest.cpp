@@ -2,6 +2,7 @@
 #include "platform/GridView.h"
 #include "support/Fixture.h"
 #include "vouchers/VoucherBook.h"
+#include "vouchers/DraftVoucher.h"
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
@@ -94,6 +95,7 @@ private slots:
     void unsavedLinesAskBeforeClosingOrMoving();
     void amountsBalanceNamesAndRows();
     void monthClosedMeanwhileRefusesTheSave();
+    void draftOpensUnsavedAndSaves();
 };
 
 void VoucherWindowTest::typeSavePostAudit() {
@@ -606,7 +608,7 @@ void VoucherWindowTest::keyboardAloneEntersAndSavesAVoucher() {
     press(Qt::Key_S, Qt::ControlModifier);
     QVERIFY2(f.messages().shown().isEmpty(), qPrintable(f.messages().lastText()));
     const auto rows = f.db().query("select 凭证摘要, 科目编码, 借方金额, 贷方金额 from 凭证 where 凭证编号=1 "
-                                   "order by rowid");
+                                   "order by 凭证编号, 借方金额 desc");
     QCOMPARE(rows.size(), 2);
     QCOMPARE(rows[0].text(1), QStringLiteral("1001"));
     QCOMPARE(rows[0].number(2), 500.0);
@@ -843,6 +845,28 @@ void VoucherWindowTest::monthClosedMeanwhileRefusesTheSave() {
              QStringLiteral("1月已在本窗口打开后被结账(可能是其他电脑上的用户),不能再保存凭证。请关闭凭证窗口后重新打开。"));
     QCOMPARE(f.db().scalar("select count(*) from 凭证").toInt(), 0);
     QCOMPARE(w.lineGrid().text(2, LineCredit), QStringLiteral("40")); // the typed lines stay
+}
+
+// A proposed voucher (profit transfer, depreciation) is a new voucher of the current period that only the
+// user's own save stores.
+void VoucherWindowTest::draftOpensUnsavedAndSaves() {
+    AccountSetFixture f;
+    f.db().execute("insert into 项目 (项目编码, 项目名称) values ('P01', '北京分部')");
+    const QVector<DraftLine> draft{{QStringLiteral("结转本期损益"), "5001", 1500.5, 0, {}, {}, "P01", {}},
+                                   {QStringLiteral("结转本期损益"), "3103", 0, 1500.5, {}, {}, {}, {}}};
+    VoucherWindow w(f.ctx());
+    w.showDraft(draftToLines(f.db(), draft));
+    QCOMPARE(w.loadedVoucherNumber(), 0);
+    QCOMPARE(child<QLineEdit>(w, "凭证号编辑框")->text(), QStringLiteral("1"));
+    QCOMPARE(w.lineGrid().text(1, LineDebit), QStringLiteral("1,500.5"));
+    QCOMPARE(w.auxiliaryGrid().text(1, AuxPrimaryName), QStringLiteral("北京分部"));
+    QCOMPARE(w.auxiliaryGrid().text(2, AuxAccountName), QStringLiteral("本年利润"));
+    QCOMPARE(child<QLabel>(w, "合计透明标签1")->text(), QStringLiteral("1,500.5"));
+    QCOMPARE(f.db().scalar("select count(*) from 凭证").toInt(), 0);
+    w.dispatch(QStringLiteral("保存"));
+    QVERIFY2(f.messages().shown().isEmpty(), qPrintable(f.messages().lastText()));
+    QCOMPARE(f.db().scalar("select count(*) from 凭证 where 凭证编号=1 and 主项目编码='P01'").toInt(), 1);
+    QCOMPARE(f.db().scalar("select total(贷方金额) from 凭证 where 科目编码='3103'").toDouble(), 1500.5);
 }
 
 QTEST_MAIN(VoucherWindowTest)
