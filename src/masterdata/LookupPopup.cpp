@@ -163,20 +163,4 @@ bool lookUpInto(AppContext& ctx, int kind, QLineEdit* codeEdit, QLabel* nameLabe
     return true;
 }
 
-void writeAccountPick(GridModel& lineGrid, GridModel& auxiliaryGrid, int row, const LookupPick& pick) {
-    for (int c = 1; c <= 13 && c < auxiliaryGrid.columns(); ++c)
-        auxiliaryGrid.setText(row, c, QString());
-    auxiliaryGrid.setText(row, 1, pick.code);
-    auxiliaryGrid.setText(row, 2, pick.name);
-    lineGrid.setText(row, 2, pick.name);
-}
-
-bool lookUpAccountForLine(AppContext& ctx, GridModel& lineGrid, GridModel& auxiliaryGrid, int row,
-                          QWidget* parent) {
-    const auto pick = lookUp(ctx, LookupKind::Accounts, parent);
-    if (!pick) return false;
-    writeAccountPick(lineGrid, auxiliaryGrid, row, *pick);
-    return true;
-}
-
 } // namespace tavrin

@@ -7,8 +7,6 @@
 //                       (code into the edit box, name into the label; pass no label to write the code only)
 //   - a field chosen by name (查询, 凭证打印):
 //                       lookUpInto(ctx, lookupKindForField(fieldName), m_valueEdit, nullptr, this);
-//   - the voucher's account column (kind 5):
-//                       lookUpAccountForLine(ctx, lineGrid, auxiliaryGrid, row, this);
 //   - anything else:    if (auto pick = lookUp(ctx, kind, this)) { ... pick->code, pick->name ... }
 // Each of them sets ctx.login.lookupKind, opens the popup modal through ctx.navigator (so tests drive it with
 // TestNavigator::onNextOpen) and writes nothing when the user closes the popup without a pick. They return
@@ -85,11 +83,5 @@ std::optional<LookupPick> lookUp(AppContext& ctx, int kind, QWidget* parent = nu
 // Code into codeEdit and, when given, the name into nameLabel.
 bool lookUpInto(AppContext& ctx, int kind, QLineEdit* codeEdit, QLabel* nameLabel = nullptr,
                 QWidget* parent = nullptr);
-
-// The voucher's account column: for line `row`, columns 1 to 13 of the auxiliary grid's row are cleared and
-// get the code (column 1) and name (column 2); the line grid's column 2 gets the name.
-void writeAccountPick(GridModel& lineGrid, GridModel& auxiliaryGrid, int row, const LookupPick& pick);
-bool lookUpAccountForLine(AppContext& ctx, GridModel& lineGrid, GridModel& auxiliaryGrid, int row,
-                          QWidget* parent = nullptr);
 
 } // namespace tavrin

@@ -45,8 +45,24 @@ QString amountText(double v) {
 }
 
 double parseAmountText(const QString& text, bool* ok) {
-    QString t = text;
-    t.remove(QLatin1Char(','));
+    // A Chinese input method in full-width mode types "１２，３４５．６": read it as the same number.
+    QString t;
+    t.reserve(text.size());
+    for (QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u >= 0xFF10 && u <= 0xFF19)
+            t += QChar(u'0' + (u - 0xFF10));
+        else if (u == 0xFF0E)
+            t += QLatin1Char('.');
+        else if (u == 0xFF0D)
+            t += QLatin1Char('-');
+        else if (u == 0xFF0B)
+            t += QLatin1Char('+');
+        else if (u == 0x3000)
+            t += QLatin1Char(' ');
+        else if (u != 0xFF0C && u != u',')
+            t += ch;
+    }
     t = t.trimmed();
     if (t.isEmpty()) {
         if (ok) *ok = true;

@@ -22,7 +22,7 @@ inline int truncateToInt(double v) { return static_cast<int>(std::trunc(v)); }
 // first, so two sums that agree to the cent always give the same text.
 QString amountText(double v);
 
-// Removes every "," and blanks and reads the rest; an empty or unreadable text is 0 (ok tells which).
+// Removes every "," and blanks and reads the rest (full-width digits, "，" and "．" as their ASCII forms); an empty or unreadable text is 0 (ok tells which).
 double parseAmountText(const QString& text, bool* ok = nullptr);
 
 // Books, statements and tables: thousands separated by ",", exactly two decimals ("1,234.50", "-0.30").

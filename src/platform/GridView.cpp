@@ -1,8 +1,10 @@
 #include "GridView.h"
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QStyledItemDelegate>
 
 namespace tavrin {
@@ -27,7 +29,6 @@ public:
         } else {
             editor = QStyledItemDelegate::createEditor(parent, option, index);
         }
-        if (editor) editor->installEventFilter(m_view);
         return editor;
     }
 
@@ -53,6 +54,17 @@ public:
             return;
         }
         QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
+protected:
+    // The delegate sees an editor's keys before the view does (its filter is installed last), so F3, Enter
+    // and the arrows reach the window's key handler here, before the delegate's own Enter handling queues a
+    // second commit of an editor that is already gone.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress)
+            if (auto* w = qobject_cast<QWidget*>(watched))
+                if (m_view->editorKey(w, static_cast<QKeyEvent*>(event))) return true;
+        return QStyledItemDelegate::eventFilter(watched, event);
     }
 
 private:
@@ -144,25 +156,44 @@ void GridView::mousePressEvent(QMouseEvent* e) {
     }
 }
 
-bool GridView::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && watched != this) {
-        auto* ke = static_cast<QKeyEvent*>(event);
-        if (m_keyHandler) {
-            // Commit the typed text first, so the handler sees what the user sees in the cell.
-            if (auto* w = qobject_cast<QWidget*>(watched)) {
-                const int k = ke->key();
-                if (k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_F3 || k == Qt::Key_Up ||
-                    k == Qt::Key_Down) {
-                    commitData(w);
-                    if (handleKey(k, ke->modifiers())) {
-                        closeEditor(w, QAbstractItemDelegate::NoHint);
-                        return true;
-                    }
-                }
-            }
+bool GridView::editorKey(QWidget* w, QKeyEvent* ke) {
+    if (!m_keyHandler) return false;
+    const int k = ke->key();
+    if (k != Qt::Key_Return && k != Qt::Key_Enter && k != Qt::Key_F3 && k != Qt::Key_Up && k != Qt::Key_Down)
+        return false;
+    // Commit the typed text first, so the handler sees what the user sees in the cell.
+    const QPointer<QWidget> editor(w);
+    commitData(w);
+    if (!editor) return true;
+    if (k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_F3) {
+        // Closed before the handler runs: F3 opens a modal lookup, during which an editor left open loses
+        // its focus and is destroyed; closing it again afterwards used freed memory. Enter commits and
+        // closes the cell in any case.
+        closeEditor(w, QAbstractItemDelegate::NoHint);
+        handleKey(k, ke->modifiers());
+        return true;
+    }
+    if (!handleKey(k, ke->modifiers())) return false;
+    if (editor) closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
+}
+
+void GridView::inputMethodEvent(QInputMethodEvent* e) {
+    // Text committed by an input method on a cell that is not being edited opens the editor with that
+    // text, as a typed letter does (the view would open the editor and drop the text).
+    if (state() != EditingState && !e->commitString().isEmpty() && currentIndex().isValid() &&
+        (model()->flags(currentIndex()) & Qt::ItemIsEditable) && edit(currentIndex(), AnyKeyPressed, nullptr)) {
+        auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        if (!line || line->parentWidget() != viewport())
+            for (QLineEdit* c : viewport()->findChildren<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly))
+                if (!c->isHidden()) line = c;
+        if (line && line->parentWidget() == viewport()) {
+            line->insert(e->commitString());
+            e->accept();
+            return;
         }
     }
-    return QTableView::eventFilter(watched, event);
+    QTableView::inputMethodEvent(e);
 }
 
 } // namespace tavrin

@@ -31,6 +31,8 @@ public:
     using KeyHandler = std::function<bool(int key, Qt::KeyboardModifiers mods)>;
     void setKeyHandler(KeyHandler h) { m_keyHandler = std::move(h); }
     bool handleKey(int key, Qt::KeyboardModifiers mods = Qt::NoModifier);
+    // A key pressed in an open cell editor; true when it was used (the editor then never sees it).
+    bool editorKey(QWidget* editor, QKeyEvent* event);
 
 signals:
     void currentCellChanged(int row, int column);
@@ -42,7 +44,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* e) override;
 
 private:
     void hideHeaderRow();

@@ -55,7 +55,8 @@ QString withTypes(const char* sql, const Dialect& dialect) {
 QStringList accountSetIndexes(const Dialect& dialect) {
     const QString month = dialect.monthOf(QStringLiteral("入账日期"));
     return {
-        QStringLiteral("CREATE INDEX 凭证_期间编号 ON 凭证 (%1, 凭证编号)").arg(month),
+        // With 入账日期 the index covers the voucher query (month, number and date of each voucher).
+        QStringLiteral("CREATE INDEX 凭证_期间编号 ON 凭证 (%1, 凭证编号, 入账日期)").arg(month),
         // 入账日期 itself closes the list: SQLite reads an index as covering only when every column a query
         // names is in it, and the month expression names 入账日期.
         QStringLiteral("CREATE INDEX 凭证_期间科目 ON 凭证 (%1, 科目编码, 资产编码, 主项目编码, 次项目编码, "
@@ -83,7 +84,8 @@ QStringList accountSetIndexes(const Dialect& dialect) {
 
 qint64 applicationId(Database::Kind kind) { return kind == Database::Kind::Registry ? kRegistryId : kAccountSetId; }
 
-int currentVersion(Database::Kind) { return 1; }
+// Account sets: 2 adds 入账日期 to the index on month and number.
+int currentVersion(Database::Kind kind) { return kind == Database::Kind::Registry ? 1 : 2; }
 
 QStringList accountSetTables() {
     return {QStringLiteral("科目"),   QStringLiteral("项目"),       QStringLiteral("流量"),   QStringLiteral("资产"),
@@ -106,7 +108,17 @@ void create(Database& db) {
 
 void migrate(Database& db, int fromVersion) {
     if (fromVersion >= currentVersion(db.kind())) return;
-    // No older versions exist yet; steps go here as the format changes.
+    Transaction tx(db, Transaction::Mode::Immediate);
+    // Another copy of the program may have migrated the file while this one waited for the lock.
+    qint64 id = 0;
+    int version = 0;
+    if (db.dialect().readStamp(db, &id, &version) && version >= currentVersion(db.kind())) return;
+    if (db.kind() == Database::Kind::AccountSet && fromVersion < 2) {
+        db.execute(QStringLiteral("DROP INDEX IF EXISTS 凭证_期间编号"));
+        db.execute(accountSetIndexes(db.dialect()).first());
+    }
+    db.dialect().writeStamp(db, applicationId(db.kind()), currentVersion(db.kind()));
+    tx.commit();
 }
 
 } // namespace tavrin::Schema

@@ -1,7 +1,9 @@
 #include "VoucherBook.h"
 #include "platform/Amount.h"
 #include "store/Dialect.h"
+#include "store/Registry.h"
 #include <QSet>
+#include <QSqlError>
 
 namespace tavrin {
 
@@ -33,39 +35,42 @@ bool readsAsNumber(const QString& text) {
     return ok;
 }
 
-// Rows of 凭证 written for the lines, in grid order.
+bool isStored(const VoucherLine& l) {
+    return !l.debit.trimmed().isEmpty() || (!l.credit.trimmed().isEmpty() && !l.account.trimmed().isEmpty());
+}
+
+// Rows of 凭证 written for the lines, in grid order: one statement prepared once and run per line inside
+// the caller's transaction. (A statement of many rows binds thousands of values that the engine looks up
+// one by one: a 20,000-line voucher took 19 s that way.)
 void insertLines(Database& db, const VoucherDraft& d, const QString& preparer) {
-    static const QString columns = QStringLiteral("insert into 凭证 (凭证编号, 凭证摘要, 科目编码, 入库, "
-                                                  "出库, 发票, 资产编码, 流量编码, 主项目编码, 次项目编码, "
-                                                  "借方金额, 贷方金额, 入账日期, 附件, 制单编号) values ");
-    static const QString oneRow = QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    QSqlQuery q(db.connection());
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("insert into 凭证 (凭证编号, 凭证摘要, 科目编码, 入库, 出库, 发票, 资产编码, "
+                                  "流量编码, 主项目编码, 次项目编码, 借方金额, 贷方金额, 入账日期, 附件, 制单编号) "
+                                  "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")))
+        throw DbError(QStringLiteral("保存凭证失败：%1").arg(q.lastError().text()));
     const QVariant date = Dialect::dateValue(d.date);
-    // A few hundred rows per statement keeps well under the engine's limit of bound values.
-    constexpr int kRowsPerStatement = 500;
-    QString sql;
-    Params params;
-    int rows = 0;
-    auto flush = [&] {
-        if (rows == 0) return;
-        db.execute(sql, params);
-        sql.clear();
-        params.clear();
-        rows = 0;
-    };
     for (const VoucherLine& l : d.lines) {
-        const bool stored =
-            !l.debit.trimmed().isEmpty() || (!l.credit.trimmed().isEmpty() && !l.account.trimmed().isEmpty());
-        if (!stored) continue;
-        sql += rows == 0 ? columns + oneRow : QStringLiteral(",") + oneRow;
-        params << d.number << textOrNull(l.summary) << textOrNull(l.auxText(AuxAccountCode))
-               << parseAmountText(l.auxText(AuxStockIn)) << parseAmountText(l.auxText(AuxStockOut))
-               << textOrNull(l.auxText(AuxInvoice)) << textOrNull(l.auxText(AuxAssetCode))
-               << textOrNull(l.auxText(AuxFlowCode)) << textOrNull(l.auxText(AuxPrimaryCode))
-               << textOrNull(l.auxText(AuxSecondaryCode)) << round2(parseAmountText(l.debit))
-               << round2(parseAmountText(l.credit)) << date << d.attachments << preparer;
-        if (++rows == kRowsPerStatement) flush();
+        if (!isStored(l)) continue;
+        const QVariant values[] = {d.number,
+                                   textOrNull(l.summary),
+                                   textOrNull(l.auxText(AuxAccountCode)),
+                                   parseAmountText(l.auxText(AuxStockIn)),
+                                   parseAmountText(l.auxText(AuxStockOut)),
+                                   textOrNull(l.auxText(AuxInvoice)),
+                                   textOrNull(l.auxText(AuxAssetCode)),
+                                   textOrNull(l.auxText(AuxFlowCode)),
+                                   textOrNull(l.auxText(AuxPrimaryCode)),
+                                   textOrNull(l.auxText(AuxSecondaryCode)),
+                                   round2(parseAmountText(l.debit)),
+                                   round2(parseAmountText(l.credit)),
+                                   date,
+                                   d.attachments,
+                                   preparer};
+        for (int i = 0; i < int(std::size(values)); ++i)
+            q.bindValue(i, values[i]);
+        if (!q.exec()) throw DbError(QStringLiteral("保存凭证失败：%1").arg(q.lastError().text()));
     }
-    flush();
 }
 
 Outcome duplicateRefusal() {
@@ -133,13 +138,6 @@ std::optional<int> previousStoredNumber(const Database& db, int m, int n) {
         QStringLiteral("select max(凭证编号) from 凭证 where %1=? and 凭证编号<?").arg(month(db)), {m, n}));
 }
 
-QString voucherDisplayText(const QString& accountName, const QString& display, const QVector<QString>& aux) {
-    if (display.trimmed().isEmpty()) return accountName;
-    const int c = int(auxiliaryHeaders().indexOf(display.trimmed()));
-    if (c < 1) return accountName;
-    return accountName + QStringLiteral("-") + aux.value(c);
-}
-
 VoucherTotals voucherTotals(const QVector<VoucherLine>& lines) {
     double debit = 0, credit = 0;
     for (const VoucherLine& l : lines) {
@@ -150,39 +148,85 @@ VoucherTotals voucherTotals(const QVector<VoucherLine>& lines) {
 }
 
 Outcome validateVoucher(const Database& db, const VoucherDraft& d, int setYear) {
-    auto refuse = [](const char* text) { return Outcome::refusal(QString::fromUtf8(text), kError); };
-    if (d.number <= 0) return refuse("凭证号必须是大于0的整数,保存失败");
+    auto refuse = [](const QString& text) { return Outcome::refusal(text, kError); };
+    if (d.number <= 0) return refuse(QStringLiteral("凭证号必须是大于0的整数,保存失败"));
     if (!d.date.isValid() || (setYear > 0 && d.date.year() != setYear))
-        return Outcome::refusal(QStringLiteral("凭证日期不在本账套的%1年度内,保存失败").arg(setYear), kError);
+        return refuse(QStringLiteral("凭证日期不在本账套的%1年度内,保存失败").arg(setYear));
 
-    QSet<QString> codes;
-    db.forEach(QStringLiteral("select 科目编码 from 科目"), {}, [&](const QSqlQuery& q) {
-        codes.insert(q.value(0).toString());
-        return true;
-    });
-    for (const VoucherLine& l : d.lines) {
+    // The codes of each table, read once for the whole voucher.
+    auto codesOf = [&](const char* sql) {
+        QSet<QString> codes;
+        db.forEach(QString::fromUtf8(sql), {}, [&](const QSqlQuery& q) {
+            codes.insert(q.value(0).toString());
+            return true;
+        });
+        return codes;
+    };
+    const QSet<QString> accounts = codesOf("select 科目编码 from 科目");
+    const QSet<QString> projects = codesOf("select 项目编码 from 项目");
+    const QSet<QString> flows = codesOf("select 流量编码 from 流量");
+    const QSet<QString> assets = codesOf("select 资产编码 from 资产");
+    const struct {
+        AuxColumn column;
+        const QSet<QString>* known;
+        const char* what;
+    } auxCodes[] = {{AuxPrimaryCode, &projects, "主项目"},
+                    {AuxSecondaryCode, &projects, "次项目"},
+                    {AuxFlowCode, &flows, "现金流量项目"},
+                    {AuxAssetCode, &assets, "资产"}};
+
+    for (int i = 0; i < d.lines.size(); ++i) {
+        const VoucherLine& l = d.lines.at(i);
         if (!l.isFilled()) continue;
+        const int lineNo = i + 1;
         const bool hasDebit = !l.debit.trimmed().isEmpty();
         const bool hasCredit = !l.credit.trimmed().isEmpty();
-        if (!hasDebit && !hasCredit) return refuse("金额未添,保存失败");
-        if (hasDebit && hasCredit) return refuse("金额不能全添,保存失败");
-        if (l.account.trimmed().isEmpty()) return refuse("科目未添,保存失败");
+        if (!hasDebit && !hasCredit) return refuse(QStringLiteral("金额未添,保存失败"));
+        if (hasDebit && hasCredit) return refuse(QStringLiteral("金额不能全添,保存失败"));
+        if (l.account.trimmed().isEmpty()) return refuse(QStringLiteral("科目未添,保存失败"));
         // A line is stored with the code of an existing account, never with a name alone.
         const QString code = l.auxText(AuxAccountCode).trimmed();
-        if (code.isEmpty() || !codes.contains(code)) return refuse("科目未添,保存失败");
-        if (!readsAsNumber(hasDebit ? l.debit : l.credit)) return refuse("金额不是数字,保存失败");
+        if (code.isEmpty() || !accounts.contains(code)) return refuse(QStringLiteral("科目未添,保存失败"));
+        if (!readsAsNumber(hasDebit ? l.debit : l.credit))
+            return refuse(QStringLiteral("第%1行的金额“%2”不是数字,保存失败")
+                              .arg(lineNo)
+                              .arg((hasDebit ? l.debit : l.credit).trimmed()));
         if (!readsAsNumber(l.auxText(AuxStockIn)) || !readsAsNumber(l.auxText(AuxStockOut)))
-            return refuse("数量不是数字,保存失败");
+            return refuse(QStringLiteral("第%1行的数量不是数字,保存失败").arg(lineNo));
+        for (const auto& c : auxCodes) {
+            const QString given = l.auxText(c.column).trimmed();
+            if (!given.isEmpty() && !c.known->contains(given))
+                return refuse(QStringLiteral("第%1行的%2编码“%3”不存在,保存失败")
+                                  .arg(lineNo)
+                                  .arg(QString::fromUtf8(c.what), given));
+        }
     }
     const VoucherTotals t = voucherTotals(d.lines);
-    if (t.debit != t.credit) return refuse("借贷不平");
+    if (t.debit != t.credit) return refuse(QStringLiteral("借贷不平"));
     return Outcome::success();
 }
 
-Outcome saveNewVoucher(Database& db, const VoucherDraft& d, const QString& preparer) {
+Outcome checkMonthOpen(const Database& db, int month, const LoginContext& user, const QString& verb) {
+    const bool closedRow =
+        db.scalar(QStringLiteral("select count(*) from 结账 where 结账期间=?"), {month}).toInt() > 0;
+    const int current = computeCurrentPeriod(db, user.startPeriod);
+    if (!closedRow && month >= current) return Outcome::success();
+    if (month >= user.currentPeriod)
+        return Outcome::refusal(QStringLiteral("%1月已在本窗口打开后被结账(可能是其他电脑上的用户),不能再%2凭证。"
+                                               "请关闭凭证窗口后重新打开。")
+                                    .arg(month)
+                                    .arg(verb),
+                                kSystem, Messages::Icon::Warning);
+    return Outcome::refusal(QStringLiteral("%1月已结账,不能%2凭证").arg(month).arg(verb), kSystem,
+                            Messages::Icon::Warning);
+}
+
+Outcome saveNewVoucher(Database& db, const VoucherDraft& d, const LoginContext& user) {
     Transaction tx(db, Transaction::Mode::Immediate);
+    const Outcome open = checkMonthOpen(db, d.date.month(), user, QStringLiteral("保存"));
+    if (!open.ok) return open;
     if (numberUsed(db, d.number, d.date.month())) return duplicateRefusal();
-    insertLines(db, d, preparer);
+    insertLines(db, d, user.userNumber);
     tx.commit();
     return Outcome::success();
 }
@@ -197,19 +241,23 @@ Outcome editableState(const VoucherState& s, const QString& verb) {
     return Outcome::success();
 }
 
-Outcome changeVoucher(Database& db, const VoucherDraft& d, const QString& preparer) {
+Outcome changeVoucher(Database& db, const VoucherDraft& d, const LoginContext& user) {
     const int m = d.date.month();
     Transaction tx(db, Transaction::Mode::Immediate);
+    const Outcome open = checkMonthOpen(db, m, user, QStringLiteral("修改"));
+    if (!open.ok) return open;
     const Outcome allowed = editableState(voucherState(db, d.number, m), QStringLiteral("修改"));
     if (!allowed.ok) return allowed;
     db.execute(QStringLiteral("delete from 凭证 where ") + voucherWhere(db), {d.number, m});
-    insertLines(db, d, preparer);
+    insertLines(db, d, user.userNumber);
     tx.commit();
     return Outcome::success(QStringLiteral("更新信息成功"), kSystem);
 }
 
-Outcome deleteVoucher(Database& db, int number, int m) {
+Outcome deleteVoucher(Database& db, int number, int m, const LoginContext& user) {
     Transaction tx(db, Transaction::Mode::Immediate);
+    const Outcome open = checkMonthOpen(db, m, user, QStringLiteral("删除"));
+    if (!open.ok) return open;
     const VoucherState s = voucherState(db, number, m);
     if (!s.exists)
         return Outcome::refusal(QStringLiteral("凭证不存在,没有删除"), kSystem, Messages::Icon::Information);
@@ -235,60 +283,42 @@ VoucherState voucherState(const Database& db, int number, int m) {
     return s;
 }
 
-LoadedVoucher loadVoucher(const Database& db, int number, int m) {
-    // Names come from correlated lookups in the same statement, one per field, each served by an index.
-    // A poster or auditor whose user was deleted since shows by number: an empty label would show a posted
-    // voucher as open and unlock it.
-    static const QString sql =
-        QStringLiteral("select v.凭证摘要, v.科目编码, v.入库, v.出库, v.发票, v.资产编码, v.流量编码, "
-                       "v.主项目编码, v.次项目编码, "
-                       "v.借方金额, v.贷方金额, v.入账日期, v.附件, "
-                       "(select 科目名称 from 科目 where 科目编码=v.科目编码 limit 1), "
-                       "(select 凭证显示 from 科目 where 科目编码=v.科目编码 limit 1), "
-                       "(select 资产名称 from 资产 where 资产编码=v.资产编码 limit 1), "
-                       "(select 流量名称 from 流量 where 流量编码=v.流量编码 limit 1), "
-                       "(select 项目名称 from 项目 where 项目编码=v.主项目编码 limit 1), "
-                       "(select 项目名称 from 项目 where 项目编码=v.次项目编码 limit 1), "
-                       "coalesce((select 用户 from 用户 where 编号=v.制单编号 limit 1), v.制单编号), "
-                       "coalesce((select 用户 from 用户 where 编号=v.记账编号 limit 1), v.记账编号), "
-                       "coalesce((select 用户 from 用户 where 编号=v.审核编号 limit 1), v.审核编号) "
-                       "from 凭证 v where v.凭证编号=? and %1=? order by v.%2");
+LoadedVoucher shownVoucher(const std::optional<StoredVoucher>& stored) {
     LoadedVoucher out;
-    db.forEach(sql.arg(db.dialect().monthOf(QStringLiteral("v.入账日期")), db.dialect().rowOrder()), {number, m}, [&](const QSqlQuery& q) {
+    if (!stored) return out;
+    out.found = true;
+    out.date = stored->date;
+    out.attachments = stored->attachments;
+    out.preparerName = stored->preparerName;
+    out.posterName = stored->posterName;
+    out.auditorName = stored->auditorName;
+    out.lines.reserve(stored->lines.size());
+    for (const StoredLine& s : stored->lines) {
         VoucherLine l;
-        l.summary = q.value(0).toString();
-        l.aux[AuxAccountCode] = q.value(1).toString();
-        l.aux[AuxAccountName] = q.value(13).toString();
-        l.aux[AuxStockIn] = quantityText(q.value(2).toDouble());
-        l.aux[AuxStockOut] = quantityText(q.value(3).toDouble());
-        l.aux[AuxInvoice] = q.value(4).toString();
-        l.aux[AuxAssetCode] = q.value(5).toString();
-        l.aux[AuxAssetName] = q.value(15).toString();
-        l.aux[AuxFlowCode] = q.value(6).toString();
-        l.aux[AuxFlowName] = q.value(16).toString();
-        l.aux[AuxPrimaryCode] = q.value(7).toString();
-        l.aux[AuxPrimaryName] = q.value(17).toString();
-        l.aux[AuxSecondaryCode] = q.value(8).toString();
-        l.aux[AuxSecondaryName] = q.value(18).toString();
-        l.account = voucherDisplayText(l.aux[AuxAccountName], q.value(14).toString(), l.aux);
-        const double debit = q.value(9).toDouble();
-        const double credit = q.value(10).toDouble();
-        if (isNonZero(debit)) l.debit = amountText(debit);
-        if (isNonZero(credit)) l.credit = amountText(credit);
+        l.summary = s.summary;
+        l.account = s.accountText();
+        if (isNonZero(s.debit)) l.debit = amountText(s.debit);
+        if (isNonZero(s.credit)) l.credit = amountText(s.credit);
+        l.aux[AuxAccountCode] = s.accountCode;
+        l.aux[AuxAccountName] = s.accountName;
+        l.aux[AuxStockIn] = quantityText(s.stockIn);
+        l.aux[AuxStockOut] = quantityText(s.stockOut);
+        l.aux[AuxInvoice] = s.invoice;
+        l.aux[AuxAssetCode] = s.assetCode;
+        l.aux[AuxAssetName] = s.assetName;
+        l.aux[AuxFlowCode] = s.flowCode;
+        l.aux[AuxFlowName] = s.flowName;
+        l.aux[AuxPrimaryCode] = s.primaryProjectCode;
+        l.aux[AuxPrimaryName] = s.primaryProjectName;
+        l.aux[AuxSecondaryCode] = s.secondaryProjectCode;
+        l.aux[AuxSecondaryName] = s.secondaryProjectName;
         out.lines.append(l);
-        out.found = true;
-        out.date = Dialect::dateFrom(q.value(11));
-        out.attachments = q.value(12).toInt();
-        out.preparerName = q.value(19).toString();
-        out.posterName = q.value(20).toString();
-        out.auditorName = q.value(21).toString();
-        return true;
-    });
+    }
     return out;
 }
 
 Chart Chart::load(const Database& db) {
-    Chart c;
+    QVector<AccountInfo> accounts;
     db.forEach(QStringLiteral(
                    "select 科目编码, 科目名称, 流量, 资产, 数量, 发票, 主项目, 次项目, 凭证显示 from 科目 "
                    "order by %1").arg(db.dialect().rowOrder()),
@@ -303,16 +333,49 @@ Chart Chart::load(const Database& db) {
                    a.primary = q.value(6).toInt() != 0;
                    a.secondary = q.value(7).toInt() != 0;
                    a.display = q.value(8).toString();
-                   c.m_accounts.append(a);
+                   accounts.append(a);
                    return true;
                });
+    return fromAccounts(std::move(accounts));
+}
+
+Chart Chart::fromAccounts(QVector<AccountInfo> accounts) {
+    Chart c;
+    c.m_accounts = std::move(accounts);
+    // The parent of an account is the account with the longest code that begins its code.
+    QHash<QString, int> byCode;
+    for (int i = 0; i < c.m_accounts.size(); ++i)
+        if (!byCode.contains(c.m_accounts.at(i).code)) byCode.insert(c.m_accounts.at(i).code, i);
+    for (AccountInfo& a : c.m_accounts) {
+        QStringList names{a.name};
+        QString code = a.code;
+        while (code.size() > 1) {
+            code.chop(1);
+            const auto it = byCode.constFind(code);
+            if (it == byCode.constEnd()) continue;
+            names.prepend(c.m_accounts.at(it.value()).name);
+        }
+        a.path = names.join(QLatin1Char('-'));
+    }
     return c;
 }
 
-const AccountInfo* Chart::resolve(const QString& text) const {
+const AccountInfo* Chart::resolve(const QString& typed) const {
+    const QString text = typed.trimmed();
     if (text.isEmpty()) return nullptr;
     for (const AccountInfo& a : m_accounts)
         if (a.code == text || a.name == text) return &a;
+    // "应交税费-增值税": the path may skip levels between the names given, as long as their order holds.
+    if (!text.contains(QLatin1Char('-'))) return nullptr;
+    const QStringList wanted = text.split(QLatin1Char('-'), Qt::SkipEmptyParts);
+    for (const AccountInfo& a : m_accounts) {
+        if (a.name != wanted.last()) continue;
+        const QStringList path = a.path.split(QLatin1Char('-'));
+        int at = 0;
+        for (const QString& name : path)
+            if (at < wanted.size() && name == wanted.at(at)) ++at;
+        if (at == wanted.size() && path.first() == wanted.first()) return &a;
+    }
     return nullptr;
 }
 
@@ -323,13 +386,66 @@ const AccountInfo* Chart::byCode(const QString& code) const {
     return nullptr;
 }
 
-QVector<const AccountInfo*> Chart::matching(const QString& text) const {
+QVector<const AccountInfo*> Chart::matching(const QString& typed) const {
+    const QString text = typed.trimmed();
     QVector<const AccountInfo*> out;
     for (const AccountInfo& a : m_accounts)
-        if (text.isEmpty() || a.code.contains(text, Qt::CaseInsensitive) ||
-            a.name.contains(text, Qt::CaseInsensitive))
+        if (text.isEmpty() || a.code.startsWith(text, Qt::CaseInsensitive) ||
+            a.name.contains(text, Qt::CaseInsensitive) || a.path.contains(text, Qt::CaseInsensitive))
             out.append(&a);
     return out;
+}
+
+void applyAccount(VoucherLine& line, const AccountInfo& account) {
+    if (line.auxText(AuxAccountCode) != account.code)
+        for (int c = AuxStockIn; c < AuxColumnCount; ++c)
+            line.aux[c].clear();
+    line.account = account.name;
+    line.aux[AuxAccountCode] = account.code;
+    line.aux[AuxAccountName] = account.name;
+}
+
+bool resolveLineAccount(VoucherLine& line, const Chart& chart) {
+    const VoucherLine before = line;
+    const QString t = line.account;
+    if (const AccountInfo* held = chart.byCode(line.auxText(AuxAccountCode))) {
+        if (t == held->name || t.startsWith(held->name + QStringLiteral("-"))) {
+            const AccountInfo* named = t == held->name ? nullptr : chart.resolve(t);
+            // "应交税费-增值税" typed over a line of 应交税费 names the sub-account, not a display text.
+            if (!named || named->code == held->code) {
+                line.aux[AuxAccountName] = held->name;
+                return line.aux != before.aux;
+            }
+        }
+    }
+    if (const AccountInfo* a = chart.resolve(t)) {
+        applyAccount(line, *a);
+    } else if (!t.isEmpty() || !line.auxText(AuxAccountCode).isEmpty()) {
+        line.account.clear();
+        line.aux[AuxAccountCode].clear();
+        line.aux[AuxAccountName].clear();
+    }
+    return line.account != before.account || line.aux != before.aux;
+}
+
+std::optional<BalancingAmount> balancingAmount(const QVector<VoucherLine>& lines, int index) {
+    double debit = 0, credit = 0;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i == index) continue;
+        debit += parseAmountText(lines.at(i).debit);
+        credit += parseAmountText(lines.at(i).credit);
+    }
+    const double diff = round2(credit - debit);
+    if (!isNonZero(diff)) return std::nullopt;
+    if (diff > 0) return BalancingAmount{LineDebit, diff};
+    return BalancingAmount{LineCredit, -diff};
+}
+
+QString shownAmount(const QString& typed) {
+    if (typed.trimmed().isEmpty()) return QString();
+    bool ok = false;
+    const double v = parseAmountText(typed, &ok);
+    return ok ? amountText(v) : typed;
 }
 
 QString auxiliaryName(const Database& db, AuxKind kind, const QString& code) {

@@ -1,7 +1,9 @@
 #pragma once
 // Numbering, validation, saving, loading and deleting of vouchers, apart from the window. A voucher is all
 // lines of 凭证 sharing a number and the month of 入账日期.
+#include "StoredVoucher.h"
 #include "platform/Outcome.h"
+#include "shell/LoginContext.h"
 #include "store/Database.h"
 #include <QDate>
 #include <QStringList>
@@ -62,10 +64,6 @@ std::optional<int> firstVoucherNumber(const Database& db, int month);
 std::optional<int> nextStoredNumber(const Database& db, int month, int n);
 std::optional<int> previousStoredNumber(const Database& db, int month, int n);
 
-// The text shown in the account column: the account name, followed by "-" and the auxiliary value the
-// account's 凭证显示 names. An unknown 凭证显示 shows the name alone rather than an empty cell.
-QString voucherDisplayText(const QString& accountName, const QString& display, const QVector<QString>& aux);
-
 // The totals as the window shows them, as amount text (rounded to the cent, so equal sums give equal text).
 struct VoucherTotals {
     QString debit;
@@ -74,16 +72,26 @@ struct VoucherTotals {
 VoucherTotals voucherTotals(const QVector<VoucherLine>& lines);
 
 // Checks a voucher before it is stored; the first failing line decides the message (error icon, "错误").
-// setYear is the account set's year: a date outside it could never be found by its month again.
+// setYear is the account set's year: a date outside it could never be found by its month again. Amounts that
+// do not read as numbers and codes of projects, cash-flow items or assets that do not exist are refused
+// with the line named ("第3行...").
 Outcome validateVoucher(const Database& db, const VoucherDraft& draft, int setYear);
 
-// Stores a new voucher: duplicate test and inserts in one transaction.
-Outcome saveNewVoucher(Database& db, const VoucherDraft& draft, const QString& preparer);
+// Whether the month still takes changes: refused when it is closed (a 结账 row of the month, or a month
+// before the current period of the file). Called inside the write transaction of every change, so a month
+// that another copy of the program closed meanwhile is never written into; `verb` is what was tried
+// ("保存", "记账", ...). When the user's window still believed the month open, the message says that the
+// month was closed meanwhile.
+Outcome checkMonthOpen(const Database& db, int month, const LoginContext& user, const QString& verb);
+
+// Stores a new voucher (preparer: the user's number): month check, duplicate test and inserts in one
+// transaction.
+Outcome saveNewVoucher(Database& db, const VoucherDraft& draft, const LoginContext& user);
 // Replaces the stored voucher of the draft's number and month (delete + insert in one transaction). A posted
 // or audited voucher is refused; on any failure the old voucher stays as it was.
-Outcome changeVoucher(Database& db, const VoucherDraft& draft, const QString& preparer);
+Outcome changeVoucher(Database& db, const VoucherDraft& draft, const LoginContext& user);
 // Deletes a voucher; a posted or audited voucher is refused.
-Outcome deleteVoucher(Database& db, int number, int month);
+Outcome deleteVoucher(Database& db, int number, int month, const LoginContext& user);
 
 struct VoucherState {
     bool exists = false;
@@ -97,6 +105,8 @@ VoucherState voucherState(const Database& db, int number, int month);
 // The refusal for changing or deleting a voucher in this state; a success when it may be changed.
 Outcome editableState(const VoucherState& state, const QString& verb);
 
+// A stored voucher in the form the window shows: amounts and quantities as text, the account as its
+// display text.
 struct LoadedVoucher {
     bool found = false;
     QDate date;
@@ -104,13 +114,16 @@ struct LoadedVoucher {
     QString preparerName, posterName, auditorName;
     QVector<VoucherLine> lines;
 };
-// One statement for the lines with their account, auxiliary and user names.
-LoadedVoucher loadVoucher(const Database& db, int number, int month);
+LoadedVoucher shownVoucher(const std::optional<StoredVoucher>& stored);
+inline LoadedVoucher loadVoucher(const Database& db, int number, int month) {
+    return shownVoucher(loadStoredVoucher(db, number, month));
+}
 
 // An account of the chart, with the flags that decide which auxiliary inputs a line shows.
 struct AccountInfo {
     QString code;
     QString name;
+    QString path; // the names from the first-level account down, joined by "-": "应交税费-应交增值税"
     bool flow = false, asset = false, quantity = false, invoice = false, primary = false, secondary = false;
     QString display;
 };
@@ -120,16 +133,46 @@ struct AccountInfo {
 class Chart {
 public:
     static Chart load(const Database& db);
-    // The account whose code or name equals the text; the first in table order wins when names repeat.
+    static Chart fromAccounts(QVector<AccountInfo> accounts);
+    // The account the text names exactly: its code, its name (the first in table order wins when names
+    // repeat) or its path of names ("应交税费-增值税" is the sub-account 增值税 of 应交税费).
     const AccountInfo* resolve(const QString& text) const;
     const AccountInfo* byCode(const QString& code) const;
-    // Accounts whose code or name contains the text (all of them for an empty text), in table order.
+    // Accounts whose code starts with the text or whose name or path contains it (all of them for an empty
+    // text), in table order.
     QVector<const AccountInfo*> matching(const QString& text) const;
     const QVector<AccountInfo>& accounts() const { return m_accounts; }
 
 private:
     QVector<AccountInfo> m_accounts;
 };
+
+// ---- line rules -------------------------------------------------------------------------------------------
+
+// Writes an account into a line: the name as its text, code and name into the auxiliary values. The
+// quantities, invoice, asset, cash-flow item and projects belong to the account they were given for, so
+// they are cleared when the line changes to another account and kept when the same account is taken again.
+// Every way of choosing an account (typing, the pick list, the F3 lookup) goes through here.
+void applyAccount(VoucherLine& line, const AccountInfo& account);
+
+// Settles the account of a line from its text. A line that already carries an account its text shows (by
+// name, or name + "-" + auxiliary name on a loaded voucher) keeps it, so of two accounts with one name the
+// one picked stays; a text that names an account takes it; a text that names none is cleared with its code.
+// Returns whether the line changed.
+bool resolveLineAccount(VoucherLine& line, const Chart& chart);
+
+// The amount that balances the voucher on line `index` when the other lines stay as they are: on the
+// debit side when the others hold more credit, on the credit side when they hold more debit; none when
+// they already balance.
+struct BalancingAmount {
+    LineColumn side;
+    double amount;
+};
+std::optional<BalancingAmount> balancingAmount(const QVector<VoucherLine>& lines, int index);
+
+// An amount as the grid shows it once the cell is left: amount text when it reads as a number (also in
+// full-width digits), else the text as typed, so the user sees the typing error and the save names it.
+QString shownAmount(const QString& typed);
 
 // Name lookups for the auxiliary code inputs (资产, 流量, 项目); a code that matches nothing gives "".
 enum class AuxKind { Asset, Flow, Project };

@@ -34,6 +34,8 @@ Outcome notSaved(const QString& what) {
 Outcome postVoucher(Database& db, int number, int m, const LoginContext& user) {
     if (!mayDo(db, user, "记账")) return noRight();
     Transaction tx(db, Transaction::Mode::Immediate);
+    const Outcome open = checkMonthOpen(db, m, user, QStringLiteral("记账"));
+    if (!open.ok) return open;
     const VoucherState s = voucherState(db, number, m);
     if (!s.exists) return notSaved(QStringLiteral("记账"));
     if (s.isPosted()) return Outcome::success();
@@ -45,6 +47,8 @@ Outcome postVoucher(Database& db, int number, int m, const LoginContext& user) {
 Outcome unpostVoucher(Database& db, int number, int m, const LoginContext& user) {
     if (!mayDo(db, user, "记账")) return noRight();
     Transaction tx(db, Transaction::Mode::Immediate);
+    const Outcome open = checkMonthOpen(db, m, user, QStringLiteral("取消记账"));
+    if (!open.ok) return open;
     const VoucherState s = voucherState(db, number, m);
     if (s.isAudited()) return info(QStringLiteral("凭证已审核,取消记账失败,请先取消审核"));
     db.execute(QStringLiteral("update 凭证 set 记账编号=null") + voucherWhere(db), {number, m});
@@ -55,6 +59,8 @@ Outcome unpostVoucher(Database& db, int number, int m, const LoginContext& user)
 Outcome auditVoucher(Database& db, int number, int m, const LoginContext& user) {
     if (!mayDo(db, user, "审核")) return noRight();
     Transaction tx(db, Transaction::Mode::Immediate);
+    const Outcome open = checkMonthOpen(db, m, user, QStringLiteral("审核"));
+    if (!open.ok) return open;
     const VoucherState s = voucherState(db, number, m);
     if (!s.exists) return notSaved(QStringLiteral("审核"));
     if (!s.isPosted()) return info(QStringLiteral("凭证未记账,审核失败,请先记账"));
@@ -67,6 +73,8 @@ Outcome auditVoucher(Database& db, int number, int m, const LoginContext& user) 
 Outcome unauditVoucher(Database& db, int number, int m, const LoginContext& user) {
     if (!mayDo(db, user, "审核")) return noRight();
     Transaction tx(db, Transaction::Mode::Immediate);
+    const Outcome open = checkMonthOpen(db, m, user, QStringLiteral("取消审核"));
+    if (!open.ok) return open;
     db.execute(QStringLiteral("update 凭证 set 审核编号=null") + voucherWhere(db), {number, m});
     tx.commit();
     return Outcome::success();
@@ -98,6 +106,10 @@ BatchResult runBatchCommand(Database& db, BatchCommand command, int period, cons
     const bool mayAudit = mayDo(db, user, "审核");
     const QString inPeriod = QStringLiteral(" %1=? ").arg(month(db));
     Transaction tx(db, Transaction::Mode::Immediate);
+    static const QString verbs[] = {QStringLiteral("记账"), QStringLiteral("取消记账"), QStringLiteral("审核"),
+                                    QStringLiteral("取消审核")};
+    const Outcome open = checkMonthOpen(db, period, user, verbs[int(command)]);
+    if (!open.ok) return {open, 0};
     BatchResult r;
     switch (command) {
     case BatchCommand::Post:

@@ -1,18 +1,19 @@
 #include "VoucherWindow.h"
+#include "AccountPickList.h"
+#include "AuxiliaryPanel.h"
 #include "VoucherPosting.h"
 #include "books/QueryDialog.h"
 #include "exchange/GridExchange.h"
 #include "masterdata/LookupPopup.h"
 #include "platform/Amount.h"
 #include "platform/Ui.h"
-#include "store/Dialect.h"
 #include "shell/Guard.h"
+#include "store/Dialect.h"
 #include <QAbstractItemDelegate>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIntValidator>
@@ -24,7 +25,6 @@
 #include <QScrollBar>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace tavrin {
@@ -52,10 +52,6 @@ int displayBytes(const QString& s) {
     return n;
 }
 
-QLabel* caption(const QString& text, QWidget* parent) {
-    return makeLabel(text, parent);
-}
-
 // The font of loaded lines. This desktop may not have 宋体; a Song-style CJK face stands in for it rather
 // than a Latin face that would draw the Chinese as empty boxes.
 QFont lineFont() {
@@ -66,13 +62,37 @@ QFont lineFont() {
     f.setPointSize(12);
     return f;
 }
+
+bool sameLines(const QVector<VoucherLine>& a, const QVector<VoucherLine>& b) {
+    if (a.size() != b.size()) return false;
+    for (int i = 0; i < a.size(); ++i) {
+        const VoucherLine &x = a.at(i), &y = b.at(i);
+        if (x.summary != y.summary || x.account != y.account || x.debit != y.debit || x.credit != y.credit ||
+            x.aux != y.aux)
+            return false;
+    }
+    return true;
+}
+
+QVector<VoucherLine> filledLines(const QVector<VoucherLine>& lines) {
+    QVector<VoucherLine> out;
+    for (const VoucherLine& l : lines)
+        if (l.isFilled()) out.append(l);
+    return out;
+}
+
+bool isEnter(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
 } // namespace
 
-VoucherWindow::VoucherWindow(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) {
+VoucherWindow::VoucherWindow(AppContext& ctx, QWidget* parent)
+    : QDialog(parent), m_ctx(ctx), m_browser(ctx.db()) {
     setupWindow(this, QStringLiteral("凭证"), QStringLiteral("凭证"), QSize(697, 525), Placement::Centred,
                 true, QColor(236, 244, 236));
     buildControls();
     guarded(m_ctx.messages, [&] { m_chart = Chart::load(m_ctx.db()); });
+    m_pick->setChart(&m_chart);
 
     m_company->setText(m_ctx.login.companyName);
     m_date->setDate(QDate(m_ctx.login.startYear, qBound(1, m_ctx.login.currentPeriod, 12), 1));
@@ -83,8 +103,11 @@ VoucherWindow::VoucherWindow(AppContext& ctx, QWidget* parent) : QDialog(parent)
     setUpGrids();
     m_ctx.login.queryCondition = QueryCondition{};
     updateToolbar();
-    hideAuxInputs();
-    hidePickList();
+    m_auxPanel->hideAll();
+    takeSnapshot();
+    // Typing starts at once: the cursor waits in the first line's summary.
+    m_lineView->setCurrentCell(1, LineSummary);
+    m_lineView->setFocus();
 }
 
 void VoucherWindow::buildControls() {
@@ -99,6 +122,8 @@ void VoucherWindow::buildControls() {
         connect(a, &QAction::triggered, this, [this, cap] { dispatch(cap); });
         m_actions.insert(cap, a);
     }
+    // The keyboard saves too, without leaving the lines.
+    m_actions.value(QStringLiteral("保存"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     // Printing comes with the print run; until then the button stays off.
     m_actions.value(QStringLiteral("打印"))->setEnabled(false);
 
@@ -135,6 +160,9 @@ void VoucherWindow::buildControls() {
     m_attachments->setValidator(new QIntValidator(0, 99999, m_attachments));
     m_attachments->setMaximumWidth(50);
     connect(m_date, &QDateEdit::dateChanged, this, [this] { updateToolbar(); });
+    // Enter in a header box goes back to the lines; it never reaches a button.
+    for (QLineEdit* e : {m_number, m_attachments})
+        e->installEventFilter(this);
 
     auto nav = [this](const char* name, const char* text) {
         auto* b = new QPushButton(QString::fromUtf8(text), this);
@@ -158,10 +186,7 @@ void VoucherWindow::buildControls() {
     m_lineView->verticalHeader()->hide();
     m_lineView->setKeyHandler([this](int key, Qt::KeyboardModifiers mods) { return rowKey(key, mods); });
     connect(m_lineView, &GridView::currentCellChanged, this, [this](int r, int c) { cellChanged(r, c); });
-    connect(m_lineView, &GridView::keyReleased, this, [this](int) { summaryCopy(); });
-    connect(&m_lines, &GridModel::cellEdited, this, [this](int r, int c) {
-        if (c == LineAccount) openPickList(r);
-    });
+    connect(&m_lines, &GridModel::cellEdited, this, [this](int r, int c) { cellEdited(r, c); });
     m_auxView = new GridView(this);
     m_auxView->setObjectName(QStringLiteral("高级表格2"));
     m_auxView->setGridModel(&m_aux);
@@ -180,7 +205,7 @@ void VoucherWindow::buildControls() {
 
     // The totals stand under the debit and credit columns, wherever those are; placeTotals() follows them.
     m_totalsBar = new QWidget(this);
-    m_totalsCaption = caption(QStringLiteral("合计"), m_totalsBar);
+    m_totalsCaption = makeLabel(QStringLiteral("合计"), m_totalsBar);
     m_debitTotal = makeLabel(QString(), m_totalsBar, QStringLiteral("合计透明标签1"));
     m_creditTotal = makeLabel(QString(), m_totalsBar, QStringLiteral("合计透明标签2"));
     for (QLabel* l : {m_debitTotal, m_creditTotal}) {
@@ -193,63 +218,24 @@ void VoucherWindow::buildControls() {
     connect(m_lineView->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { placeTotals(); });
     connect(m_lineView->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeTotals(); });
 
-    auto edit = [this](const char* name, int width) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QString::fromUtf8(name));
-        e->setMaximumWidth(width);
-        return e;
-    };
-    auto nameLabel = [this](const char* name) {
-        auto* l = makeLabel(QString(), this, QString::fromUtf8(name));
-        l->setMinimumWidth(90);
-        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        return l;
-    };
-    m_stockIn = edit("入库编辑框", 80);
-    m_stockOut = edit("出库编辑框", 80);
-    m_invoice = new QComboBox(this);
-    m_invoice->setObjectName(QStringLiteral("发票组合框"));
-    m_invoice->addItems({QStringLiteral("有"), QStringLiteral("无")});
-    m_invoice->setCurrentIndex(-1);
-    m_asset = edit("资产编辑框", 90);
-    m_flow = edit("流量编辑框", 90);
-    m_primary = edit("主项目编辑框", 90);
-    m_secondary = edit("次项目编辑框", 90);
-    m_assetName = nameLabel("资产名称透明标签");
-    m_flowName = nameLabel("流量名称透明标签");
-    m_primaryName = nameLabel("主项目名称透明标签");
-    m_secondaryName = nameLabel("次项目名称透明标签");
-    QLabel* inCap = caption(QStringLiteral("入库"), this);
-    QLabel* outCap = caption(QStringLiteral("出库"), this);
-    QLabel* invCap = caption(QStringLiteral("发票"), this);
-    QLabel* assetCap = caption(QStringLiteral("资产"), this);
-    QLabel* flowCap = caption(QStringLiteral("流量"), this);
-    QLabel* primCap = caption(QStringLiteral("主项目"), this);
-    QLabel* secCap = caption(QStringLiteral("次项目"), this);
-    m_quantityGroup = {inCap, m_stockIn, outCap, m_stockOut};
-    m_invoiceGroup = {invCap, m_invoice};
-    m_assetGroup = {assetCap, m_asset, m_assetName};
-    m_flowGroup = {flowCap, m_flow, m_flowName};
-    m_primaryGroup = {primCap, m_primary, m_primaryName};
-    m_secondaryGroup = {secCap, m_secondary, m_secondaryName};
-
-    connect(m_stockIn, &QLineEdit::textChanged, this,
-            [this](const QString& t) { auxTextChanged(AuxStockIn, t); });
-    connect(m_stockOut, &QLineEdit::textChanged, this,
-            [this](const QString& t) { auxTextChanged(AuxStockOut, t); });
-    connect(m_invoice, &QComboBox::textActivated, this,
-            [this](const QString& t) { auxTextChanged(AuxInvoice, t); });
-    connect(m_asset, &QLineEdit::textChanged, this,
-            [this](const QString& t) { auxCodeChanged(AuxAssetCode, AuxKind::Asset, m_assetName, t); });
-    connect(m_flow, &QLineEdit::textChanged, this,
-            [this](const QString& t) { auxCodeChanged(AuxFlowCode, AuxKind::Flow, m_flowName, t); });
-    connect(m_primary, &QLineEdit::textChanged, this,
-            [this](const QString& t) { auxCodeChanged(AuxPrimaryCode, AuxKind::Project, m_primaryName, t); });
-    connect(m_secondary, &QLineEdit::textChanged, this, [this](const QString& t) {
-        auxCodeChanged(AuxSecondaryCode, AuxKind::Project, m_secondaryName, t);
+    m_auxPanel = new AuxiliaryPanel(
+        [this](int kind) -> std::optional<AuxiliaryPanel::Pick> {
+            std::optional<LookupPick> pick;
+            guarded(m_ctx.messages, [&] { pick = lookUp(m_ctx, kind, this); });
+            if (!pick) return std::nullopt;
+            return AuxiliaryPanel::Pick{pick->code, pick->name};
+        },
+        [this](AuxKind kind, const QString& code) {
+            QString name;
+            guarded(m_ctx.messages, [&] { name = auxiliaryName(m_ctx.db(), kind, code); });
+            return name;
+        },
+        [this](int kind) { m_ctx.login.lookupKind = kind; }, this);
+    connect(m_auxPanel, &AuxiliaryPanel::edited, this, [this](int column, const QString& text) {
+        const int r = m_lineView->currentRow();
+        if (r >= 1 && r < m_aux.rows()) m_aux.setText(r, column, text);
     });
-    for (QLineEdit* e : {m_asset, m_flow, m_primary, m_secondary})
-        e->installEventFilter(this);
+    connect(m_auxPanel, &AuxiliaryPanel::finished, this, [this] { m_lineView->setFocus(); });
 
     m_auditor = makeLabel(QString(), this, QStringLiteral("审核透明标签"));
     m_poster = makeLabel(QString(), this, QStringLiteral("记账透明标签"));
@@ -257,18 +243,14 @@ void VoucherWindow::buildControls() {
     for (QLabel* l : {m_auditor, m_poster, m_preparer})
         l->setMinimumWidth(90);
 
-    m_pickEdit = new QLineEdit(this);
-    m_pickEdit->setObjectName(QStringLiteral("查询编辑框"));
-    m_pickList = new QTreeWidget(this);
-    m_pickList->setObjectName(QStringLiteral("查询超级列表框"));
-    m_pickList->setColumnCount(2);
-    m_pickList->setHeaderLabels({QStringLiteral("编码"), QStringLiteral("名称")});
-    m_pickList->setRootIsDecorated(false);
-    m_pickList->setColumnWidth(0, 90);
-    m_pickEdit->installEventFilter(this);
-    m_pickList->installEventFilter(this);
-    connect(m_pickEdit, &QLineEdit::textEdited, this, [this](const QString& t) { refillPickList(t); });
-    connect(m_pickList, &QTreeWidget::itemDoubleClicked, this, [this] { takePick(); });
+    m_pick = new AccountPickList(this);
+    connect(m_pick, &AccountPickList::picked, this,
+            [this](int row, const AccountInfo& a) { accountPicked(row, a); });
+    connect(m_pick, &AccountPickList::cancelled, this, [this](int row) {
+        restoreEditable();
+        m_lineView->setFocus();
+        if (row > 0) m_lineView->setCurrentCell(row, LineAccount);
+    });
 
     // Layout.
     auto* top = new QHBoxLayout;
@@ -276,39 +258,24 @@ void VoucherWindow::buildControls() {
     top->addStretch();
     top->addWidget(close);
     auto* header = new QHBoxLayout;
-    header->addWidget(caption(QStringLiteral("凭证号"), this));
+    header->addWidget(makeLabel(QStringLiteral("凭证号"), this));
     header->addWidget(m_number);
-    header->addWidget(caption(QStringLiteral("日期"), this));
+    header->addWidget(makeLabel(QStringLiteral("日期"), this));
     header->addWidget(m_date);
-    header->addWidget(caption(QStringLiteral("附件"), this));
+    header->addWidget(makeLabel(QStringLiteral("附件"), this));
     header->addWidget(m_attachments);
     header->addStretch();
     for (QPushButton* b : {first, prev, next, last})
         header->addWidget(b);
-    header->addWidget(caption(QStringLiteral("F3模糊搜索"), this));
-    auto* aux = new QGridLayout;
-    auto row1 = new QHBoxLayout;
-    // The name labels share the room left in their row.
-    const auto isName = [this](QWidget* w) {
-        return w == m_assetName || w == m_flowName || w == m_primaryName || w == m_secondaryName;
-    };
-    for (QWidget* w : m_quantityGroup + m_invoiceGroup + m_assetGroup + m_flowGroup)
-        row1->addWidget(w, isName(w) ? 1 : 0);
-    row1->addStretch();
-    auto row2 = new QHBoxLayout;
-    for (QWidget* w : m_primaryGroup + m_secondaryGroup)
-        row2->addWidget(w, isName(w) ? 1 : 0);
-    row2->addStretch();
-    aux->addLayout(row1, 0, 0);
-    aux->addLayout(row2, 1, 0);
+    header->addWidget(makeLabel(QStringLiteral("F3模糊搜索"), this));
     auto* signatures = new QHBoxLayout;
-    signatures->addWidget(caption(QStringLiteral("审核"), this));
+    signatures->addWidget(makeLabel(QStringLiteral("审核"), this));
     signatures->addWidget(m_auditor);
     signatures->addStretch();
-    signatures->addWidget(caption(QStringLiteral("记账"), this));
+    signatures->addWidget(makeLabel(QStringLiteral("记账"), this));
     signatures->addWidget(m_poster);
     signatures->addStretch();
-    signatures->addWidget(caption(QStringLiteral("制单"), this));
+    signatures->addWidget(makeLabel(QStringLiteral("制单"), this));
     signatures->addWidget(m_preparer);
 
     auto* layout = new QVBoxLayout(this);
@@ -319,8 +286,15 @@ void VoucherWindow::buildControls() {
     layout->addLayout(header);
     layout->addWidget(m_lineView, 1);
     layout->addWidget(m_totalsBar);
-    layout->addLayout(aux);
+    layout->addWidget(m_auxPanel);
     layout->addLayout(signatures);
+
+    // A task window has no default button: Enter that no cell or box takes must never show another voucher
+    // and drop the typed lines.
+    for (QPushButton* b : findChildren<QPushButton*>()) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
 }
 
 void VoucherWindow::placeTotals() {
@@ -338,6 +312,19 @@ void VoucherWindow::placeTotals() {
     m_totalsCaption->setGeometry(std::max(0, debit.left() - w - 8), 0, w, h);
 }
 
+void VoucherWindow::updateToolbar() {
+    const bool current = shownMonth() == m_ctx.login.currentPeriod;
+    const bool mayPost = current && hasRight(m_ctx.login, QStringLiteral("记账"));
+    const bool mayAudit = current && hasRight(m_ctx.login, QStringLiteral("审核"));
+    for (const char* c : {"新增", "删除", "保存"})
+        m_actions.value(QString::fromUtf8(c))->setEnabled(current);
+    for (const char* c : {"记账", "消记"})
+        m_actions.value(QString::fromUtf8(c))->setEnabled(mayPost);
+    for (const char* c : {"审核", "消审"})
+        m_actions.value(QString::fromUtf8(c))->setEnabled(mayAudit);
+}
+
+
 void VoucherWindow::setUpGrids() {
     m_lines.setHeader(lineHeaders());
     m_lines.setRowCount(kStartRows);
@@ -350,8 +337,8 @@ void VoucherWindow::setUpGrids() {
     m_aux.setRowCount(kStartRows);
 }
 
-void VoucherWindow::clearGrids(bool cutToStart) {
-    const int rows = cutToStart ? kStartRows : m_lines.rows();
+void VoucherWindow::clearGrids() {
+    const int rows = m_lines.rows();
     m_lines.setBody(QVector<GridModel::Row>(rows - 1));
     m_aux.setBody(QVector<GridModel::Row>(rows - 1));
     for (int r = 1; r < rows; ++r)
@@ -367,21 +354,21 @@ void VoucherWindow::appendRowBoth() {
 // ---- toolbar ------------------------------------------------------------------------------------------
 
 void VoucherWindow::dispatch(const QString& cap) {
-    using Handler = void (VoucherWindow::*)();
-    static const QMap<QString, Handler> handlers = {{QStringLiteral("新增"), &VoucherWindow::newVoucher},
-                                                    {QStringLiteral("删除"), &VoucherWindow::deleteVoucher},
-                                                    {QStringLiteral("保存"), &VoucherWindow::saveVoucher},
-                                                    {QStringLiteral("导出"), &VoucherWindow::exportLines},
-                                                    {QStringLiteral("查询"), &VoucherWindow::runQuery},
-                                                    {QStringLiteral("记账"), &VoucherWindow::post},
-                                                    {QStringLiteral("消记"), &VoucherWindow::unpost},
-                                                    {QStringLiteral("审核"), &VoucherWindow::audit},
-                                                    {QStringLiteral("消审"), &VoucherWindow::unaudit}};
+    static const QMap<QString, std::function<void(VoucherWindow*)>> handlers = {
+        {QStringLiteral("新增"), &VoucherWindow::newVoucher},
+        {QStringLiteral("删除"), &VoucherWindow::deleteVoucher},
+        {QStringLiteral("保存"), [](VoucherWindow* w) { w->saveVoucher(); }},
+        {QStringLiteral("导出"), &VoucherWindow::exportLines},
+        {QStringLiteral("查询"), &VoucherWindow::runQuery},
+        {QStringLiteral("记账"), &VoucherWindow::post},
+        {QStringLiteral("消记"), &VoucherWindow::unpost},
+        {QStringLiteral("审核"), &VoucherWindow::audit},
+        {QStringLiteral("消审"), &VoucherWindow::unaudit}};
     QAction* a = m_actions.value(cap);
     if (a && !a->isEnabled()) return;
     commitOpenEditor();
     if (const auto it = handlers.constFind(cap); it != handlers.constEnd())
-        guarded(m_ctx.messages, [&] { (this->*it.value())(); });
+        guarded(m_ctx.messages, [&] { it.value()(this); });
 }
 
 void VoucherWindow::commitOpenEditor() {
@@ -394,24 +381,11 @@ void VoucherWindow::commitOpenEditor() {
     }
 }
 
-void VoucherWindow::updateToolbar() {
-    const bool current = shownMonth() == m_ctx.login.currentPeriod;
-    const bool mayPost = current && hasRight(m_ctx.login, QStringLiteral("记账"));
-    const bool mayAudit = current && hasRight(m_ctx.login, QStringLiteral("审核"));
-    for (const char* c : {"新增", "删除", "保存"})
-        m_actions.value(QString::fromUtf8(c))->setEnabled(current);
-    for (const char* c : {"记账", "消记"})
-        m_actions.value(QString::fromUtf8(c))->setEnabled(mayPost);
-    for (const char* c : {"审核", "消审"})
-        m_actions.value(QString::fromUtf8(c))->setEnabled(mayAudit);
-}
-
 void VoucherWindow::setLocked(bool locked) {
     m_locked = locked;
     m_lines.setEditable(!locked);
-    for (QWidget* w : std::initializer_list<QWidget*>{m_stockIn, m_stockOut, m_invoice, m_asset, m_flow,
-                                                      m_primary, m_secondary, m_attachments})
-        w->setEnabled(!locked);
+    m_auxPanel->setLocked(locked);
+    m_attachments->setEnabled(!locked);
 }
 
 int VoucherWindow::shownNumber() const {
@@ -419,6 +393,9 @@ int VoucherWindow::shownNumber() const {
 }
 int VoucherWindow::shownMonth() const {
     return m_date->date().month();
+}
+VoucherKey VoucherWindow::shownKey() const {
+    return {shownNumber(), shownMonth(), m_date->date()};
 }
 bool VoucherWindow::isShownLoaded() const {
     return m_loadedNumber > 0 && shownNumber() == m_loadedNumber && shownMonth() == m_loadedMonth;
@@ -430,19 +407,31 @@ bool VoucherWindow::requireLoaded(const QString& what) {
     return false;
 }
 
+VoucherLine VoucherWindow::lineAt(int r) const {
+    VoucherLine l;
+    l.summary = m_lines.text(r, LineSummary);
+    l.account = m_lines.text(r, LineAccount);
+    l.debit = m_lines.text(r, LineDebit);
+    l.credit = m_lines.text(r, LineCredit);
+    for (int c = 1; c < AuxColumnCount; ++c)
+        l.aux[c] = m_aux.text(r, c);
+    return l;
+}
+
+void VoucherWindow::setLine(int r, const VoucherLine& l) {
+    m_lines.setText(r, LineSummary, l.summary);
+    m_lines.setText(r, LineAccount, l.account);
+    m_lines.setText(r, LineDebit, l.debit);
+    m_lines.setText(r, LineCredit, l.credit);
+    for (int c = 1; c < AuxColumnCount; ++c)
+        m_aux.setText(r, c, l.aux.value(c));
+}
+
 QVector<VoucherLine> VoucherWindow::lines() const {
     QVector<VoucherLine> out;
     out.reserve(m_lines.rows());
-    for (int r = 1; r < m_lines.rows(); ++r) {
-        VoucherLine l;
-        l.summary = m_lines.text(r, LineSummary);
-        l.account = m_lines.text(r, LineAccount);
-        l.debit = m_lines.text(r, LineDebit);
-        l.credit = m_lines.text(r, LineCredit);
-        for (int c = 1; c < AuxColumnCount; ++c)
-            l.aux[c] = m_aux.text(r, c);
-        out.append(l);
-    }
+    for (int r = 1; r < m_lines.rows(); ++r)
+        out.append(lineAt(r));
     return out;
 }
 
@@ -455,12 +444,46 @@ VoucherDraft VoucherWindow::draft() const {
     return d;
 }
 
+void VoucherWindow::takeSnapshot() {
+    m_snapshot = filledLines(lines());
+    m_snapshotAttachments = m_attachments->text().trimmed();
+}
+
+bool VoucherWindow::isModified() const {
+    if (m_locked) return false;
+    return !sameLines(filledLines(lines()), m_snapshot) || m_attachments->text().trimmed() != m_snapshotAttachments;
+}
+
+bool VoucherWindow::confirmLeave() {
+    commitOpenEditor();
+    if (!isModified()) return true;
+    switch (m_ctx.messages.askSave(QStringLiteral("凭证已修改但尚未保存,是否保存?"), kAttention)) {
+    case SaveChoice::Save: {
+        bool saved = false;
+        guarded(m_ctx.messages, [&] { saved = saveVoucher(); });
+        return saved;
+    }
+    case SaveChoice::Discard:
+        return true;
+    case SaveChoice::Cancel:
+        break;
+    }
+    return false;
+}
+
+void VoucherWindow::reject() {
+    // ×, Esc and the window's close all come here.
+    if (!confirmLeave()) return;
+    QDialog::reject();
+}
+
 void VoucherWindow::newVoucher() {
+    if (!confirmLeave()) return;
     m_ctx.login.queryCondition = QueryCondition{};
-    m_queryResult.clear();
+    m_browser.endQuery();
     m_condition->clear();
-    hidePickList();
-    clearGrids(false);
+    m_pick->close();
+    clearGrids();
     m_debitTotal->clear();
     m_creditTotal->clear();
     // A new voucher belongs to the period being worked.
@@ -473,22 +496,29 @@ void VoucherWindow::newVoucher() {
     m_auditor->clear();
     m_poster->clear();
     m_preparer->setText(m_ctx.login.userName);
-    hideAuxInputs();
+    m_auxPanel->hideAll();
+    m_currentRow = -1;
     m_lineView->setCurrentCell(1, LineSummary);
+    m_lineView->setFocus();
+    takeSnapshot();
     updateToolbar();
 }
 
 void VoucherWindow::afterNewSave(int number) {
-    clearGrids(false);
+    clearGrids();
     m_debitTotal->clear();
     m_creditTotal->clear();
     m_attachments->clear();
-    hideAuxInputs();
+    m_auxPanel->hideAll();
     m_number->setText(QString::number(number + 1));
+    m_currentRow = -1;
     m_lineView->setCurrentCell(1, LineSummary);
+    m_lineView->setFocus();
+    takeSnapshot();
 }
 
-void VoucherWindow::saveVoucher() {
+bool VoucherWindow::saveVoucher() {
+    m_pick->close();
     // Accounts are resolved first (the chart is in memory, so this costs no query): a name just typed or
     // picked while the cursor has not left the cell has no code yet, and a line is stored with its code.
     for (int r = 1; r < m_lines.rows(); ++r)
@@ -499,25 +529,27 @@ void VoucherWindow::saveVoucher() {
     if (isShownLoaded()) {
         const Outcome allowed =
             editableState(voucherState(m_ctx.db(), d.number, d.date.month()), QStringLiteral("修改"));
-        if (!allowed.ok) return allowed.showWith(m_ctx.messages);
-        if (!m_ctx.messages.question(QStringLiteral("真的要修改凭证么"), kAttention)) return;
+        if (!allowed.ok) return allowed.showWith(m_ctx.messages), false;
+        if (!m_ctx.messages.question(QStringLiteral("真的要修改凭证么"), kAttention)) return false;
         const Outcome valid = validateVoucher(m_ctx.db(), d, m_ctx.login.startYear);
-        if (!valid.ok) return valid.showWith(m_ctx.messages);
-        const Outcome saved = changeVoucher(m_ctx.db(), d, m_ctx.login.userNumber);
+        if (!valid.ok) return valid.showWith(m_ctx.messages), false;
+        const Outcome saved = changeVoucher(m_ctx.db(), d, m_ctx.login);
         saved.showWith(m_ctx.messages);
-        if (saved.ok) showVoucher(d.number, d.date);
-        return;
+        if (!saved.ok) return false;
+        showVoucher(d.number, d.date);
+        return true;
     }
     const Outcome valid = validateVoucher(m_ctx.db(), d, m_ctx.login.startYear);
-    if (!valid.ok) return valid.showWith(m_ctx.messages);
-    const Outcome saved = saveNewVoucher(m_ctx.db(), d, m_ctx.login.userNumber);
+    if (!valid.ok) return valid.showWith(m_ctx.messages), false;
+    const Outcome saved = saveNewVoucher(m_ctx.db(), d, m_ctx.login);
     if (!saved.ok) {
         // The typed lines stay; the user saves again under the next free number.
         saved.showWith(m_ctx.messages);
         m_number->setText(QString::number(nextVoucherNumber(m_ctx.db(), d.date.month())));
-        return;
+        return false;
     }
     afterNewSave(d.number);
+    return true;
 }
 
 void VoucherWindow::deleteVoucher() {
@@ -529,17 +561,17 @@ void VoucherWindow::deleteVoucher() {
     const Outcome allowed = editableState(voucherState(m_ctx.db(), n, m), QStringLiteral("删除"));
     if (!allowed.ok) return allowed.showWith(m_ctx.messages);
     if (!m_ctx.messages.question(QStringLiteral("删除凭证将不能恢愎,请慎重"), kAttention)) return;
-    const Outcome done = tavrin::deleteVoucher(m_ctx.db(), n, m);
+    const Outcome done = tavrin::deleteVoucher(m_ctx.db(), n, m, m_ctx.login);
     done.showWith(m_ctx.messages);
     if (!done.ok) return;
-    if (inQueryMode() && !m_queryResult.isEmpty()) {
+    // The deleted voucher's lines are gone; nothing typed is left to ask about.
+    takeSnapshot();
+    if (m_browser.inQueryMode()) {
         // The deleted voucher leaves the query result; the one before it is shown.
-        m_queryResult.removeAt(m_queryPos);
-        if (m_queryPos > 0) --m_queryPos;
-        if (!m_queryResult.isEmpty()) return showQueryRecord();
+        if (const auto k = m_browser.removeCurrent()) return showKey(*k);
         return loadShown();
     }
-    goPrevious();
+    if (const auto k = m_browser.move(VoucherBrowser::Move::Previous, shownKey())) showKey(*k);
 }
 
 void VoucherWindow::post() {
@@ -557,6 +589,7 @@ void VoucherWindow::unpost() {
     if (!r.ok) return r.showWith(m_ctx.messages);
     m_poster->clear();
     setLocked(false);
+    takeSnapshot();
 }
 
 void VoucherWindow::audit() {
@@ -582,98 +615,65 @@ void VoucherWindow::exportLines() {
 
 void VoucherWindow::runQuery() {
     QueryDialog dialog(m_ctx, this);
-    // Closing the dialog without 查询 leaves the window as it was.
-    if (m_ctx.navigator.openModal(&dialog) != QDialog::Accepted) return;
-    const QueryCondition& c = m_ctx.login.queryCondition;
-    if (c.isEmpty()) {
-        m_condition->clear();
-        m_queryResult.clear();
-        return;
-    }
-    m_condition->setText(QStringLiteral("查询条件：") + c.text);
-    m_queryResult.clear();
-    m_queryPos = 0;
-    // Month by month, and within a month by number, as the vouchers lie in the binder.
-    const QString month = m_ctx.db().dialect().monthOf(QStringLiteral("入账日期"));
-    m_ctx.db().forEach(
-        QStringLiteral(
-            "select distinct 凭证编号, 入账日期 from 凭证 where %1 order by %2, 凭证编号, 入账日期")
-            .arg(c.sql, month),
-        c.params, [&](const QSqlQuery& q) {
-            m_queryResult.append({q.value(0).toInt(), Dialect::dateFrom(q.value(1))});
-            return true;
-        });
-    if (m_queryResult.isEmpty()) {
+    const QueryCondition before = m_ctx.login.queryCondition;
+    // Closing the dialog without 查询, or a query that finds nothing, leaves the window as it was.
+    auto restore = [&] { m_ctx.login.queryCondition = before; };
+    if (m_ctx.navigator.openModal(&dialog) != QDialog::Accepted) return restore();
+    const QueryCondition c = m_ctx.login.queryCondition;
+    if (c.isEmpty()) return restore();
+    // A long read shows that it is moving on the main window's bar, beside the busy cursor; how many
+    // vouchers a condition finds is not known before it has run, so the bar creeps towards its end.
+    Progress& progress = m_ctx.progress();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QVector<VoucherKey> found;
+    guarded(m_ctx.messages, [&] {
+        found = VoucherBrowser::find(m_ctx.db(), c,
+                                     [&progress](int rows) { progress.setValue(std::min(95, 5 + rows / 500)); });
+    });
+    progress.finish();
+    QApplication::restoreOverrideCursor();
+    if (found.isEmpty()) {
         m_ctx.messages.information(QStringLiteral("没有符合条件的凭证"), kSystem);
-        return;
+        return restore();
     }
-    showQueryRecord();
+    if (!confirmLeave()) return restore();
+    m_browser.startQuery(found);
+    m_condition->setText(QStringLiteral("查询条件：") + c.text);
+    if (const auto k = m_browser.current()) showKey(*k);
     updateToolbar();
-}
-
-void VoucherWindow::showQueryRecord() {
-    if (m_queryResult.isEmpty()) return;
-    m_queryPos = qBound(0, m_queryPos, int(m_queryResult.size()) - 1);
-    const QueryRecord& rec = m_queryResult.at(m_queryPos);
-    showVoucher(rec.number, rec.date);
 }
 
 // ---- navigation -----------------------------------------------------------------------------------------
 
-void VoucherWindow::goFirst() {
+void VoucherWindow::browse(VoucherBrowser::Move move) {
+    if (!confirmLeave()) return;
     guarded(m_ctx.messages, [&] {
-        if (inQueryMode()) {
-            m_queryPos = 0;
-            return showQueryRecord();
-        }
-        const auto n = firstVoucherNumber(m_ctx.db(), shownMonth());
-        m_number->setText(QString::number(n.value_or(1)));
-        loadShown();
-    });
-}
-
-void VoucherWindow::goPrevious() {
-    guarded(m_ctx.messages, [&] {
-        if (inQueryMode()) {
-            if (m_queryPos > 0) --m_queryPos;
-            return showQueryRecord();
-        }
-        const auto n = previousStoredNumber(m_ctx.db(), shownMonth(), shownNumber());
-        if (n) m_number->setText(QString::number(*n));
-        loadShown();
-    });
-}
-
-void VoucherWindow::goNext() {
-    guarded(m_ctx.messages, [&] {
-        if (inQueryMode()) {
-            if (m_queryPos < m_queryResult.size() - 1) ++m_queryPos;
-            return showQueryRecord();
-        }
-        const auto n = nextStoredNumber(m_ctx.db(), shownMonth(), shownNumber());
-        if (n) m_number->setText(QString::number(*n));
-        loadShown();
-    });
-}
-
-void VoucherWindow::goLast() {
-    guarded(m_ctx.messages, [&] {
-        if (inQueryMode()) {
-            m_queryPos = int(m_queryResult.size()) - 1;
-            return showQueryRecord();
-        }
         // A month without vouchers has no last one; the window stays as it is.
-        const auto n = lastVoucherNumber(m_ctx.db(), shownMonth());
-        if (!n) return;
-        m_number->setText(QString::number(*n));
-        loadShown();
+        if (const auto k = m_browser.move(move, shownKey())) showKey(*k);
     });
+}
+
+void VoucherWindow::goFirst() {
+    browse(VoucherBrowser::Move::First);
+}
+void VoucherWindow::goPrevious() {
+    browse(VoucherBrowser::Move::Previous);
+}
+void VoucherWindow::goNext() {
+    browse(VoucherBrowser::Move::Next);
+}
+void VoucherWindow::goLast() {
+    browse(VoucherBrowser::Move::Last);
+}
+
+void VoucherWindow::showKey(const VoucherKey& k) {
+    if (k.date.isValid()) m_date->setDate(k.date);
+    m_number->setText(QString::number(k.number));
+    loadShown();
 }
 
 void VoucherWindow::showVoucher(int number, const QDate& date) {
-    m_date->setDate(date);
-    m_number->setText(QString::number(number));
-    loadShown();
+    showKey({number, date.month(), date});
 }
 
 void VoucherWindow::showDraft(const QVector<VoucherLine>& lines) {
@@ -685,20 +685,19 @@ void VoucherWindow::showDraft(const QVector<VoucherLine>& lines) {
         lineBody[k] = {QString(), l.summary, l.account, l.debit, l.credit};
         auxBody[k] = l.aux;
     }
-    m_filling = true;
     m_lines.setBody(lineBody);
     m_aux.setBody(auxBody);
-    m_filling = false;
     updateTotals();
     m_currentRow = -1;
+    // Still unsaved: closing or moving on asks first.
     m_lineView->setCurrentCell(1, LineSummary);
 }
 
 void VoucherWindow::loadShown() {
     const int n = shownNumber(), m = shownMonth();
     const LoadedVoucher v = loadVoucher(m_ctx.db(), n, m);
-    hidePickList();
-    hideAuxInputs();
+    m_pick->close();
+    m_auxPanel->hideAll();
     m_debitTotal->clear();
     m_creditTotal->clear();
 
@@ -709,10 +708,8 @@ void VoucherWindow::loadShown() {
         lineBody[k] = {QString(), l.summary, l.account, l.debit, l.credit};
         auxBody[k] = l.aux;
     }
-    m_filling = true;
     m_lines.setBody(lineBody);
     m_aux.setBody(auxBody);
-    m_filling = false;
     const QFont songti = lineFont();
     const QFontMetrics metrics(songti);
     for (int r = 1; r <= lineRows; ++r) {
@@ -753,6 +750,7 @@ void VoucherWindow::loadShown() {
     setLocked(!m_poster->text().isEmpty());
     updateTotals();
     m_currentRow = -1;
+    takeSnapshot();
 }
 
 // ---- lines ----------------------------------------------------------------------------------------------
@@ -768,39 +766,53 @@ void VoucherWindow::cellChanged(int row, int column) {
         rewriteAmounts();
         updateTotals();
         showAuxInputs(row);
-        if (!(column == LineAccount && row == m_pickRow && !m_pickList->isHidden())) {
-            hidePickList();
+        if (!(column == LineAccount && row == m_pick->row() && m_pick->isOpen())) {
+            m_pick->close();
             restoreEditable();
+        }
+        // However the cursor reaches the account cell (Enter, Tab, arrows, a click), the summary above is
+        // offered for a line that has none.
+        if (column == LineAccount) summaryCopy(row);
+    });
+}
+
+void VoucherWindow::cellEdited(int row, int column) {
+    guarded(m_ctx.messages, [&] {
+        if (column == LineAccount) {
+            // A text that names an account takes it at once; anything else becomes the pick list's filter.
+            VoucherLine l = lineAt(row);
+            if (m_chart.resolve(l.account) && resolveLineAccount(l, m_chart)) {
+                setLine(row, l);
+                showAuxInputs(row);
+            } else if (!m_chart.resolve(l.account)) {
+                openPickList(row, l.account);
+            }
+        } else if (column == LineDebit || column == LineCredit) {
+            amountCommitted(row, column);
         }
     });
 }
 
+void VoucherWindow::amountCommitted(int row, int column) {
+    const QString typed = m_lines.text(row, column).trimmed();
+    if (typed == QStringLiteral("=") || typed == QStringLiteral("＝")) {
+        // "=" asks for the amount that balances the voucher, on whichever side it belongs.
+        m_lines.setText(row, column, QString());
+        QVector<VoucherLine> all = lines();
+        if (const auto b = balancingAmount(all, row - 1)) {
+            m_lines.setText(row, LineDebit, b->side == LineDebit ? amountText(b->amount) : QString());
+            m_lines.setText(row, LineCredit, b->side == LineCredit ? amountText(b->amount) : QString());
+        }
+    } else {
+        m_lines.setText(row, column, shownAmount(m_lines.text(row, column)));
+    }
+    updateTotals();
+}
+
 void VoucherWindow::resolveAccount(int row) {
     if (row < 1 || row >= m_lines.rows()) return;
-    const QString t = m_lines.text(row, LineAccount);
-    const QString code = m_aux.text(row, AuxAccountCode);
-    // The row already carries an account that its text shows (by name, or as name + "-" + auxiliary name):
-    // keep it, so an account picked among equal names stays the one picked.
-    if (const AccountInfo* held = m_chart.byCode(code)) {
-        if (t == held->name || t.startsWith(held->name + QStringLiteral("-"))) {
-            m_aux.setText(row, AuxAccountName, held->name);
-            return;
-        }
-    }
-    if (const AccountInfo* a = m_chart.resolve(t)) {
-        // Another account: the auxiliary values of the old one do not belong to it.
-        if (!code.isEmpty() && code != a->code)
-            for (int c = AuxStockIn; c < AuxColumnCount; ++c)
-                m_aux.setText(row, c, QString());
-        m_lines.setText(row, LineAccount, a->name);
-        m_aux.setText(row, AuxAccountCode, a->code);
-        m_aux.setText(row, AuxAccountName, a->name);
-        return;
-    }
-    if (t.isEmpty() && code.isEmpty()) return;
-    m_lines.setText(row, LineAccount, QString());
-    m_aux.setText(row, AuxAccountCode, QString());
-    m_aux.setText(row, AuxAccountName, QString());
+    VoucherLine l = lineAt(row);
+    if (resolveLineAccount(l, m_chart)) setLine(row, l);
 }
 
 void VoucherWindow::rewriteAmounts() {
@@ -808,11 +820,7 @@ void VoucherWindow::rewriteAmounts() {
         const int c = !m_lines.text(r, LineDebit).isEmpty()    ? LineDebit
                       : !m_lines.text(r, LineCredit).isEmpty() ? LineCredit
                                                                : 0;
-        if (c == 0) continue;
-        bool ok = false;
-        const double v = parseAmountText(m_lines.text(r, c), &ok);
-        // A text that is no number stays as typed, so the user sees the typing error and the save names it.
-        if (ok) m_lines.setText(r, c, amountText(v));
+        if (c != 0) m_lines.setText(r, c, shownAmount(m_lines.text(r, c)));
     }
 }
 
@@ -822,73 +830,9 @@ void VoucherWindow::updateTotals() {
     m_creditTotal->setText(t.credit);
 }
 
-void VoucherWindow::hideAuxInputs() {
-    for (const auto* group :
-         {&m_quantityGroup, &m_invoiceGroup, &m_assetGroup, &m_flowGroup, &m_primaryGroup, &m_secondaryGroup})
-        for (QWidget* w : *group)
-            w->setVisible(false);
-}
-
 void VoucherWindow::showAuxInputs(int row) {
-    hideAuxInputs();
-    if (row < 1 || row >= m_aux.rows()) return;
-    if (const AccountInfo* a = m_chart.byCode(m_aux.text(row, AuxAccountCode))) {
-        const std::pair<bool, QVector<QWidget*>*> groups[] = {
-            {a->quantity, &m_quantityGroup},   {a->invoice, &m_invoiceGroup}, {a->primary, &m_primaryGroup},
-            {a->secondary, &m_secondaryGroup}, {a->asset, &m_assetGroup},     {a->flow, &m_flowGroup}};
-        for (const auto& [on, widgets] : groups)
-            if (on)
-                for (QWidget* w : *widgets)
-                    w->setVisible(true);
-    }
-    m_filling = true;
-    m_stockIn->setText(m_aux.text(row, AuxStockIn));
-    m_stockOut->setText(m_aux.text(row, AuxStockOut));
-    m_invoice->setCurrentIndex(m_invoice->findText(m_aux.text(row, AuxInvoice)));
-    m_asset->setText(m_aux.text(row, AuxAssetCode));
-    m_assetName->setText(m_aux.text(row, AuxAssetName));
-    m_flow->setText(m_aux.text(row, AuxFlowCode));
-    m_flowName->setText(m_aux.text(row, AuxFlowName));
-    m_primary->setText(m_aux.text(row, AuxPrimaryCode));
-    m_primaryName->setText(m_aux.text(row, AuxPrimaryName));
-    m_secondary->setText(m_aux.text(row, AuxSecondaryCode));
-    m_secondaryName->setText(m_aux.text(row, AuxSecondaryName));
-    m_filling = false;
-}
-
-void VoucherWindow::auxTextChanged(int column, const QString& text) {
-    if (m_filling) return;
-    const int r = m_lineView->currentRow();
-    if (r < 1 || r >= m_aux.rows()) return;
-    m_aux.setText(r, column, text);
-}
-
-void VoucherWindow::auxCodeChanged(AuxColumn codeColumn, AuxKind kind, QLabel* nameLabel,
-                                   const QString& code) {
-    if (m_filling) return;
-    const int r = m_lineView->currentRow();
-    if (r < 1 || r >= m_aux.rows()) return;
-    guarded(m_ctx.messages, [&] {
-        const QString name = auxiliaryName(m_ctx.db(), kind, code.trimmed());
-        m_aux.setText(r, codeColumn, code);
-        m_aux.setText(r, codeColumn + 1, name);
-        nameLabel->setText(name);
-    });
-}
-
-void VoucherWindow::auxKeyPressed(int lookupKind, int key) {
-    m_ctx.login.lookupKind = lookupKind;
-    if (key != Qt::Key_F3) return;
-    QLineEdit* target = lookupKind == LookupKind::Assets            ? m_asset
-                        : lookupKind == LookupKind::CashFlowItems   ? m_flow
-                        : lookupKind == LookupKind::PrimaryProjects ? m_primary
-                                                                    : m_secondary;
-    QLabel* name = lookupKind == LookupKind::Assets            ? m_assetName
-                   : lookupKind == LookupKind::CashFlowItems   ? m_flowName
-                   : lookupKind == LookupKind::PrimaryProjects ? m_primaryName
-                                                               : m_secondaryName;
-    // The code lands in the input, whose change handling stores code and name in the auxiliary grid.
-    guarded(m_ctx.messages, [&] { lookUpInto(m_ctx, lookupKind, target, name, this); });
+    if (row < 1 || row >= m_aux.rows()) return m_auxPanel->hideAll();
+    m_auxPanel->showFor(m_chart.byCode(m_aux.text(row, AuxAccountCode)), lineAt(row));
 }
 
 void VoucherWindow::restoreEditable() {
@@ -900,38 +844,68 @@ bool VoucherWindow::rowKey(int key, Qt::KeyboardModifiers mods) {
     const int lastRow = m_lines.rows() - 1;
     const int lastColumn = m_lines.columns() - 1;
     const int r = m_lineView->currentRow(), c = m_lineView->currentColumn();
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && r == lastRow && c == lastColumn)
-        appendRowBoth();
-    else if (key == Qt::Key_Down && r == lastRow && c != lastColumn)
-        appendRowBoth();
-    else if (key == Qt::Key_V && (mods & Qt::ControlModifier))
+    if (isEnter(key) && !(mods & (Qt::ControlModifier | Qt::AltModifier)) && r > 0) {
+        guarded(m_ctx.messages, [&] { enterFrom(r, c); });
         return true;
-    else if (key == Qt::Key_F3 && c == LineAccount && r > 0 && m_lines.isEditable()) {
-        // F3 in the account column looks the account up by part of its code or name.
-        hidePickList();
-        bool picked = false;
-        const GridModel::Row before = m_aux.rowCells(r);
-        guarded(m_ctx.messages, [&] { picked = lookUpAccountForLine(m_ctx, m_lines, m_aux, r, this); });
-        // The same account picked again keeps the quantities, codes and projects already given.
-        if (picked && m_aux.text(r, AuxAccountCode) == before.value(AuxAccountCode))
-            for (int col = AuxStockIn; col < AuxColumnCount; ++col)
-                m_aux.setText(r, col, before.value(col));
-        if (picked) showAuxInputs(r);
+    }
+    if (key == Qt::Key_Down && r == lastRow && c != lastColumn) {
+        appendRowBoth();
+        return false;
+    }
+    if (key == Qt::Key_V && (mods & Qt::ControlModifier)) return true;
+    if (key == Qt::Key_F3 && c == LineAccount && r > 0 && m_lines.isEditable()) {
+        lookUpAccount(r);
         return true;
     }
     return false;
 }
 
-void VoucherWindow::summaryCopy() {
-    const int r = m_lineView->currentRow();
-    if (m_lineView->currentColumn() != LineAccount || r < 2 || !m_lines.text(r, LineSummary).isEmpty())
+// Enter commits the cell and moves on in the order of entry: 摘要, 会计科目, 借方, 贷方, the next line's 摘要.
+// Once one side holds an amount the other is skipped; leaving the last line adds one.
+void VoucherWindow::enterFrom(int r, int c) {
+    if (m_locked) {
+        if (r < m_lines.rows() - 1) m_lineView->setCurrentCell(r + 1, c);
         return;
-    if (!m_lines.isEditable()) return;
+    }
+    switch (c) {
+    case LineSummary:
+        m_lineView->setCurrentCell(r, LineAccount);
+        break;
+    case LineAccount: {
+        if (m_pick->isOpen()) return; // the text typed became the list's filter: Enter there picks
+        VoucherLine l = lineAt(r);
+        resolveLineAccount(l, m_chart);
+        setLine(r, l);
+        if (l.auxText(AuxAccountCode).isEmpty()) return openPickList(r, m_lines.text(r, LineAccount));
+        const bool creditOnly = m_lines.text(r, LineDebit).isEmpty() && !m_lines.text(r, LineCredit).isEmpty();
+        m_lineView->setCurrentCell(r, creditOnly ? LineCredit : LineDebit);
+        break;
+    }
+    case LineDebit:
+        if (m_lines.text(r, LineDebit).isEmpty())
+            m_lineView->setCurrentCell(r, LineCredit);
+        else
+            moveToNextLine(r);
+        break;
+    default:
+        moveToNextLine(r);
+        break;
+    }
+}
+
+void VoucherWindow::moveToNextLine(int r) {
+    if (r >= m_lines.rows() - 1) appendRowBoth();
+    m_lineView->setCurrentCell(r + 1, LineSummary);
+}
+
+void VoucherWindow::summaryCopy(int r) {
+    if (r < 2 || r >= m_lines.rows() || !m_lines.text(r, LineSummary).isEmpty()) return;
+    if (!m_lines.isEditable() || m_locked) return;
     m_lines.setText(r, LineSummary, m_lines.text(r - 1, LineSummary));
 }
 
 void VoucherWindow::insertRow() {
-    hidePickList();
+    m_pick->close();
     restoreEditable();
     int r = m_lineView->currentRow();
     if (r < 1) r = m_lines.rows();
@@ -939,10 +913,13 @@ void VoucherWindow::insertRow() {
     m_aux.insertRowAt(r);
     m_lineView->setRowHeight(r, kRowHeight);
     m_currentRow = -1;
+    // The cursor goes to the new line, ready for its summary.
+    m_lineView->setCurrentCell(r, LineSummary);
+    m_lineView->setFocus();
 }
 
 void VoucherWindow::deleteRow() {
-    hidePickList();
+    m_pick->close();
     restoreEditable();
     const int r = m_lineView->currentRow();
     if (r < 1 || r >= m_lines.rows()) return;
@@ -951,97 +928,56 @@ void VoucherWindow::deleteRow() {
     // A voucher always keeps one line to type into.
     if (m_lines.rows() < 2) appendRowBoth();
     m_currentRow = -1;
+    updateTotals();
 }
 
-// ---- account pick list ------------------------------------------------------------------------------------
+// ---- choosing an account ----------------------------------------------------------------------------------
 
-void VoucherWindow::openPickList(int row) {
+void VoucherWindow::openPickList(int row, const QString& filter) {
     if (row < 1) return;
-    m_pickRow = row;
     const QRect cell = m_lineView->visualRect(m_lines.index(row, LineAccount));
     const QPoint at = m_lineView->viewport()->mapTo(this, cell.topLeft());
-    // Below the cell, or above it near the bottom, and never past the window's edges.
-    constexpr int listWidth = 300, listHeight = 200;
-    const int x = std::max(0, std::min(at.x(), width() - listWidth));
-    const bool above = at.y() + kRowHeight + listHeight > height() && at.y() - listHeight >= 0;
-    m_pickEdit->setGeometry(x, at.y(), 224, kRowHeight);
-    m_pickList->setGeometry(x, above ? at.y() - listHeight : at.y() + kRowHeight, listWidth, listHeight);
-    m_pickEdit->clear();
-    m_pickEdit->show();
-    m_pickList->show();
-    m_pickEdit->raise();
-    m_pickList->raise();
-    m_pickEdit->setFocus();
+    m_pick->open(row, at, filter);
     m_lines.setEditable(false);
-    refillPickList(QString());
 }
 
-void VoucherWindow::refillPickList(const QString& text) {
-    m_pickList->clear();
-    QList<QTreeWidgetItem*> items;
-    for (const AccountInfo* a : m_chart.matching(text))
-        items << new QTreeWidgetItem({a->code, a->name});
-    m_pickList->addTopLevelItems(items);
-}
-
-void VoucherWindow::takePick() {
-    QTreeWidgetItem* item = m_pickList->currentItem();
-    if (!item || m_pickRow < 1 || m_pickRow >= m_lines.rows()) return;
-    const int row = m_pickRow;
-    const QString code = item->text(0), name = item->text(1);
-    const QString oldCode = m_aux.text(row, AuxAccountCode);
-    if (!oldCode.isEmpty() && oldCode != code)
-        for (int c = AuxStockIn; c < AuxColumnCount; ++c)
-            m_aux.setText(row, c, QString());
-    m_lines.setText(row, LineAccount, name);
-    // The picked account itself, so that of two accounts with one name the one picked is stored.
-    m_aux.setText(row, AuxAccountCode, code);
-    m_aux.setText(row, AuxAccountName, name);
-    hidePickList();
+void VoucherWindow::accountPicked(int row, const AccountInfo& account) {
     restoreEditable();
-    showAuxInputs(row);
+    if (row < 1 || row >= m_lines.rows()) return;
+    VoucherLine l = lineAt(row);
+    applyAccount(l, account);
+    setLine(row, l);
     m_lineView->setFocus();
+    if (m_lineView->currentRow() != row || m_lineView->currentColumn() != LineAccount)
+        m_lineView->setCurrentCell(row, LineAccount);
+    showAuxInputs(row);
+    // On to the amount, as Enter in the cell would have done.
+    enterFrom(row, LineAccount);
 }
 
-void VoucherWindow::hidePickList() {
-    m_pickEdit->hide();
-    m_pickList->hide();
-    m_pickEdit->clear();
-    m_pickRow = -1;
+void VoucherWindow::lookUpAccount(int row) {
+    // F3 in the account column looks the account up by part of its code or name.
+    m_pick->close();
+    std::optional<LookupPick> pick;
+    guarded(m_ctx.messages, [&] { pick = lookUp(m_ctx, LookupKind::Accounts, this); });
+    m_lineView->setFocus();
+    if (!pick || row >= m_lines.rows()) return;
+    const AccountInfo* a = m_chart.byCode(pick->code);
+    if (!a) return;
+    VoucherLine l = lineAt(row);
+    applyAccount(l, *a);
+    setLine(row, l);
+    showAuxInputs(row);
 }
 
 bool VoucherWindow::eventFilter(QObject* watched, QEvent* event) {
     if ((watched == m_totalsBar || watched == m_lineView->viewport()) &&
         (event->type() == QEvent::Resize || event->type() == QEvent::Move || event->type() == QEvent::Show))
         placeTotals();
-    if (event->type() == QEvent::KeyPress) {
-        auto* ke = static_cast<QKeyEvent*>(event);
-        const int key = ke->key();
-        if (watched == m_pickEdit && key == Qt::Key_Down) {
-            m_pickList->setFocus();
-            if (!m_pickList->currentItem() && m_pickList->topLevelItemCount() > 0)
-                m_pickList->setCurrentItem(m_pickList->topLevelItem(0));
-            return true;
-        }
-        if (watched == m_pickList && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
-            takePick();
-            return true;
-        }
-        if ((watched == m_pickEdit || watched == m_pickList) && key == Qt::Key_Escape) {
-            hidePickList();
-            restoreEditable();
-            m_lineView->setFocus();
-            return true;
-        }
-        const int kind = watched == m_asset       ? 1
-                         : watched == m_flow      ? 2
-                         : watched == m_primary   ? 3
-                         : watched == m_secondary ? 4
-                                                  : 0;
-        if (kind > 0) {
-            auxKeyPressed(kind, key);
-            if (key == Qt::Key_F3) return true;
-        }
+    if (event->type() == QEvent::KeyPress && (watched == m_number || watched == m_attachments) &&
+        isEnter(static_cast<QKeyEvent*>(event)->key())) {
+        m_lineView->setFocus();
+        return true;
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -1,23 +1,26 @@
 #pragma once
 // The 凭证 window: one voucher at a time, its lines in the line grid and, row for row, the account and
-// auxiliary values in the hidden auxiliary grid.
+// auxiliary values in the hidden auxiliary grid. The rules of a line live in VoucherBook, browsing in
+// VoucherBrowser, the auxiliary inputs and the account pick list in their own widgets; this class lays them
+// out and carries the keyboard from cell to cell.
 #include "VoucherBook.h"
+#include "VoucherBrowser.h"
 #include "platform/GridView.h"
 #include "shell/AppContext.h"
 #include <QDialog>
 #include <QMap>
 
 class QAction;
-class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QPushButton;
 class QToolBar;
-class QTreeWidget;
 
 namespace tavrin {
+
+class AccountPickList;
+class AuxiliaryPanel;
 
 class VoucherWindow : public QDialog {
     Q_OBJECT
@@ -27,7 +30,8 @@ public:
     // Toolbar commands, dispatched on the caption.
     void dispatch(const QString& caption);
     void newVoucher();
-    void saveVoucher();
+    // Returns whether the voucher was stored.
+    bool saveVoucher();
     void deleteVoucher();
     void post();
     void unpost();
@@ -36,6 +40,7 @@ public:
     void exportLines();
     void runQuery();
 
+    // Navigation; each asks first when typed lines are not saved.
     void goFirst();
     void goPrevious();
     void goNext();
@@ -51,19 +56,23 @@ public:
     void insertRow();
     void deleteRow();
 
-    // The account pick list (for the line grid's account column).
-    void openPickList(int row);
-    void refillPickList(const QString& text);
-    void takePick();
+    // Whether the shown voucher holds typed changes that are not stored.
+    bool isModified() const;
+    // Asks "保存 / 不保存 / 取消" when there are unsaved changes; true when the window may move on.
+    bool confirmLeave();
 
     bool isLocked() const { return m_locked; }
-    bool inQueryMode() const { return !m_ctx.login.queryCondition.isEmpty(); }
+    bool inQueryMode() const { return m_browser.inQueryMode(); }
     int loadedVoucherNumber() const { return m_loadedNumber; }
     QVector<VoucherLine> lines() const;
     GridModel& lineGrid() { return m_lines; }
     GridModel& auxiliaryGrid() { return m_aux; }
     GridView* lineView() const { return m_lineView; }
+    AccountPickList* pickList() const { return m_pick; }
     QAction* toolbarAction(const QString& caption) const { return m_actions.value(caption); }
+
+public slots:
+    void reject() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -71,36 +80,44 @@ protected:
 private:
     void buildControls();
     void setUpGrids();
-    void clearGrids(bool cutToStart);
+    void clearGrids();
     void appendRowBoth();
     void updateToolbar();
     void commitOpenEditor();
     void setLocked(bool locked);
     int shownNumber() const;
     int shownMonth() const;
+    VoucherKey shownKey() const;
     bool isShownLoaded() const;
     bool requireLoaded(const QString& what);
     VoucherDraft draft() const;
+    void takeSnapshot();
+    void browse(VoucherBrowser::Move move);
+    void showKey(const VoucherKey& key);
 
+    VoucherLine lineAt(int row) const;
+    void setLine(int row, const VoucherLine& line);
     void cellChanged(int row, int column);
+    void cellEdited(int row, int column);
     void resolveAccount(int row);
+    void amountCommitted(int row, int column);
     void rewriteAmounts();
     void updateTotals();
     void placeTotals();
-    void hideAuxInputs();
     void showAuxInputs(int row);
-    void hidePickList();
     void restoreEditable();
     bool rowKey(int key, Qt::KeyboardModifiers mods);
-    void summaryCopy();
-    void auxTextChanged(int column, const QString& text);
-    void auxCodeChanged(AuxColumn codeColumn, AuxKind kind, QLabel* nameLabel, const QString& code);
-    void auxKeyPressed(int lookupKind, int key);
-    void showQueryRecord();
+    void enterFrom(int row, int column);
+    void moveToNextLine(int row);
+    void summaryCopy(int row);
+    void openPickList(int row, const QString& filter);
+    void accountPicked(int row, const AccountInfo& account);
+    void lookUpAccount(int row);
     void afterNewSave(int number);
 
     AppContext& m_ctx;
     Chart m_chart;
+    VoucherBrowser m_browser;
     GridModel m_lines;
     GridModel m_aux;
     GridView* m_lineView = nullptr;
@@ -119,36 +136,18 @@ private:
     QLabel* m_auditor = nullptr;
     QLabel* m_poster = nullptr;
     QLabel* m_preparer = nullptr;
-    QLineEdit* m_stockIn = nullptr;
-    QLineEdit* m_stockOut = nullptr;
-    QComboBox* m_invoice = nullptr;
-    QLineEdit* m_asset = nullptr;
-    QLineEdit* m_flow = nullptr;
-    QLineEdit* m_primary = nullptr;
-    QLineEdit* m_secondary = nullptr;
-    QLabel* m_assetName = nullptr;
-    QLabel* m_flowName = nullptr;
-    QLabel* m_primaryName = nullptr;
-    QLabel* m_secondaryName = nullptr;
-    // The widgets of each auxiliary group (inputs with their caption labels), shown by the account's flags.
-    QVector<QWidget*> m_quantityGroup, m_invoiceGroup, m_assetGroup, m_flowGroup, m_primaryGroup,
-        m_secondaryGroup;
-    QLineEdit* m_pickEdit = nullptr;
-    QTreeWidget* m_pickList = nullptr;
+    AuxiliaryPanel* m_auxPanel = nullptr;
+    AccountPickList* m_pick = nullptr;
     QMenu* m_rowMenu = nullptr;
 
     int m_loadedNumber = 0;
     int m_loadedMonth = 0;
-    int m_pickRow = -1;
     int m_currentRow = -1;
     bool m_locked = false;
-    bool m_filling = false;
-    struct QueryRecord {
-        int number;
-        QDate date;
-    };
-    QVector<QueryRecord> m_queryResult;
-    int m_queryPos = 0;
+    // What the shown voucher held when it was loaded, cleared or saved: the lines that are filled and the
+    // attachment count. Typed work differs from it.
+    QVector<VoucherLine> m_snapshot;
+    QString m_snapshotAttachments;
 };
 
 } // namespace tavrin

@@ -158,7 +158,7 @@ void ScenarioTest::firstMonthOfACompany() {
     QCOMPARE(closingRows(db, 1), expected);
 
     // The closed month's vouchers can no longer be changed through the window's rules.
-    QVERIFY(!deleteVoucher(db, 1, 1).ok);
+    QVERIFY(!deleteVoucher(db, 1, 1, ctx->login).ok);
 
     const QString cwd = QDir::currentPath();
     QTemporaryDir elsewhere;

@@ -47,7 +47,6 @@ private slots:
     void enterWritesPickIntoCaller();
     void enterWithoutSelectionChangesNothing();
     void downThenEnterPicksFirstRow();
-    void accountPickFillsVoucherLine();
 };
 
 void TestLookupPopup::kindOfField_data() {
@@ -188,25 +187,6 @@ void TestLookupPopup::downThenEnterPicksFirstRow() {
     QLineEdit code;
     QVERIFY(lookUpInto(f.ctx(), LookupKind::Accounts, &code));
     QCOMPARE(code.text(), QStringLiteral("1001"));
-}
-
-void TestLookupPopup::accountPickFillsVoucherLine() {
-    GridModel lines, aux;
-    lines.setHeader(QStringList(9, QString()));
-    aux.setHeader(QStringList(15, QString()));
-    lines.setRowCount(4);
-    aux.setRowCount(4);
-    for (int c = 0; c < 15; ++c)
-        aux.setText(2, c, QStringLiteral("old"));
-    writeAccountPick(lines, aux, 2, {QStringLiteral("1002"), QStringLiteral("银行存款")});
-    QCOMPARE(aux.text(2, 0), QStringLiteral("old"));
-    QCOMPARE(aux.text(2, 1), QStringLiteral("1002"));
-    QCOMPARE(aux.text(2, 2), QStringLiteral("银行存款"));
-    for (int c = 3; c <= 13; ++c)
-        QVERIFY(aux.text(2, c).isEmpty());
-    QCOMPARE(aux.text(2, 14), QStringLiteral("old"));
-    QCOMPARE(lines.text(2, 2), QStringLiteral("银行存款"));
-    QVERIFY(aux.text(1, 1).isEmpty());
 }
 
 QTEST_MAIN(TestLookupPopup)

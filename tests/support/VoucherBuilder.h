@@ -33,7 +33,9 @@ public:
     }
     VoucherDraft draft() const { return m_draft; }
     Outcome save(Database& db, const QString& preparer = QStringLiteral("001")) const {
-        return saveNewVoucher(db, m_draft, preparer);
+        LoginContext writer;
+        writer.userNumber = preparer;
+        return saveNewVoucher(db, m_draft, writer);
     }
 
     // One line as the grids hold it.

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -33,6 +34,30 @@ void type(VoucherWindow& w, int r, int c, const QString& text) {
 void storeVoucher(Database& db, int number, const QDate& date, int lines = 2) {
     QVERIFY(balancedVoucher(number, date, lines).save(db).ok);
 }
+
+// Real keys go to whatever has the focus, as they do for the user.
+void press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QWidget* target = QApplication::focusWidget();
+    if (!target) qFatal("nothing has the focus");
+    QTest::keyClick(target, Qt::Key(key), mods);
+}
+
+// ASCII text key by key; the first key opens the cell editor, which then has the focus.
+void typeKeys(const char* text) {
+    for (const char* c = text; *c; ++c)
+        QTest::keyClick(QApplication::focusWidget(), *c);
+}
+
+// Chinese text arrives from the input method as a commit string.
+void commitText(const QString& text) {
+    QInputMethodEvent e;
+    e.setCommitString(text);
+    QApplication::sendEvent(QApplication::focusWidget(), &e);
+}
+
+QPair<int, int> cursor(VoucherWindow& w) {
+    return {w.lineView()->currentRow(), w.lineView()->currentColumn()};
+}
 } // namespace
 
 class VoucherWindowTest : public QObject {
@@ -50,6 +75,13 @@ private slots:
     void longTextRowsAndPostedByDeletedUser();
     void emptyMonthAndEmptyVoucher();
     void toolbarTakesTheCellBeingEdited();
+    void keyboardAloneEntersAndSavesAVoucher();
+    void f3InsideTheOpenAccountEditorPicksWithoutCrash();
+    void enterNeverPressesAButton();
+    void unsavedLinesAskBeforeClosingOrMoving_data();
+    void unsavedLinesAskBeforeClosingOrMoving();
+    void amountsBalanceNamesAndRows();
+    void monthClosedMeanwhileRefusesTheSave();
     void draftOpensUnsavedAndSaves();
 };
 
@@ -71,8 +103,9 @@ void VoucherWindowTest::typeSavePostAudit() {
     auto* pickList = child<QTreeWidget>(w, "查询超级列表框");
     QVERIFY(pickList->isVisible());
     QVERIFY(!w.lineGrid().isEditable());
-    QTest::keyClicks(pickEdit, "1001");
-    QVERIFY(pickList->topLevelItemCount() >= 1);
+    // The typed text stays as the list's filter.
+    QCOMPARE(pickEdit->text(), QStringLiteral("现金"));
+    QCOMPARE(pickList->currentItem()->text(0), QStringLiteral("1001"));
     QTest::keyClick(pickEdit, Qt::Key_Down);
     QTest::keyClick(pickList, Qt::Key_Return);
     QVERIFY(!pickList->isVisible());
@@ -165,8 +198,9 @@ void VoucherWindowTest::loadedVoucherGrowsAndRowsStayPaired() {
     QCOMPARE(w.auxiliaryGrid().rows(), w.lineGrid().rows());
     QCOMPARE(w.lineGrid().text(9, LineAccount), QStringLiteral("银行存款"));
     QCOMPARE(w.auxiliaryGrid().text(9, AuxAccountCode), QStringLiteral("1002"));
-    // New keeps the row count but empties every cell.
+    // New keeps the row count but empties every cell (the changed lines are given up).
     const int rows = w.lineGrid().rows();
+    f.messages().answerSaveNext(SaveChoice::Discard);
     w.dispatch(QStringLiteral("新增"));
     QCOMPARE(w.lineGrid().rows(), rows);
     QCOMPARE(w.auxiliaryGrid().text(9, AuxAccountCode), QString());
@@ -365,8 +399,7 @@ void VoucherWindowTest::saveResolvesCurrentRowAndKeepsLinesOnDuplicate() {
     type(w, 1, LineAccount, QStringLiteral("库存现金"));
     type(w, 1, LineDebit, QStringLiteral("1000.00"));
     type(w, 2, LineCredit, QStringLiteral("1000"));
-    type(w, 2, LineAccount, QStringLiteral("银行存款")); // the cursor stays in the cell: no code resolved yet
-    QCOMPARE(w.auxiliaryGrid().text(2, AuxAccountCode), QString());
+    type(w, 2, LineAccount, QStringLiteral("银行存款"));
     storeVoucher(f.db(), 1, QDate(2024, 1, 20)); // someone else took number 1 meanwhile
     w.dispatch(QStringLiteral("保存"));
     QCOMPARE(f.messages().lastText(), QStringLiteral("凭证号重复"));
@@ -436,7 +469,7 @@ void VoucherWindowTest::longTextRowsAndPostedByDeletedUser() {
     b.aux[AuxAccountCode] = QStringLiteral("224101");
     b.credit = QStringLiteral("5");
     d.lines = {a, b};
-    QVERIFY(saveNewVoucher(f.db(), d, QStringLiteral("001")).ok);
+    QVERIFY(saveNewVoucher(f.db(), d, f.login()).ok);
     f.db().execute("update 凭证 set 记账编号='099'"); // posted by a user deleted since
     VoucherWindow w(f.ctx());
     w.show();
@@ -515,6 +548,290 @@ void VoucherWindowTest::toolbarTakesTheCellBeingEdited() {
     w.toolbarAction(QStringLiteral("保存"))->trigger();
     QVERIFY2(f.messages().shown().isEmpty(), qPrintable(f.messages().lastText()));
     QCOMPARE(f.db().scalar("select sum(贷方金额) from 凭证 where 凭证编号=1").toDouble(), 300.0);
+}
+
+void VoucherWindowTest::keyboardAloneEntersAndSavesAVoucher() {
+    AccountSetFixture f;
+    VoucherWindow w(f.ctx());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    // The window opens with the cursor in the first line's summary.
+    QCOMPARE(cursor(w), qMakePair(1, int(LineSummary)));
+    QCOMPARE(QApplication::focusWidget(), w.lineView());
+
+    commitText(QStringLiteral("提现"));
+    press(Qt::Key_Return); // 摘要 -> 会计科目
+    QCOMPARE(cursor(w), qMakePair(1, int(LineAccount)));
+    typeKeys("1001");
+    press(Qt::Key_Return); // an exact code is taken at once -> 借方
+    QCOMPARE(w.lineGrid().text(1, LineAccount), QStringLiteral("库存现金"));
+    QCOMPARE(cursor(w), qMakePair(1, int(LineDebit)));
+    typeKeys("500");
+    press(Qt::Key_Return); // a debit given: 贷方 is skipped -> next line's 摘要
+    QCOMPARE(cursor(w), qMakePair(2, int(LineSummary)));
+    QCOMPARE(child<QLabel>(w, "合计透明标签1")->text(), QStringLiteral("500"));
+
+    press(Qt::Key_Return); // an empty summary: on to the account, which copies the summary above
+    QCOMPARE(cursor(w), qMakePair(2, int(LineAccount)));
+    QCOMPARE(w.lineGrid().text(2, LineSummary), QStringLiteral("提现"));
+    commitText(QStringLiteral("银行"));
+    press(Qt::Key_Return); // part of a name: the pick list opens with it as the filter
+    auto* pickEdit = child<QLineEdit>(w, "查询编辑框");
+    QCOMPARE(QApplication::focusWidget(), pickEdit);
+    QCOMPARE(pickEdit->text(), QStringLiteral("银行"));
+    press(Qt::Key_Return); // Enter in the search box takes the first match
+    QVERIFY(!child<QTreeWidget>(w, "查询超级列表框")->isVisible());
+    QCOMPARE(w.lineGrid().text(2, LineAccount), QStringLiteral("银行存款"));
+    QCOMPARE(w.auxiliaryGrid().text(2, AuxAccountCode), QStringLiteral("1002"));
+    QCOMPARE(cursor(w), qMakePair(2, int(LineDebit)));
+    press(Qt::Key_Return); // no debit -> 贷方
+    QCOMPARE(cursor(w), qMakePair(2, int(LineCredit)));
+    typeKeys("=");
+    press(Qt::Key_Return); // "=" fills the balancing amount
+    QCOMPARE(w.lineGrid().text(2, LineCredit), QStringLiteral("500"));
+    QCOMPARE(child<QLabel>(w, "合计透明标签2")->text(), QStringLiteral("500"));
+    QCOMPARE(cursor(w), qMakePair(3, int(LineSummary)));
+
+    press(Qt::Key_S, Qt::ControlModifier);
+    QVERIFY2(f.messages().shown().isEmpty(), qPrintable(f.messages().lastText()));
+    const auto rows = f.db().query("select 凭证摘要, 科目编码, 借方金额, 贷方金额 from 凭证 where 凭证编号=1 "
+                                   "order by 凭证编号, 借方金额 desc");
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0].text(1), QStringLiteral("1001"));
+    QCOMPARE(rows[0].number(2), 500.0);
+    QCOMPARE(rows[1].text(0), QStringLiteral("提现"));
+    QCOMPARE(rows[1].number(3), 500.0);
+    QCOMPARE(child<QLineEdit>(w, "凭证号编辑框")->text(), QStringLiteral("2"));
+    QCOMPARE(cursor(w), qMakePair(1, int(LineSummary)));
+
+    // Enter at the last line adds one.
+    w.lineView()->setCurrentCell(w.lineGrid().rows() - 1, LineCredit);
+    const int rowsBefore = w.lineGrid().rows();
+    press(Qt::Key_Return);
+    QCOMPARE(w.lineGrid().rows(), rowsBefore + 1);
+    QCOMPARE(w.auxiliaryGrid().rows(), rowsBefore + 1);
+    QCOMPARE(cursor(w), qMakePair(rowsBefore, int(LineSummary)));
+}
+
+void VoucherWindowTest::f3InsideTheOpenAccountEditorPicksWithoutCrash() {
+    // Fault: F3 from the open account editor and a pick with Down and Enter closed a destroyed editor again.
+    AccountSetFixture f;
+    VoucherWindow w(f.ctx());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    commitText(QStringLiteral("付货款"));
+    press(Qt::Key_Tab); // into 会计科目 with its editor open
+    QCOMPARE(cursor(w), qMakePair(1, int(LineAccount)));
+    QPointer<QWidget> editor = QApplication::focusWidget();
+    QVERIFY(editor && editor != w.lineView());
+    f.navigator().onNextOpen([](QDialog& d) {
+        // The popup takes the focus as a modal window does; what was closed meanwhile is destroyed.
+        d.activateWindow();
+        if (!QTest::qWaitForWindowActive(&d)) qWarning("the popup did not become active");
+        QTest::qWait(20);
+        auto* search = d.findChild<QLineEdit*>(QStringLiteral("模糊查询编辑框"));
+        search->setFocus();
+        commitText(QStringLiteral("银行"));
+        QTest::keyClick(search, Qt::Key_Down);
+        QTest::keyClick(d.findChild<QTreeWidget*>(QStringLiteral("超级列表框1")), Qt::Key_Return);
+        return d.result();
+    });
+    press(Qt::Key_F3);
+    QTest::qWait(20);
+    QVERIFY(!editor);
+    QCOMPARE(f.navigator().openedNames(), QStringList{QStringLiteral("模糊查询")});
+    QCOMPARE(w.lineGrid().text(1, LineAccount), QStringLiteral("银行存款"));
+    QCOMPARE(w.auxiliaryGrid().text(1, AuxAccountCode), QStringLiteral("1002"));
+    QCOMPARE(w.lineGrid().text(1, LineSummary), QStringLiteral("付货款"));
+    // The window goes on taking keys.
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.lineView()->setFocus();
+    w.lineView()->setCurrentCell(1, LineDebit);
+    typeKeys("8");
+    press(Qt::Key_Return);
+    QCOMPARE(w.lineGrid().text(1, LineDebit), QStringLiteral("8"));
+}
+
+void VoucherWindowTest::enterNeverPressesAButton() {
+    // Fault: the navigation buttons were default buttons, so an Enter no cell took showed voucher 1 and
+    // dropped the typed lines.
+    AccountSetFixture f;
+    storeVoucher(f.db(), 1, QDate(2024, 1, 3));
+    f.db().execute("insert into 科目 (科目编码, 科目名称, 科目类别, 主项目) values ('560201', '办公费', '损益', 1)");
+    VoucherWindow w(f.ctx());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    for (QPushButton* b : w.findChildren<QPushButton*>())
+        QVERIFY2(!b->autoDefault() && !b->isDefault(), qPrintable(b->objectName()));
+    w.lineView()->setCurrentCell(1, LineAccount);
+    typeKeys("560201");
+    press(Qt::Key_Return);
+    typeKeys("12");
+    press(Qt::Key_Return);
+    w.lineView()->setCurrentCell(1, LineDebit);
+    for (const char* box : {"凭证号编辑框", "附件编辑框", "主项目编辑框"}) {
+        auto* e = child<QLineEdit>(w, box);
+        QVERIFY2(e->isVisible(), box);
+        e->setFocus();
+        press(Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), w.lineView()); // back to the lines
+    }
+    // The pick list's search box: Enter takes the match, never a button.
+    w.lineView()->setCurrentCell(2, LineAccount);
+    commitText(QStringLiteral("没有这样的科目"));
+    press(Qt::Key_Return); // the text becomes the list's filter
+    QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(w, "查询编辑框"));
+    press(Qt::Key_Return); // nothing matches: nothing happens
+    QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(w, "查询编辑框"));
+    press(Qt::Key_Escape); // closes the list only
+    QVERIFY(w.isVisible());
+    QCOMPARE(child<QLineEdit>(w, "凭证号编辑框")->text(), QStringLiteral("2"));
+    QCOMPARE(w.lineGrid().text(1, LineDebit), QStringLiteral("12"));
+    QCOMPARE(w.loadedVoucherNumber(), 0);
+    QVERIFY(f.messages().shown().isEmpty());
+}
+
+void VoucherWindowTest::unsavedLinesAskBeforeClosingOrMoving_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("answer");
+    const std::pair<const char*, SaveChoice> cases[] = {
+        {"×", SaveChoice::Cancel},          {"×", SaveChoice::Save},
+        {"Esc", SaveChoice::Discard},       {"Esc", SaveChoice::Cancel},
+        {"上一记录按钮", SaveChoice::Save}, {"上一记录按钮", SaveChoice::Cancel},
+        {"新增", SaveChoice::Discard}};
+    const char* answers[] = {"保存", "不保存", "取消"};
+    for (const auto& [how, answer] : cases)
+        QTest::newRow(qPrintable(QString::fromUtf8(how) + QLatin1Char(' ') + QString::fromUtf8(answers[int(answer)])))
+            << QString::fromUtf8(how) << int(answer);
+}
+
+void VoucherWindowTest::unsavedLinesAskBeforeClosingOrMoving() {
+    QFETCH(QString, how);
+    QFETCH(int, answer);
+    AccountSetFixture f;
+    storeVoucher(f.db(), 1, QDate(2024, 1, 3));
+    VoucherWindow w(f.ctx());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    // Nothing typed: closing and moving ask nothing.
+    w.goFirst();
+    w.goLast();
+    QVERIFY(f.messages().shown().isEmpty());
+    w.dispatch(QStringLiteral("新增"));
+    type(w, 1, LineAccount, QStringLiteral("库存现金"));
+    type(w, 1, LineDebit, QStringLiteral("70"));
+    type(w, 2, LineAccount, QStringLiteral("银行存款"));
+    type(w, 2, LineCredit, QStringLiteral("70"));
+    QVERIFY(w.isModified());
+    f.messages().answerSaveNext(SaveChoice(answer));
+    if (how == QStringLiteral("×"))
+        child<QToolButton>(w, "关闭按钮")->click();
+    else if (how == QStringLiteral("Esc"))
+        press(Qt::Key_Escape);
+    else if (how == QStringLiteral("新增"))
+        w.dispatch(how);
+    else
+        child<QPushButton>(w, "上一记录按钮")->click();
+    QCOMPARE(f.messages().lastText(), QStringLiteral("凭证已修改但尚未保存,是否保存?"));
+    QCOMPARE(f.messages().last()->icon, Messages::Icon::Question);
+    const bool closing = how == QStringLiteral("×") || how == QStringLiteral("Esc");
+    const int stored = f.db().scalar("select count(*) from 凭证 where 凭证编号=2").toInt();
+    switch (SaveChoice(answer)) {
+    case SaveChoice::Cancel:
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.lineGrid().text(1, LineDebit), QStringLiteral("70"));
+        QCOMPARE(stored, 0);
+        break;
+    case SaveChoice::Discard:
+        QCOMPARE(w.isVisible(), !closing);
+        QCOMPARE(stored, 0);
+        if (!closing) QVERIFY(!w.isModified());
+        break;
+    case SaveChoice::Save:
+        QCOMPARE(w.isVisible(), !closing);
+        QCOMPARE(stored, 2);
+        break;
+    }
+}
+
+void VoucherWindowTest::amountsBalanceNamesAndRows() {
+    AccountSetFixture f;
+    f.db().execute("insert into 科目 (科目编码, 科目名称, 科目类别, 主项目) values ('560201', '办公费', '损益', 1)");
+    VoucherWindow w(f.ctx());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    // Totals follow each committed cell; full-width digits read as amounts.
+    type(w, 1, LineAccount, QStringLiteral("库存现金"));
+    type(w, 1, LineDebit, QStringLiteral("１，２００．５"));
+    QCOMPARE(w.lineGrid().text(1, LineDebit), QStringLiteral("1,200.5"));
+    QCOMPARE(child<QLabel>(w, "合计透明标签1")->text(), QStringLiteral("1,200.5"));
+    type(w, 2, LineAccount, QStringLiteral("560201"));
+    type(w, 2, LineDebit, QStringLiteral("100"));
+    type(w, 3, LineAccount, QStringLiteral("银行存款"));
+    type(w, 3, LineDebit, QStringLiteral("＝")); // "=" on the debit side moves the balance to the credit
+    QCOMPARE(w.lineGrid().text(3, LineDebit), QString());
+    QCOMPARE(w.lineGrid().text(3, LineCredit), QStringLiteral("1,300.5"));
+    QCOMPARE(child<QLabel>(w, "合计透明标签2")->text(), QStringLiteral("1,300.5"));
+
+    // An unknown project code on line 2 is refused with the line named.
+    w.lineView()->setCurrentCell(2, LineDebit);
+    child<QLineEdit>(w, "主项目编辑框")->setText(QStringLiteral("P99"));
+    w.dispatch(QStringLiteral("保存"));
+    QCOMPARE(f.messages().lastText(), QStringLiteral("第2行的主项目编码“P99”不存在,保存失败"));
+    child<QLineEdit>(w, "主项目编辑框")->clear();
+    // An unreadable amount names its line.
+    type(w, 2, LineDebit, QStringLiteral("1OO"));
+    w.dispatch(QStringLiteral("保存"));
+    QCOMPARE(f.messages().lastText(), QStringLiteral("第2行的金额“1OO”不是数字,保存失败"));
+    QCOMPARE(f.db().scalar("select count(*) from 凭证").toInt(), 0);
+
+    // After 插入行 the cursor is on the new line.
+    w.lineView()->setCurrentCell(2, LineDebit);
+    w.findChild<QAction*>(QStringLiteral("插入行"))->trigger();
+    QCOMPARE(cursor(w), qMakePair(2, int(LineSummary)));
+    QCOMPARE(w.lineGrid().text(3, LineAccount), QStringLiteral("办公费"));
+    QCOMPARE(w.auxiliaryGrid().text(2, AuxAccountCode), QString());
+
+    // A query that finds nothing leaves the window as it was.
+    f.messages().clear();
+    f.navigator().keepAlive(&w);
+    f.navigator().onNextOpen([](QDialog& d) {
+        d.findChild<QComboBox*>(QStringLiteral("字段名组合框"))->setCurrentText(QStringLiteral("凭证摘要"));
+        d.findChild<QComboBox*>(QStringLiteral("比较符组合框"))->setCurrentText(QStringLiteral("="));
+        d.findChild<QLineEdit*>(QStringLiteral("字段值编辑框"))->setText(QStringLiteral("没有"));
+        d.findChild<QPushButton*>(QStringLiteral("添加条件按钮"))->click();
+        d.findChild<QPushButton*>(QStringLiteral("查询按钮"))->click();
+        return int(QDialog::Accepted);
+    });
+    w.dispatch(QStringLiteral("查询"));
+    f.navigator().forget(&w);
+    QCOMPARE(f.messages().lastText(), QStringLiteral("没有符合条件的凭证"));
+    QVERIFY(!w.inQueryMode());
+    QVERIFY(f.login().queryCondition.isEmpty());
+    QCOMPARE(child<QLabel>(w, "条件透明标签")->text(), QString());
+    QCOMPARE(w.lineGrid().text(4, LineCredit), QStringLiteral("1,300.5"));
+    QVERIFY(w.isModified());
+}
+
+void VoucherWindowTest::monthClosedMeanwhileRefusesTheSave() {
+    // Fault: a copy typing while another copy closed January saved its voucher into the closed month.
+    AccountSetFixture f;
+    VoucherWindow w(f.ctx());
+    w.show();
+    type(w, 1, LineAccount, QStringLiteral("库存现金"));
+    type(w, 1, LineDebit, QStringLiteral("40"));
+    type(w, 2, LineAccount, QStringLiteral("银行存款"));
+    type(w, 2, LineCredit, QStringLiteral("40"));
+    {
+        Database other = Database::open(f.db().path(), Database::Kind::AccountSet);
+        other.execute("insert into 结账 (科目编码, 借方合计, 贷方合计, 结账期间) values ('1001', 0, 0, 1)");
+    }
+    w.dispatch(QStringLiteral("保存"));
+    QCOMPARE(f.messages().lastText(),
+             QStringLiteral("1月已在本窗口打开后被结账(可能是其他电脑上的用户),不能再保存凭证。请关闭凭证窗口后重新打开。"));
+    QCOMPARE(f.db().scalar("select count(*) from 凭证").toInt(), 0);
+    QCOMPARE(w.lineGrid().text(2, LineCredit), QStringLiteral("40")); // the typed lines stay
 }
 
 // A proposed voucher (profit transfer, depreciation) is a new voucher of the current period that only the
