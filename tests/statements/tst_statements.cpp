@@ -52,6 +52,18 @@ int rowOf(const Layout& layout, int field, const QString& text) {
 
 class StatementsTest : public QObject {
     Q_OBJECT
+    // Creating an account set takes far longer than any case here, so the domain cases share one set and
+    // start from empty vouchers, closing rows and sub-accounts.
+    std::unique_ptr<test::AccountSetFixture> m_set;
+    Database& emptySet() {
+        if (!m_set) m_set = std::make_unique<test::AccountSetFixture>();
+        Database& db = m_set->db();
+        db.execute(QStringLiteral("delete from 凭证"));
+        db.execute(QStringLiteral("delete from 结账"));
+        db.execute(QStringLiteral("delete from 科目 where length(科目编码)>4"));
+        return db;
+    }
+
 private slots:
     void balanceSheetFormulas_data();
     void balanceSheetFormulas();
@@ -88,31 +100,31 @@ void StatementsTest::balanceSheetFormulas_data() {
 void StatementsTest::balanceSheetFormulas() {
     QFETCH(QString, formula);
     QFETCH(QString, shown);
-    test::AccountSetFixture f;
-    f.db().execute(QStringLiteral("insert into 科目 (科目编码,科目名称,科目类别) values ('112201','甲公司','资产')"));
-    test::insertLines(f.db(), {Line("1001").number(1).debit(500), Line("1002").number(1).debit(1200),
+    Database& db = emptySet();
+    db.execute(QStringLiteral("insert into 科目 (科目编码,科目名称,科目类别) values ('112201','甲公司','资产')"));
+    test::insertLines(db, {Line("1001").number(1).debit(500), Line("1002").number(1).debit(1200),
                                Line("2001").number(1).credit(1200), Line("3001").number(1).credit(500),
                                Line("1601").number(2).debit(1000), Line("1602").number(2).credit(300),
                                Line("112201").number(2).debit(80), Line("3001").number(2).credit(780)});
     const Layout layout{{QStringLiteral("行"), QStringLiteral("1"), formula, formula, {}, {}, {}, {}}};
-    const Computed c = compute(f.db(), Kind::BalanceSheet, 4, 1, layout);
+    const Computed c = compute(db, Kind::BalanceSheet, 4, 1, layout);
     QCOMPARE(cell(c, 0, 4), shown);
     // No opening rows: the year-start column of a formula is 0, of an empty cell empty.
     QCOMPARE(cell(c, 0, 3), formula.isEmpty() ? QString() : QStringLiteral("0.00"));
 }
 
 void StatementsTest::balanceSheetMonthAfterClosedMonths() {
-    test::AccountSetFixture f;
-    addOpening(f.db(), QStringLiteral("1001"), 100, 0);
-    addOpening(f.db(), QStringLiteral("3001"), 0, 100);
-    test::insertLines(f.db(), {Line("1001").inMonth(1).debit(10), Line("3001").inMonth(1).credit(10),
+    Database& db = emptySet();
+    addOpening(db, QStringLiteral("1001"), 100, 0);
+    addOpening(db, QStringLiteral("3001"), 0, 100);
+    test::insertLines(db, {Line("1001").inMonth(1).debit(10), Line("3001").inMonth(1).credit(10),
                                Line("1001").inMonth(2).credit(4), Line("3001").inMonth(2).debit(4),
                                Line("1001").inMonth(3).debit(1000), Line("3001").inMonth(3).credit(1000)});
-    QVERIFY(Closing::closeMonth(f.db(), 1, 1).ok);
-    QVERIFY(Closing::closeMonth(f.db(), 2, 1).ok);
+    QVERIFY(Closing::closeMonth(db, 1, 1).ok);
+    QVERIFY(Closing::closeMonth(db, 2, 1).ok);
     const Layout layout{{QStringLiteral("现金"), QStringLiteral("1"), QStringLiteral("1001"), QStringLiteral("1001"),
                          QStringLiteral("资本"), QStringLiteral("2"), QStringLiteral("3001"), QStringLiteral("3001")}};
-    const Computed c = compute(f.db(), Kind::BalanceSheet, 4, 3, layout);
+    const Computed c = compute(db, Kind::BalanceSheet, 4, 3, layout);
     QCOMPARE(cell(c, 0, 3), QStringLiteral("100.00"));
     QCOMPARE(cell(c, 0, 4), QStringLiteral("1,106.00"));
     QCOMPARE(c.working.text(0, 3), QStringLiteral("106.00")); // 期初余额: opening plus months 1 and 2
@@ -136,13 +148,13 @@ void StatementsTest::balanceTest() {
     QFETCH(QString, rightFormula);
     QFETCH(QString, message);
     QFETCH(QString, title);
-    test::AccountSetFixture f;
-    test::insertLines(f.db(), {Line("1001").debit(5), Line("3001").credit(5)});
+    Database& db = emptySet();
+    test::insertLines(db, {Line("1001").debit(5), Line("3001").credit(5)});
     Layout layout;
     if (!emptyLayout)
         layout << QStringList{QStringLiteral("资产总计"), {}, QStringLiteral("1001"), QStringLiteral("1001"),
                               QStringLiteral("总计"), {}, rightFormula, rightFormula};
-    const Computed c = compute(f.db(), Kind::BalanceSheet, 4, 1, layout);
+    const Computed c = compute(db, Kind::BalanceSheet, 4, 1, layout);
     QCOMPARE(c.outcome.text, message);
     QCOMPARE(c.outcome.title, title);
 }
@@ -172,8 +184,7 @@ void StatementsTest::incomeStatementLines() {
     QFETCH(bool, transferred);
     QFETCH(bool, salesReturn);
     QFETCH(QString, shown);
-    test::AccountSetFixture f;
-    Database& db = f.db();
+    Database& db = emptySet();
     test::insertLines(db, {Line("1002").number(1).debit(10000), Line("5001").number(1).credit(10000),
                            Line("5401").number(2).debit(3000), Line("1405").number(2).credit(3000)});
     if (salesReturn)
@@ -193,8 +204,7 @@ void StatementsTest::incomeStatementLines() {
 }
 
 void StatementsTest::incomeStatementYearToDate() {
-    test::AccountSetFixture f;
-    Database& db = f.db();
+    Database& db = emptySet();
     // Opening rows of an expense (a set started mid-year carries the earlier months there).
     addOpening(db, QStringLiteral("5602"), 50, 0);
     addOpening(db, QStringLiteral("1002"), 0, 50);
@@ -223,8 +233,7 @@ void StatementsTest::incomeStatementYearToDate() {
 }
 
 void StatementsTest::cashFlowStatement() {
-    test::AccountSetFixture f;
-    Database& db = f.db();
+    Database& db = emptySet();
     auto flowLine = [&](int month, const QString& code, double debit, double credit) {
         db.execute(QStringLiteral("insert into 凭证 (凭证编号,入账日期,科目编码,借方金额,贷方金额,流量编码) "
                                   "values (1,?,'1002',?,?,?)"),
@@ -257,8 +266,7 @@ void StatementsTest::cashFlowStatement() {
 }
 
 void StatementsTest::generatedYearBalancesEveryMonth() {
-    test::AccountSetFixture f;
-    Database& db = f.db();
+    Database& db = emptySet();
     db.execute(QStringLiteral("insert into 科目 (科目编码,科目名称,科目类别,主项目) values ('560201','办公费','损益',1)"));
     // Opening balances of balance-sheet accounts only: the year-start profit is what 3104 carries.
     addOpening(db, QStringLiteral("1002"), 100000, 0);
@@ -354,6 +362,10 @@ void StatementsTest::generatedYearBalancesEveryMonth() {
         }
         if (month < 12) check(month + 1); // a month with nothing booked yet
     }
+    // The figures compared were real ones: a year of profit, transferred in part.
+    const Computed year = compute(db, Kind::IncomeStatement, 4, 12, income);
+    QVERIFY(std::fabs(year.sheet.number(netRow, 4)) > 1000);
+    QVERIFY(db.scalar(QStringLiteral("select count(*) from 凭证 where 科目编码='3103'")).toInt() >= 5);
 }
 
 void StatementsTest::profitTransferRunTwice() {
@@ -477,8 +489,7 @@ void StatementsTest::windowComputeShowsAmountsAndDisablesSave() {
 }
 
 void StatementsTest::heavyQueriesUseCoveringIndexes() {
-    test::AccountSetFixture f;
-    Database& db = f.db();
+    Database& db = emptySet();
     const Dialect& d = db.dialect();
     const QString m = d.monthOf(QStringLiteral("入账日期"));
     const QStringList queries = {
