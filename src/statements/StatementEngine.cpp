@@ -2,6 +2,7 @@
 #include "platform/Amount.h"
 #include "platform/Titles.h"
 #include <QMap>
+#include <QSet>
 
 namespace tavrin::Statements {
 
@@ -71,17 +72,23 @@ void closingSums(const Database& db, int codeLength, int beforePeriod, QHash<QSt
                });
 }
 
-// Voucher lines per first-level code: those of `month` and those of the months before it (only when
-// `fromMonth` is below `month`).
-void voucherSums(const Database& db, int codeLength, int fromMonth, int month, QHash<QString, Sums>* current,
-                 QHash<QString, Sums>* earlier) {
+// Voucher lines per first-level code of the given months: those of `month` apart from the others.
+void voucherSums(const Database& db, int codeLength, const QVector<int>& months, int month,
+                 QHash<QString, Sums>* current, QHash<QString, Sums>* earlier) {
     const Dialect& d = db.dialect();
     const QString m = d.monthOf(QStringLiteral("入账日期"));
-    const QString range = fromMonth == month ? m + QStringLiteral("=?") : m + QStringLiteral("<=?");
-    db.forEach(QStringLiteral("select %1,case when %2=? then 1 else 0 end,%3,%4 from 凭证 where %5 group by 1,2")
+    Params params{month};
+    QStringList marks;
+    for (const int each : months) {
+        params << each;
+        marks << QStringLiteral("?");
+    }
+    db.forEach(QStringLiteral("select %1,case when %2=? then 1 else 0 end,%3,%4 from 凭证 where %2 in (%5) "
+                              "group by 1,2")
                    .arg(d.leftOf(QStringLiteral("科目编码"), codeLength), m,
-                        d.sumOrZero(QStringLiteral("借方金额")), d.sumOrZero(QStringLiteral("贷方金额")), range),
-               {month, month}, [&](const QSqlQuery& q) {
+                        d.sumOrZero(QStringLiteral("借方金额")), d.sumOrZero(QStringLiteral("贷方金额")),
+                        marks.join(QLatin1Char(','))),
+               params, [&](const QSqlQuery& q) {
                    QHash<QString, Sums>* target = q.value(1).toInt() == 1 ? current : earlier;
                    if (target) (*target)[q.value(0).toString()].add(q.value(2).toDouble(), q.value(3).toDouble());
                    return true;
@@ -166,7 +173,7 @@ Computed balanceSheet(const Database& db, int codeLength, int month, const Layou
     const QVector<Account> accounts = firstLevelAccounts(db, codeLength);
     QHash<QString, Sums> opening, closed, moved;
     closingSums(db, codeLength, month, &opening, &closed);
-    voucherSums(db, codeLength, month, month, &moved, nullptr);
+    voucherSums(db, codeLength, {month}, month, &moved, nullptr);
 
     Computed out{sheetFor(desc), workingFor(desc), {}};
     QHash<QString, double> yearStart, monthEnd;
@@ -239,9 +246,21 @@ Computed incomeStatement(const Database& db, int codeLength, int month, const La
     for (const Account& a : firstLevelAccounts(db, codeLength))
         if (a.category == kRevenue || a.category == kExpense) accounts.append(a);
 
-    QHash<QString, Sums> opening, current, earlier, transferCurrent, transferEarlier;
-    closingSums(db, codeLength, 1, &opening, nullptr);
-    voucherSums(db, codeLength, 1, month, &current, &earlier);
+    // The months before the chosen one come from their closing rows when they are closed (the same sums as
+    // their vouchers, which a closed month no longer changes) and from their vouchers when they are not; the
+    // transfer lines are taken out of both.
+    QVector<int> months{month};
+    QSet<int> closedMonths;
+    db.forEach(QStringLiteral("select distinct 结账期间 from 结账 where 结账期间>0 and 结账期间<?"), {month},
+               [&](const QSqlQuery& q) {
+                   closedMonths.insert(q.value(0).toInt());
+                   return true;
+               });
+    for (int m = 1; m < month; ++m)
+        if (!closedMonths.contains(m)) months << m;
+    QHash<QString, Sums> opening, closed, current, earlier, transferCurrent, transferEarlier;
+    closingSums(db, codeLength, month, &opening, &closed);
+    voucherSums(db, codeLength, months, month, &current, &earlier);
     transferSums(db, codeLength, month, &transferCurrent, &transferEarlier);
 
     Computed out{sheetFor(desc), workingFor(desc), {}};
@@ -254,9 +273,10 @@ Computed incomeStatement(const Database& db, int codeLength, int month, const La
         m.subtract(transferCurrent.value(a.code));
         Sums before = earlier.value(a.code);
         before.subtract(transferEarlier.value(a.code));
-        const Sums open = opening.value(a.code);
-        before.debit += open.debit;
-        before.credit += open.credit;
+        for (const Sums& rows : {opening.value(a.code), closed.value(a.code)}) {
+            before.debit += rows.debit;
+            before.credit += rows.credit;
+        }
         const int direction = a.category == kRevenue ? -1 : 1; // revenue nets credit - debit
         amounts.monthAmount.insert(a.code, round2(balanceOf(m, direction)));
         amounts.earlierAmount.insert(a.code, round2(balanceOf(before, direction)));

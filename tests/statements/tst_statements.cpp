@@ -493,7 +493,8 @@ void StatementsTest::heavyQueriesUseCoveringIndexes() {
     const Dialect& d = db.dialect();
     const QString m = d.monthOf(QStringLiteral("入账日期"));
     const QStringList queries = {
-        QStringLiteral("select %1,total(借方金额),total(贷方金额) from 凭证 where %2=1 group by 1")
+        QStringLiteral("select %1,case when %2=3 then 1 else 0 end,total(借方金额),total(贷方金额) from 凭证 "
+                       "where %2 in (1,3) group by 1,2")
             .arg(d.leftOf(QStringLiteral("科目编码"), 4), m),
         QStringLiteral("select %1,case when %2=3 then 1 else 0 end,total(借方金额),total(贷方金额) from 凭证 "
                        "where %2<=3 group by 1,2")
