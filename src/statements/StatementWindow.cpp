@@ -6,6 +6,7 @@
 #include "store/Guard.h"
 #include <QAction>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -99,7 +100,23 @@ Statements::Layout StatementWindow::loadLayout() {
         m_model->setColumnAlignment(c, Qt::AlignLeft | Qt::AlignVCenter);
     }
     m_view->setColumnHidden(0, true);
+    fitTextColumns();
     return layout;
+}
+
+void StatementWindow::fitTextColumns() {
+    // A caption column keeps its designed width but grows (up to a limit) to show the longest line text in
+    // full, so "负债和所有者权益（或股东权益）总计" is not cut off behind an ellipsis.
+    constexpr int kWidest = 420;
+    const Statements::Description& desc = Statements::describe(m_kind);
+    const QFontMetrics metrics(m_view->font());
+    for (int c = 1; c < desc.captions.size(); ++c) {
+        if (desc.amountColumns.contains(c) || desc.widths.value(c) < 100) continue;
+        int widest = desc.widths.value(c);
+        for (int r = 1; r < m_model->rows(); ++r)
+            widest = std::max(widest, metrics.horizontalAdvance(m_model->text(r, c)) + 16);
+        m_view->setColumnWidth(c, std::min(widest, kWidest));
+    }
 }
 
 Statements::Layout StatementWindow::layoutFromGrid() const {
@@ -139,6 +156,7 @@ void StatementWindow::save() {
 void StatementWindow::importSheet() {
     importGrid(*m_model, ImportForm::Numbering, m_ctx.fileDialogs).showWith(m_ctx.messages);
     m_view->setColumnHidden(0, true);
+    fitTextColumns();
 }
 
 void StatementWindow::exportSheet() {

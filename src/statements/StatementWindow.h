@@ -32,6 +32,7 @@ public:
 
 private:
     Statements::Layout loadLayout();
+    void fitTextColumns();
     Statements::Layout layoutFromGrid() const;
 
     AppContext& m_ctx;
