@@ -20,13 +20,13 @@ constexpr int kMonth = 12;
 
 // One statement writes a month: vouchers of four lines over the chart's first-level accounts and a few
 // sub-accounts, the cash lines carrying a cash-flow item, every line audited; one voucher in 500 is a profit
-// transfer (a line on 3103).
+// transfer (the only vouchers with a line on 3103, as in real books).
 void generateMonth(Database& db, int month, int lines) {
     db.execute(
         QStringLiteral(
             "with recursive c(i) as (select 0 union all select i+1 from c where i<?-1), "
-            "a(k, code) as (select row_number() over (order by 科目编码)-1, 科目编码 from 科目), "
-            "n(cnt) as (select count(*) from 科目) "
+            "a(k, code) as (select row_number() over (order by 科目编码)-1, 科目编码 from 科目 where 科目编码<>'3103'), "
+            "n(cnt) as (select count(*) from a) "
             "insert into 凭证 (凭证编号,入账日期,凭证摘要,科目编码,借方金额,贷方金额,流量编码,制单编号,记账编号,审核编号) "
             "select i/4+1, printf('2024-%02d-%02d',?,1+i%28), '摘要', "
             "case when (i/4)%500=0 and i%4=3 then '3103' when i%4=0 then '1002' "
