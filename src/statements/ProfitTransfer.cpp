@@ -3,6 +3,7 @@
 #include "platform/Amount.h"
 #include "platform/Titles.h"
 #include "shell/AppContext.h"
+#include "shell/YearState.h"
 #include "store/Guard.h"
 #include "store/Rights.h"
 #include <QMap>
@@ -29,10 +30,12 @@ ProfitTransfer buildProfitTransfer(Database& db, const QString& userNumber, int 
         out.refusal = refuse(QStringLiteral("权限不够"));
         return out;
     }
+    if (const Outcome open = refuseIfYearClosed(period); !open.ok) {
+        out.refusal = open;
+        return out;
+    }
     Transaction read(db);
-    const bool closed =
-        period > 12 || db.scalar(QStringLiteral("select count(*) from 结账 where 结账期间=?"), {period}).toInt() > 0;
-    if (closed) {
+    if (db.scalar(QStringLiteral("select count(*) from 结账 where 结账期间=?"), {period}).toInt() > 0) {
         out.refusal = refuse(QStringLiteral("%1月已结账,不能结转损益").arg(period));
         return out;
     }
