@@ -18,8 +18,9 @@ using namespace tavrin::Statements;
 namespace {
 constexpr int kMonth = 12;
 
-// One statement writes a month: vouchers of four lines over the chart's accounts, the cash lines carrying a cash-flow item, every line audited; one voucher in 500 is a profit
-// transfer (the only vouchers with a line on 3103, as in real books).
+// One statement writes a month: vouchers of four lines over the chart's accounts, the cash lines carrying a
+// cash-flow item, every line audited; one voucher in 500 is a profit transfer (the only vouchers with a line
+// on 3103, as in real books).
 void generateMonth(Database& db, int month, int lines) {
     db.execute(
         QStringLiteral(
