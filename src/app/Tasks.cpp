@@ -5,6 +5,8 @@
 #include "periods/OpeningBalancesWindow.h"
 #include "periods/YearEndWindow.h"
 #include "shell/YearState.h"
+#include "statements/ProfitTransfer.h"
+#include "statements/StatementWindow.h"
 #include "vouchers/BatchCommands.h"
 #include "vouchers/VoucherWindow.h"
 
@@ -39,6 +41,10 @@ void registerAllTasks(TaskRegistry& tasks) {
               [](AppContext& c, QWidget*) { runBatchFromMainWindow(c, BatchCommand::Audit); });
     tasks.add(QStringLiteral("批量取消审核"),
               [](AppContext& c, QWidget*) { runBatchFromMainWindow(c, BatchCommand::Unaudit); });
+    tasks.add(QStringLiteral("资产负债表"), TaskRegistry::window<BalanceSheetWindow>());
+    tasks.add(QStringLiteral("利润表"), TaskRegistry::window<IncomeStatementWindow>());
+    tasks.add(QStringLiteral("现金流量表"), TaskRegistry::window<CashFlowStatementWindow>());
+    tasks.add(QStringLiteral("结转损益"), &transferProfit);
 }
 
 } // namespace tavrin

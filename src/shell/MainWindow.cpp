@@ -48,8 +48,8 @@ MainWindow::MainWindow(AppContext& context, const TaskRegistry& tasks, QWidget* 
     auto* reports = menuBar()->addMenu(QStringLiteral("报表"));
     for (const char* c : {"利润表", "资产负债表", "现金流量表"}) addItem(reports, QString::fromUtf8(c));
     auto* closing = menuBar()->addMenu(QStringLiteral("期末"));
-    for (const char* c : {"批量记账", "批量取消记账", "批量审核", "批量取消审核", "结账", "取消结账", "年度结转", "备份数据库",
-                          "检查数据库", "操作手册"})
+    for (const char* c : {"批量记账", "批量取消记账", "批量审核", "批量取消审核", "结转损益", "结账", "取消结账", "年度结转",
+                          "备份数据库", "检查数据库", "操作手册"})
         addItem(closing, QString::fromUtf8(c));
 
     auto* central = new QWidget(this);

@@ -65,6 +65,9 @@ QStringList accountSetIndexes(const Dialect& dialect) {
         QStringLiteral("CREATE INDEX 凭证_科目 ON 凭证 (科目编码)"),
         QStringLiteral("CREATE INDEX 凭证_资产 ON 凭证 (资产编码)"),
         QStringLiteral("CREATE INDEX 凭证_流量 ON 凭证 (流量编码)"),
+        // The cash-flow statement sums a year of lines per item: the item, the month and both amounts in one
+        // index, so it never reads the table.
+        QStringLiteral("CREATE INDEX 凭证_流量期间 ON 凭证 (流量编码, %1, 借方金额, 贷方金额, 入账日期)").arg(month),
         QStringLiteral("CREATE INDEX 凭证_主项目 ON 凭证 (主项目编码)"),
         QStringLiteral("CREATE INDEX 凭证_次项目 ON 凭证 (次项目编码)"),
         QStringLiteral("CREATE INDEX 结账_期间科目 ON 结账 (结账期间, 科目编码, 资产编码, 主项目编码, 次项目编码, "

@@ -50,6 +50,26 @@ void fill(Database& db) {
         db.execute(QStringLiteral("insert into 用户 (编号,用户,密码,权限) values (?,?,?,?)"),
                    {r.value(0), r.value(1), PasswordHash::hash(r.value(2)), r.value(3)});
     }
+    for (const QStringList& r : readCsv(QStringLiteral(":/template/cash_flow_items.csv")))
+        db.execute(QStringLiteral("insert into 流量 (流量编码,流量名称) values (?,?)"), {r.value(0), r.value(1)});
+    // The statement layouts, line by line in the order they are shown.
+    const std::pair<const char*, const char*> statements[] = {
+        {":/template/balance_sheet.csv", "资产负债表 (资产,行次1,年初数1,期末数1,负债及所有者权益,行次2,年初数2,期末数2)"},
+        {":/template/income_statement.csv", "利润表 (项目,行次,本期数,本年累计数,上年累计数)"},
+        {":/template/cash_flow_statement.csv", "现金流量表 (报表项目,行次,本期金额,本年金额,上年金额)"},
+    };
+    for (const auto& [resource, target] : statements) {
+        const QString into = QString::fromUtf8(target);
+        const int fields = int(into.count(QLatin1Char(','))) + 1;
+        for (const QStringList& r : readCsv(QString::fromUtf8(resource))) {
+            if (r.size() != fields) throw DbError(QStringLiteral("报表模板格式错误：%1").arg(QString::fromUtf8(resource)));
+            Params values;
+            for (const QString& v : r)
+                values << v;
+            db.execute(QStringLiteral("insert into %1 values (?%2)").arg(into, QStringLiteral(",?").repeated(fields - 1)),
+                       values);
+        }
+    }
     tx.commit();
 }
 

@@ -1,0 +1,67 @@
+#pragma once
+// The three statements as data: their stored layouts, the balances their formulas name, and the computed
+// sheets. A layout row holds texts: line captions, line numbers and formulas, which are codes joined by "+"
+// (a code written after "-" subtracts). Computing reads every balance with one grouped query per table and
+// fills the formulas from maps, never with a query per account or per term.
+#include "platform/Outcome.h"
+#include "platform/ReportRows.h"
+#include "store/Database.h"
+#include <QHash>
+#include <QStringList>
+#include <QVector>
+
+namespace tavrin::Statements {
+
+enum class Kind { BalanceSheet, IncomeStatement, CashFlow };
+
+// What tells the statements apart: table, fields, the grid's columns and which of them hold formulas.
+struct Description {
+    Kind kind;
+    QString name;             // window name, table name and export title
+    QStringList fields;       // stored fields, in grid columns 1..n
+    QStringList captions;     // grid columns 0..n (column 0 holds the row number and is not shown)
+    QVector<int> widths;      // grid column widths; 0 means "as wide as the amounts need"
+    QVector<int> amountColumns; // grid columns that hold formulas before 计算 and amounts after it
+    QStringList workingCaptions; // the hidden working grid's columns
+};
+const Description& describe(Kind kind);
+
+// A layout: one text list per line, one text per stored field.
+using Layout = QVector<QStringList>;
+
+// The stored layout in the order it was written.
+Layout loadLayout(const Database& db, Kind kind);
+// Replaces the stored layout by the given lines, all or nothing.
+Outcome saveLayout(Database& db, Kind kind, const Layout& layout);
+
+// A formula's terms. Blanks are part of a term ("1001 " is not "1001"), so a formula typed with blanks
+// matches nothing, as it always did.
+struct Term {
+    QString code;
+    bool subtract = false;
+};
+QVector<Term> parseFormula(const QString& formula);
+// The length the line rule of the income statement measures: bytes of the stored (GBK) text, so a Chinese
+// character counts two.
+int storedLength(const QString& text);
+
+// The profit account that profit-transfer vouchers carry; a voucher with a line on it is a transfer.
+inline const QString kProfitAccount = QStringLiteral("3103");
+
+// Balance side of a category: +1 debit-side, -1 credit-side, 0 computes no balance.
+int balanceSide(const QString& category);
+
+struct Computed {
+    ReportRows sheet;   // the statement grid: column 0 row numbers, then the description's columns
+    ReportRows working; // the balances the formulas drew on
+    Outcome outcome;    // what to tell the user (balance test, "计算完毕")
+};
+
+// Computes month `month` (1..12) on the given layout. codeLength is the account-code length of the set.
+Computed compute(Database& db, Kind kind, int codeLength, int month, const Layout& layout);
+
+// The line value of the income statement from the summed amounts of revenue (R) and expense (E) accounts
+// and the formula's stored length.
+double incomeLineValue(double revenue, double expense, int length);
+
+} // namespace tavrin::Statements
