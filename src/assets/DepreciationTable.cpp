@@ -1,6 +1,7 @@
 #include "DepreciationTable.h"
 #include "platform/Amount.h"
 #include "platform/Titles.h"
+#include "shell/YearState.h"
 #include "store/Dialect.h"
 #include <QHash>
 #include <QSet>
@@ -177,6 +178,8 @@ ReportRows depreciationReport(const DepreciationSheet& sheet) {
 }
 
 QVector<Outcome> saveDepreciation(Database& db, const DepreciationSheet& sheet, int currentPeriod) {
+    // After December is closed nothing of the year may change any more.
+    if (const Outcome open = refuseIfYearClosed(currentPeriod); !open.ok) return {open};
     if (sheet.period != currentPeriod)
         return {Outcome::refusal(QStringLiteral("不能保存非本期折旧"), Title::Error, Messages::Icon::Error)};
     Transaction tx(db, Transaction::Mode::Immediate);

@@ -40,7 +40,7 @@ DepreciationWindow::DepreciationWindow(AppContext& ctx, QWidget* parent) : QDial
     row->addWidget(makeLabel(QStringLiteral("第"), this, QStringLiteral("透明标签2")));
     m_period = new QComboBox(this);
     m_period->setObjectName(QStringLiteral("折旧组合框"));
-    for (int p = ctx.login.startPeriod; p <= ctx.login.currentPeriod; ++p)
+    for (int p = ctx.login.startPeriod; p <= std::min(ctx.login.currentPeriod, 12); ++p)
         m_period->addItem(QString::number(p));
     m_period->setCurrentIndex(m_period->count() - 1);
     row->addWidget(m_period);

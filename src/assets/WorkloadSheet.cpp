@@ -2,6 +2,7 @@
 #include "Depreciation.h"
 #include "platform/Amount.h"
 #include "platform/Titles.h"
+#include "shell/YearState.h"
 #include "store/Dialect.h"
 #include <QHash>
 #include <QSet>
@@ -72,6 +73,8 @@ WorkloadSheet loadWorkloads(const Database& db, int period, const QString& searc
 }
 
 QVector<Outcome> saveWorkloads(Database& db, const WorkloadSheet& sheet, int currentPeriod) {
+    // After December is closed nothing of the year may change any more.
+    if (const Outcome open = refuseIfYearClosed(currentPeriod); !open.ok) return {open};
     if (sheet.period != currentPeriod)
         return {Outcome::refusal(QStringLiteral("不能保存非本期工作量"), Title::Error, Messages::Icon::Error)};
     Transaction tx(db, Transaction::Mode::Immediate);

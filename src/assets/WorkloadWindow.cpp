@@ -35,7 +35,7 @@ WorkloadWindow::WorkloadWindow(AppContext& ctx, QWidget* parent) : QDialog(paren
     row->addWidget(makeLabel(QStringLiteral("第"), this, QStringLiteral("透明标签1")));
     m_period = new QComboBox(this);
     m_period->setObjectName(QStringLiteral("工作量组合框"));
-    for (int p = ctx.login.startPeriod; p <= ctx.login.currentPeriod; ++p)
+    for (int p = ctx.login.startPeriod; p <= std::min(ctx.login.currentPeriod, 12); ++p)
         m_period->addItem(QString::number(p));
     m_period->setCurrentIndex(m_period->count() - 1);
     row->addWidget(m_period);

@@ -1,5 +1,6 @@
 #include "ClosingWindow.h"
 #include "MonthClosing.h"
+#include "YearEnd.h"
 #include "platform/Ui.h"
 #include "store/Guard.h"
 #include "store/Registry.h"
@@ -58,8 +59,23 @@ void ClosingWindow::run() {
 void closeCurrentMonth(AppContext& ctx, QWidget* parent) {
     const Outcome right = Closing::checkRight(ctx.db(), ctx.login.userNumber);
     if (!right.ok) return right.showWith(ctx.messages);
+    if (const Outcome open = YearEnd::refuseIfClosed(ctx.login.currentPeriod); !open.ok)
+        return open.showWith(ctx.messages);
     const Outcome closable = Closing::checkClosable(ctx.db(), ctx.login.currentPeriod);
     if (!closable.ok) return closable.showWith(ctx.messages);
+    if (ctx.login.currentPeriod == 12) {
+        // Closing December closes the year; what is usually forgotten is said before, and the user decides.
+        QStringList warnings;
+        const QStringList left = YearEnd::untransferredProfitAccounts(ctx.db(), ctx.login.accountCodeLength);
+        if (!left.isEmpty())
+            warnings << QStringLiteral("以下损益类科目仍有余额,本年利润尚未结转:\n") + left.mid(0, 10).join(QLatin1Char('\n')) +
+                            (left.size() > 10 ? QStringLiteral("\n……") : QString());
+        if (!warnings.isEmpty() &&
+            !ctx.messages.question(warnings.join(QStringLiteral("\n\n")) +
+                                       QStringLiteral("\n\n结账后本年度账簿只能查看。是否继续结账?"),
+                                   QStringLiteral("注意")))
+            return;
+    }
     {
         ClosingWindow w(ctx, parent);
         ctx.navigator.openModal(&w);

@@ -46,7 +46,7 @@ MainWindow::MainWindow(AppContext& context, const TaskRegistry& tasks, QWidget* 
     auto* reports = menuBar()->addMenu(QStringLiteral("报表"));
     for (const char* c : {"利润表", "资产负债表", "现金流量表"}) addItem(reports, QString::fromUtf8(c));
     auto* closing = menuBar()->addMenu(QStringLiteral("期末"));
-    for (const char* c : {"批量记账", "批量取消记账", "批量审核", "批量取消审核", "结账", "取消结账", "备份数据库", "操作手册"})
+    for (const char* c : {"批量记账", "批量取消记账", "批量审核", "批量取消审核", "结账", "取消结账", "年度结转", "备份数据库", "操作手册"})
         addItem(closing, QString::fromUtf8(c));
 
     auto* central = new QWidget(this);
@@ -159,7 +159,9 @@ void MainWindow::startUp() {
         m_year->setText(QString::number(m_ctx.login.startYear));
         setWindowTitle(m_ctx.login.accountSetName);
         m_ctx.login.currentPeriod = computeCurrentPeriod(m_ctx.db(), m_ctx.login.startPeriod);
-        m_period->setText(QString::number(m_ctx.login.currentPeriod));
+        // After December every month of the year is closed: the year is closed, not in a 13th month.
+        m_period->setText(m_ctx.login.currentPeriod > 12 ? QStringLiteral("已年结")
+                                                          : QString::number(m_ctx.login.currentPeriod));
     });
 }
 
