@@ -3,6 +3,7 @@
 #include "AssetData.h"
 #include "assets/DepreciationTable.h"
 #include "assets/WorkloadSheet.h"
+#include "shell/YearState.h"
 #include "support/Fixture.h"
 #include <QtTest>
 
@@ -110,17 +111,20 @@ void TestAssetTables::depreciationLinesDoNotLowerTheGrossValue() {
 
 void TestAssetTables::saveRules_data() {
     QTest::addColumn<int>("period");
+    QTest::addColumn<int>("current");
     QTest::addColumn<double>("secondAmount");
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("stored");
-    QTest::newRow("all rows") << 5 << 9.0 << QStringLiteral("操作完毕") << 3;
-    QTest::newRow("past period stores nothing") << 4 << 9.0 << QStringLiteral("不能保存非本期折旧") << 0;
-    QTest::newRow("more than remains stops at its row") << 5 << 570.01 << QStringLiteral("折旧不能出现负值") << 1;
-    QTest::newRow("a negative amount stops at its row") << 5 << -1.0 << QStringLiteral("折旧不能出现负值") << 1;
+    QTest::newRow("all rows") << 5 << 5 << 9.0 << QStringLiteral("操作完毕") << 3;
+    QTest::newRow("past period stores nothing") << 4 << 5 << 9.0 << QStringLiteral("不能保存非本期折旧") << 0;
+    QTest::newRow("closed year stores nothing") << 12 << 13 << 9.0 << closedYearText() << 0;
+    QTest::newRow("more than remains stops at its row") << 5 << 5 << 570.01 << QStringLiteral("折旧不能出现负值") << 1;
+    QTest::newRow("a negative amount stops at its row") << 5 << 5 << -1.0 << QStringLiteral("折旧不能出现负值") << 1;
 }
 
 void TestAssetTables::saveRules() {
     QFETCH(int, period);
+    QFETCH(int, current);
     QFETCH(double, secondAmount);
     QFETCH(QString, message);
     QFETCH(int, stored);
@@ -132,7 +136,7 @@ void TestAssetTables::saveRules() {
     DepreciationSheet s = loadDepreciation(db, 2008, period);
     computeDepreciation(s);
     s.rows[1].amount = secondAmount;
-    const QVector<Outcome> out = saveDepreciation(db, s, 5);
+    const QVector<Outcome> out = saveDepreciation(db, s, current);
     QCOMPARE(out.size(), 1);
     QCOMPARE(out.first().text, message);
     QCOMPARE(count(db, QStringLiteral("select count(*) from 折旧")), stored);
