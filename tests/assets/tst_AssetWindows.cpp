@@ -48,11 +48,15 @@ int rowOf(const GridModel& m, const QString& code) {
 class TestAssetWindows : public QObject {
     Q_OBJECT
 private slots:
+    // One account set for all cases, emptied of assets and their rows before each.
+    void initTestCase() { m_f = std::make_unique<AccountSetFixture>(year2008()); }
     void init() {
-        m_f = std::make_unique<AccountSetFixture>(year2008());
+        for (const char* table : {"资产", "凭证", "折旧", "工作量"})
+            m_f->db().execute(QStringLiteral("delete from ") + QString::fromUtf8(table));
         m_f->login().currentPeriod = 5;
+        m_f->messages().clear();
     }
-    void cleanup() { m_f.reset(); }
+    void cleanupTestCase() { m_f.reset(); }
 
     void registerMethodCodesAndInUseAssets();
     void openingAssetsEntryDateAndDuplicates();
