@@ -1,4 +1,7 @@
 #include "Tasks.h"
+#include "assets/AssetWindows.h"
+#include "assets/DepreciationWindow.h"
+#include "assets/WorkloadWindow.h"
 #include "masterdata/MasterDataWindows.h"
 #include "masterdata/UsersWindow.h"
 #include "periods/ClosingWindow.h"
@@ -29,6 +32,10 @@ void registerAllTasks(TaskRegistry& tasks) {
     tasks.add(QStringLiteral("流量"), TaskRegistry::window<CashFlowItemsWindow>());
     tasks.add(QStringLiteral("用户"), TaskRegistry::window<UsersWindow>());
     tasks.add(QStringLiteral("期初"), refusedInClosedYear(TaskRegistry::window<OpeningBalancesWindow>()));
+    tasks.add(QStringLiteral("资产"), TaskRegistry::window<AssetRegisterWindow>());
+    tasks.add(QStringLiteral("期初资产"), TaskRegistry::window<OpeningAssetsWindow>());
+    tasks.add(QStringLiteral("工作量"), TaskRegistry::window<WorkloadWindow>());
+    tasks.add(QStringLiteral("折旧表"), TaskRegistry::window<DepreciationWindow>());
     tasks.add(QStringLiteral("结账"), &closeCurrentMonth);
     tasks.add(QStringLiteral("取消结账"), &reopenLastMonth);
     tasks.add(QStringLiteral("年度结转"), &openYearEnd);

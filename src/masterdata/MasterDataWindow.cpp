@@ -65,6 +65,10 @@ MasterDataWindow::MasterDataWindow(AppContext& ctx, MasterGridDescription descri
         m_searchButton->setObjectName(desc.search.buttonName);
         m_searchButton->setAutoDefault(false);
         row->addWidget(m_searchButton);
+        if (!desc.legend.isEmpty()) {
+            row->addSpacing(24);
+            row->addWidget(makeLabel(desc.legend, this, QStringLiteral("透明标签4")));
+        }
         row->addStretch();
         layout->addLayout(row);
         connect(m_searchButton, &QPushButton::clicked, this, [this] { search(); });

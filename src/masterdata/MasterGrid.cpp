@@ -74,7 +74,7 @@ MasterGrid::MasterGrid(Database& db, MasterGridDescription description, QObject*
     for (int c = 0; c < m_desc.columns.size(); ++c) {
         const MasterColumn& col = m_desc.columns.at(c);
         if (col.kind == CellKind::Check) m_model.setCheckColumn(c);
-        if (col.kind == CellKind::List) m_model.setListColumn(c, col.items);
+        if (col.kind == CellKind::List || !col.items.isEmpty()) m_model.setListColumn(c, col.items);
     }
     m_model.setColumnReadOnly(0, true);
     m_loadedKeys.resize(m_model.rows());
@@ -266,9 +266,14 @@ QVariant MasterGrid::storedValue(int row, int column, bool trim) const {
         return parseAmountText(t);
     case CellKind::Integer:
         return truncateToInt(parseAmountText(t));
+    case CellKind::Date: {
+        // Stored dates compare as text, so a month or day typed with one digit gets its leading zero.
+        const QDate date = QDate::fromString(t, QStringLiteral("yyyy-M-d"));
+        if (date.isValid()) return date.toString(Qt::ISODate);
+        break;
+    }
     case CellKind::Text:
     case CellKind::List:
-    case CellKind::Date:
         break;
     }
     if (t.isEmpty() && col.nullWhenEmpty) return QVariant(QMetaType(QMetaType::QString));
@@ -378,8 +383,9 @@ QVector<Outcome> MasterGrid::save() {
             fields << m_desc.columns.at(c).field;
         QString sql = QStringLiteral("select ") + fields.join(QLatin1Char(',')) + QStringLiteral(" from ") +
                       m_desc.table;
-        if (!m_desc.scope.isEmpty()) sql += QStringLiteral(" where ") + m_desc.scope.sql;
-        m_db.forEach(sql, m_desc.scope.params, [&](const QSqlQuery& q) {
+        const bool scoped = !m_desc.scope.isEmpty() && !m_desc.duplicatesAcrossTable;
+        if (scoped) sql += QStringLiteral(" where ") + m_desc.scope.sql;
+        m_db.forEach(sql, scoped ? m_desc.scope.params : Params(), [&](const QSqlQuery& q) {
             if (singleKey) {
                 storedSingle.insert(q.value(0).toString());
             } else {

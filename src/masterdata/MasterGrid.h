@@ -40,8 +40,8 @@ enum class CellKind {
     Check,   // check box; stored 1/0 (imported texts such as "是", "√", "true" read as ticked)
     List,    // drop-down list of `items`; stored trimmed like text
     Number,  // stored as a number; an empty cell stores 0
-    Integer, // stored as a whole number; an empty cell stores 0
-    Date,    // shown as the first 10 characters (YYYY-MM-DD); stored as that text
+    Integer, // stored as a whole number; an empty cell stores 0 (a drop-down list when it has `items`)
+    Date,    // shown as the first 10 characters (YYYY-MM-DD); "2008-3-5" is stored as "2008-03-05"
 };
 
 struct MasterColumn {
@@ -87,6 +87,7 @@ struct MasterGridDescription {
     } search;
     QString orderBy;           // e.g. "科目编码"; empty: the table's own order
     bool showProgress = false; // the window has a 进度条1 that runs while the grid fills
+    QString legend;            // a line of help beside the search row (透明标签4), e.g. what codes mean
 
     // Save.
     QVector<int> emptyColumns;    // a row whose cells here are all empty is dropped before saving
@@ -97,6 +98,9 @@ struct MasterGridDescription {
     QVector<int> updateColumnsInUse = {};
     bool duplicateByFilledKeys = false; // duplicate test matches only the key cells that are filled in
     bool stopAtDuplicate = true;        // false: report the duplicate and go on with the next row
+    // The duplicate test looks at the whole table, not only at `scope`: the window shows a part of a table
+    // whose key is unique over all of it (opening assets among all assets).
+    bool duplicatesAcrossTable = false;
     bool refillAfterChange = false;     // fill the grid again after save and delete (markers start afresh)
     QString incompleteText = QStringLiteral("未添全保存失败");
     QString duplicateText;

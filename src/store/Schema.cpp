@@ -63,7 +63,8 @@ QStringList accountSetIndexes(const Dialect& dialect) {
                        "借方金额, 贷方金额, 入库, 出库, 审核编号, 入账日期)")
             .arg(month),
         QStringLiteral("CREATE INDEX 凭证_科目 ON 凭证 (科目编码)"),
-        QStringLiteral("CREATE INDEX 凭证_资产 ON 凭证 (资产编码)"),
+        // Covering for the depreciation table, which sums every asset's lines of the year in one grouped read.
+        QStringLiteral("CREATE INDEX 凭证_资产 ON 凭证 (资产编码, 科目编码, 借方金额, 贷方金额, 入账日期)"),
         QStringLiteral("CREATE INDEX 凭证_流量 ON 凭证 (流量编码)"),
         // The cash-flow statement sums a year of lines per item: the item, the month and both amounts in one
         // index, so it never reads the table.

@@ -1,0 +1,235 @@
+#include "DepreciationWindow.h"
+#include "exchange/GridExchange.h"
+#include "platform/Amount.h"
+#include "platform/Titles.h"
+#include "platform/Toolbar.h"
+#include "platform/Ui.h"
+#include "store/Guard.h"
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tavrin {
+
+namespace {
+const QColor kGrey(236, 236, 236);
+const QColor kTotalGreen(128, 224, 0);
+namespace C = DepreciationColumn;
+} // namespace
+
+DepreciationWindow::DepreciationWindow(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) {
+    setupWindow(this, QStringLiteral("折旧表"), QStringLiteral("折旧表"), {799, 500}, Placement::Maximized, true,
+                QColor(Qt::white));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 4, 8, 8);
+
+    m_toolbar = new Toolbar(QStringLiteral("工具条1"), this);
+    m_toolbar->setGuard([this](const Toolbar::Handler& h) { guarded(m_ctx.messages, h); });
+    m_toolbar->addCommand(QStringLiteral("计算"), [this] { compute(); })->setToolTip(QStringLiteral("重新计算"));
+    m_toolbar->addCommand(QStringLiteral("保存"), [this] { save(); });
+    m_toolbar->addCommand(QStringLiteral("凭证"), [this] { buildVoucher(); })->setToolTip(QStringLiteral("生成凭证"));
+    m_toolbar->addCommand(QStringLiteral("导出"), [this] { exportSheet(); })->setToolTip(QStringLiteral("导出excel"));
+    layout->addWidget(m_toolbar);
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(makeLabel(QStringLiteral("第"), this, QStringLiteral("透明标签2")));
+    m_period = new QComboBox(this);
+    m_period->setObjectName(QStringLiteral("折旧组合框"));
+    for (int p = ctx.login.startPeriod; p <= std::min(ctx.login.currentPeriod, 12); ++p)
+        m_period->addItem(QString::number(p));
+    m_period->setCurrentIndex(m_period->count() - 1);
+    row->addWidget(m_period);
+    row->addWidget(makeLabel(QStringLiteral("期"), this, QStringLiteral("透明标签3")));
+    row->addSpacing(24);
+    row->addWidget(makeLabel(QStringLiteral("资产编码或名称"), this, QStringLiteral("透明标签1")));
+    m_searchEdit = makeEdit(this, QStringLiteral("折旧编辑框"));
+    row->addWidget(m_searchEdit);
+    m_searchButton = makeButton(this, QStringLiteral("折旧搜索按钮"), QStringLiteral("搜索"));
+    row->addWidget(m_searchButton);
+    row->addStretch();
+    layout->addLayout(row);
+
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("进度条1"));
+    m_progress->hide();
+    layout->addWidget(m_progress);
+
+    m_view = new GridView(this);
+    m_view->setObjectName(QStringLiteral("高级表格1"));
+    m_view->setGridModel(&m_model);
+    const QSize gridSize = ctx.taskGridSize();
+    m_view->setMinimumSize(std::min(gridSize.width(), 400), std::min(gridSize.height(), 300));
+    layout->addWidget(m_view, 1);
+    m_toolbar->commitEditorsOf(m_view);
+
+    connect(m_searchButton, &QPushButton::clicked, this, [this] { search(); });
+    connect(m_searchEdit, &QLineEdit::returnPressed, this, [this] { m_searchButton->setFocus(); });
+    m_searchButton->installEventFilter(this);
+    connect(m_period, &QComboBox::currentIndexChanged, this, [this] { periodChanged(); });
+    connect(&m_model, &GridModel::cellEdited, this, &DepreciationWindow::amountEdited);
+    connect(m_view, &GridView::cellDoubleClicked, this, [this](int r, int) { openHistory(r); });
+
+    search();
+}
+
+int DepreciationWindow::selectedPeriod() const {
+    return m_period->currentText().toInt();
+}
+
+void DepreciationWindow::search() {
+    guarded(m_ctx.messages, [&] {
+        m_progress->setRange(0, 0);
+        m_progress->show();
+        m_sheet = loadDepreciation(m_ctx.db(), m_ctx.login.startYear, selectedPeriod(), m_searchEdit->text());
+        m_shownPeriod = m_sheet.period;
+        m_dirty = false;
+        refresh();
+    });
+    m_progress->hide();
+}
+
+void DepreciationWindow::refresh() {
+    m_model.setReport(depreciationReport(m_sheet));
+    const int assets = int(m_sheet.rows.size());
+    for (int r = 1; r <= assets; ++r)
+        for (int c = C::Code; c < C::Count; ++c)
+            if (c != C::Amount) m_model.setBackground(r, c, kGrey);
+    for (int c = C::Code; c < C::Count; ++c)
+        m_model.setBackground(assets + 1, c, kTotalGreen);
+    const int widths[C::Count] = {35, 70, 140, 50, 45, 85, 100, 100, 90, 45, 45, 100, 120, 90, 100};
+    for (int c = 0; c < C::Count; ++c)
+        m_view->setColumnWidth(c, widths[c]);
+    applyEditingRule();
+}
+
+// Only this period's depreciation of the current period can be typed; everything else is what the
+// books say.
+void DepreciationWindow::applyEditingRule() {
+    m_model.setEditable(m_sheet.period == m_ctx.login.currentPeriod);
+    for (int c = 0; c < C::Count; ++c)
+        m_model.setColumnReadOnly(c, c != C::Amount);
+}
+
+void DepreciationWindow::amountEdited(int row, int column) {
+    if (column != C::Amount || row < 1) return;
+    if (row > m_sheet.rows.size()) {
+        // The total row is computed, not typed.
+        refresh();
+        return;
+    }
+    const QString text = m_model.text(row, column).trimmed();
+    m_sheet.rows[row - 1].amount = text.isEmpty() ? std::nullopt : std::optional<double>(parseAmountText(text));
+    m_dirty = true;
+    double total = 0;
+    for (const AssetDepreciation& a : m_sheet.rows)
+        total += a.amount.value_or(0);
+    m_model.setText(int(m_sheet.rows.size()) + 1, C::Amount, ReportRows::amountDisplay(total, false));
+}
+
+void DepreciationWindow::periodChanged() {
+    if (selectedPeriod() == m_shownPeriod) return;
+    // The table belongs to one period: computing or saving with another period's figures would mix the two.
+    if (m_dirty && !m_ctx.messages.question(QStringLiteral("本月折旧已修改尚未保存，换期间将放弃这些修改，继续吗?"),
+                                            Title::Attention)) {
+        const QSignalBlocker block(m_period);
+        m_period->setCurrentText(QString::number(m_shownPeriod));
+        return;
+    }
+    search();
+}
+
+void DepreciationWindow::compute() {
+    computeDepreciation(m_sheet);
+    m_dirty = true;
+    refresh();
+}
+
+void DepreciationWindow::save() {
+    const QVector<Outcome> outcomes = saveDepreciation(m_ctx.db(), m_sheet, m_ctx.login.currentPeriod);
+    for (const Outcome& o : outcomes)
+        o.showWith(m_ctx.messages);
+    if (!outcomes.isEmpty() && outcomes.last().ok) m_dirty = false;
+}
+
+void DepreciationWindow::buildVoucher() {
+    // The voucher books what is stored, so unsaved amounts would silently be left out of it.
+    if (m_dirty && !m_ctx.messages.question(
+                       QStringLiteral("本月折旧已修改尚未保存，凭证将按已保存的折旧生成，继续吗?"), Title::Attention))
+        return;
+    search();
+    const QVector<DraftLine> lines = depreciationVoucher(m_sheet, depreciationExpenseAccount(m_ctx.db()));
+    openDraftVoucher(m_ctx, this, lines);
+}
+
+void DepreciationWindow::exportSheet() {
+    exportGrid(m_model, QStringLiteral("折旧表"), -1, m_ctx.desktop).showWith(m_ctx.messages);
+}
+
+void DepreciationWindow::openHistory(int row) {
+    if (row < 1 || row >= m_model.rows()) return;
+    const bool asset = row <= m_sheet.rows.size();
+    const QString code = asset ? m_sheet.rows.at(row - 1).code : m_model.text(row, C::Code);
+    const QString name = asset ? m_sheet.rows.at(row - 1).name : QString();
+    DepreciationHistoryWindow w(m_ctx, code, name, this);
+    m_ctx.navigator.openModal(&w);
+}
+
+void DepreciationWindow::reject() {
+    if (m_dirty && !m_ctx.messages.question(QStringLiteral("本月折旧已修改尚未保存，关闭将放弃这些修改，继续吗?"),
+                                            Title::Attention))
+        return;
+    QDialog::reject();
+}
+
+bool DepreciationWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_searchButton && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            search();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+DepreciationHistoryWindow::DepreciationHistoryWindow(AppContext& ctx, const QString& code, const QString& name,
+                                                     QWidget* parent)
+    : QDialog(parent), m_ctx(ctx) {
+    setupWindow(this, QStringLiteral("折旧表明细"), QStringLiteral("折旧表明细"), {279, 401}, Placement::Centred,
+                false, QColor(255, 228, 202));
+    auto* layout = new QVBoxLayout(this);
+    auto* toolbar = new Toolbar(QStringLiteral("工具条1"), this);
+    toolbar->setGuard([this](const Toolbar::Handler& h) { guarded(m_ctx.messages, h); });
+    toolbar->addCommand(QStringLiteral("导出"), [this] {
+                exportGrid(m_model, QStringLiteral("折旧表"), -1, m_ctx.desktop).showWith(m_ctx.messages);
+            })->setToolTip(QStringLiteral("导出excel"));
+    layout->addWidget(toolbar);
+    layout->addWidget(makeLabel(code + name, this, QStringLiteral("透明标签1")));
+
+    m_model.setHeader({QStringLiteral("折旧期间"), QStringLiteral("月折旧")});
+    m_model.setColumnKind(1, ColumnKind::Amount);
+    m_model.setEditable(false);
+    QVector<GridModel::Row> rows;
+    guarded(ctx.messages, [&] {
+        for (const auto& [period, amount] : depreciationHistory(ctx.db(), code))
+            rows.append({QString::number(period), reportAmountText(amount)});
+    });
+    m_model.setBody(rows);
+    m_model.setColumnAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+    auto* view = new GridView(this);
+    view->setObjectName(QStringLiteral("高级表格1"));
+    view->setGridModel(&m_model);
+    view->setColumnWidth(0, 80);
+    view->setColumnWidth(1, 120);
+    layout->addWidget(view, 1);
+    auto* close = makeButton(this, QStringLiteral("关闭按钮"), QStringLiteral("关闭"));
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    layout->addWidget(close, 0, Qt::AlignRight);
+}
+
+} // namespace tavrin
