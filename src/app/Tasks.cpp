@@ -3,6 +3,7 @@
 #include "masterdata/UsersWindow.h"
 #include "periods/ClosingWindow.h"
 #include "periods/OpeningBalancesWindow.h"
+#include "printing/VoucherPrintWindow.h"
 #include "vouchers/BatchCommands.h"
 #include "vouchers/VoucherWindow.h"
 
@@ -17,6 +18,7 @@ void registerAllTasks(TaskRegistry& tasks) {
     tasks.add(QStringLiteral("结账"), &closeCurrentMonth);
     tasks.add(QStringLiteral("取消结账"), &reopenLastMonth);
     tasks.add(QStringLiteral("凭证"), TaskRegistry::window<VoucherWindow>());
+    tasks.add(QStringLiteral("凭证打印"), TaskRegistry::window<VoucherPrintWindow>());
     tasks.add(QStringLiteral("批量记账"),
               [](AppContext& c, QWidget*) { runBatchFromMainWindow(c, BatchCommand::Post); });
     tasks.add(QStringLiteral("批量取消记账"),
