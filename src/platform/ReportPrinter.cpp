@@ -58,6 +58,14 @@ void paintReportPage(const ReportTable& table, const ReportPage& page, QPainter&
         return it.value();
     };
 
+    QHash<QString, QFontMetricsF> metrics;
+    auto metricsFor = [&](const QFont& f) -> const QFontMetricsF& {
+        const QString key = f.key();
+        auto it = metrics.find(key);
+        if (it == metrics.end()) it = metrics.insert(key, QFontMetricsF(f, device));
+        return it.value();
+    };
+
     painter.save();
     QPen pen(Qt::black);
     pen.setWidthF(kLine * kx);
@@ -78,19 +86,21 @@ void paintReportPage(const ReportTable& table, const ReportPage& page, QPainter&
             const QRectF rect(x, y, w, h);
             if (cell.borders) painter.drawRect(rect);
             if (!cell.text.isEmpty()) {
-                QFont f = fontFor(cell.font);
+                const QFont& base = fontFor(cell.font);
                 const QRectF inner = rect.adjusted(kPadding * kx, 0, -kPadding * kx, 0);
-                // A text wider than its cell is drawn smaller down to two thirds of its size, then cut.
-                QFontMetricsF fm(f, device);
-                double advance = fm.horizontalAdvance(cell.text);
-                if (advance > inner.width() && advance > 0) {
-                    const int px = qMax(1, int(f.pixelSize() * qMax(inner.width() / advance, 2.0 / 3.0)));
-                    f.setPixelSize(px);
-                    fm = QFontMetricsF(f, device);
+                const int flags = int(alignmentOf(cell.align)) | Qt::TextSingleLine;
+                const double advance = metricsFor(base).horizontalAdvance(cell.text);
+                if (advance <= inner.width()) {
+                    painter.setFont(base);
+                    painter.drawText(inner, flags, cell.text);
+                } else {
+                    // A text wider than its cell is drawn smaller down to two thirds of its size, then cut.
+                    QFont f = base;
+                    f.setPixelSize(qMax(1, int(f.pixelSize() * qMax(inner.width() / advance, 2.0 / 3.0))));
+                    const QFontMetricsF fm(f, device);
+                    painter.setFont(f);
+                    painter.drawText(inner, flags, fm.elidedText(cell.text, Qt::ElideRight, inner.width()));
                 }
-                painter.setFont(f);
-                const QString text = fm.elidedText(cell.text, Qt::ElideRight, inner.width());
-                painter.drawText(inner, int(alignmentOf(cell.align)) | Qt::TextSingleLine, text);
             }
             x += w;
         }
