@@ -52,7 +52,7 @@ void report(const char* what, Timing ours, Timing bare) {
 }
 
 void generate(Database& db) {
-    db.execute(QStringLiteral("update 科目 set 凭证显示='主项目名称' where 科目编码='6602'"));
+    db.execute(QStringLiteral("update 科目 set 凭证显示='主项目名称' where 科目编码='1001'"));
     db.execute(QStringLiteral("insert into 项目 (项目编码,项目名称) values ('01','总部')"));
     Transaction tx(db);
     QSqlQuery q(db.connection());
@@ -65,7 +65,7 @@ void generate(Database& db) {
             q.addBindValue(v / 12 + 1);
             q.addBindValue(QStringLiteral("2024-%1-15").arg(month, 2, 10, QLatin1Char('0')));
             q.addBindValue(QStringLiteral("报销差旅费第%1笔").arg(l + 1));
-            q.addBindValue(credit ? QStringLiteral("1002") : QStringLiteral("6602"));
+            q.addBindValue(credit ? QStringLiteral("1002") : QStringLiteral("1001"));
             q.addBindValue(credit ? 0.0 : 1234.56);
             q.addBindValue(credit ? 1234.56 * (kLines - 1) : 0.0);
             q.addBindValue(credit ? QVariant() : QVariant(QStringLiteral("01")));

@@ -1,4 +1,5 @@
 #include "VoucherWindow.h"
+#include "printing/VoucherPrint.h"
 #include "VoucherPosting.h"
 #include "books/QueryDialog.h"
 #include "exchange/GridExchange.h"
@@ -99,8 +100,6 @@ void VoucherWindow::buildControls() {
         connect(a, &QAction::triggered, this, [this, cap] { dispatch(cap); });
         m_actions.insert(cap, a);
     }
-    // Printing comes with the print run; until then the button stays off.
-    m_actions.value(QStringLiteral("打印"))->setEnabled(false);
 
     auto* close = new QToolButton(this);
     close->setObjectName(QStringLiteral("关闭按钮"));
@@ -380,6 +379,11 @@ void VoucherWindow::dispatch(const QString& cap) {
     QAction* a = m_actions.value(cap);
     if (a && !a->isEnabled()) return;
     commitOpenEditor();
+    // 打印 prints the stored voucher of the shown number and month.
+    if (cap == QStringLiteral("打印")) {
+        printVoucher(m_ctx, this, shownNumber(), shownMonth());
+        return;
+    }
     if (const auto it = handlers.constFind(cap); it != handlers.constEnd())
         guarded(m_ctx.messages, [&] { (this->*it.value())(); });
 }
