@@ -7,6 +7,7 @@
 #include "periods/ClosingWindow.h"
 #include "periods/OpeningBalancesWindow.h"
 #include "periods/YearEndWindow.h"
+#include "printing/VoucherPrintWindow.h"
 #include "shell/YearState.h"
 #include "statements/ProfitTransfer.h"
 #include "statements/StatementWindow.h"
@@ -40,6 +41,7 @@ void registerAllTasks(TaskRegistry& tasks) {
     tasks.add(QStringLiteral("取消结账"), &reopenLastMonth);
     tasks.add(QStringLiteral("年度结转"), &openYearEnd);
     tasks.add(QStringLiteral("凭证"), TaskRegistry::window<VoucherWindow>());
+    tasks.add(QStringLiteral("凭证打印"), TaskRegistry::window<VoucherPrintWindow>());
     tasks.add(QStringLiteral("批量记账"),
               [](AppContext& c, QWidget*) { runBatchFromMainWindow(c, BatchCommand::Post); });
     tasks.add(QStringLiteral("批量取消记账"),

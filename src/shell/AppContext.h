@@ -5,6 +5,7 @@
 #include "platform/Desktop.h"
 #include "platform/Messages.h"
 #include "platform/Navigator.h"
+#include "platform/PrintService.h"
 #include "platform/Progress.h"
 #include "store/Database.h"
 #include "store/Registry.h"
@@ -43,6 +44,9 @@ public:
     // The main window's progress bar, for batch work started from its menus; shows nothing without one.
     Progress* mainProgress = nullptr;
     Progress& progress() { return mainProgress ? *mainProgress : noProgress(); }
+    // Preview, printer and PDF; Qt's dialogs unless the application or a test sets another service.
+    PrintService* printService = nullptr;
+    PrintService& printer() { return printService ? *printService : defaultPrintService(); }
     // Re-runs the main window's start-up (after a month is closed or reopened, or the company renamed).
     std::function<void()> refreshMain;
 

@@ -1,6 +1,7 @@
 #include "VoucherWindow.h"
 #include "AccountPickList.h"
 #include "AuxiliaryPanel.h"
+#include "printing/VoucherPrint.h"
 #include "VoucherPosting.h"
 #include "books/QueryDialog.h"
 #include "exchange/GridExchange.h"
@@ -124,8 +125,6 @@ void VoucherWindow::buildControls() {
     }
     // The keyboard saves too, without leaving the lines.
     m_actions.value(QStringLiteral("保存"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    // Printing comes with the print run; until then the button stays off.
-    m_actions.value(QStringLiteral("打印"))->setEnabled(false);
 
     auto* close = new QToolButton(this);
     close->setObjectName(QStringLiteral("关闭按钮"));
@@ -367,6 +366,11 @@ void VoucherWindow::dispatch(const QString& cap) {
     QAction* a = m_actions.value(cap);
     if (a && !a->isEnabled()) return;
     commitOpenEditor();
+    // 打印 prints the stored voucher of the shown number and month.
+    if (cap == QStringLiteral("打印")) {
+        printVoucher(m_ctx, this, shownNumber(), shownMonth());
+        return;
+    }
     if (const auto it = handlers.constFind(cap); it != handlers.constEnd())
         guarded(m_ctx.messages, [&] { it.value()(this); });
 }

@@ -94,7 +94,7 @@ void VoucherWindowTest::typeSavePostAudit() {
     QCOMPARE(child<QDateEdit>(w, "日期框1")->date(), QDate(2024, 1, 1));
     QCOMPARE(child<QLabel>(w, "制单透明标签")->text(), QStringLiteral("超级管理员"));
     QCOMPARE(w.lineGrid().rows(), 8);
-    QVERIFY(!w.toolbarAction(QStringLiteral("打印"))->isEnabled());
+    QVERIFY(w.toolbarAction(QStringLiteral("打印"))->isEnabled());
 
     // Line 1: summary, then the account picked from the list after typing part of its code.
     type(w, 1, LineSummary, QStringLiteral("收货款"));
@@ -150,6 +150,14 @@ void VoucherWindowTest::typeSavePostAudit() {
     w.dispatch(QStringLiteral("记账"));
     QCOMPARE(child<QLabel>(w, "记账透明标签")->text(), QStringLiteral("超级管理员"));
     QVERIFY(w.isLocked());
+    // 打印 previews the stored voucher shown.
+    RecordingPrintService printer;
+    f.ctx().printService = &printer;
+    w.dispatch(QStringLiteral("打印"));
+    QCOMPARE(printer.calls().size(), 1);
+    QCOMPARE(printer.calls().first().document.title, QStringLiteral("记账凭证 1"));
+    QCOMPARE(printer.calls().first().document.pageCount, 1);
+    f.ctx().printService = nullptr;
     QVERIFY(!w.lineGrid().isEditable());
     QVERIFY(!child<QLineEdit>(w, "附件编辑框")->isEnabled());
     // A posted voucher is not rewritten: the user is told to unpost first.

@@ -1,0 +1,53 @@
+#include "VoucherPrint.h"
+#include "PrintVoucherSource.h"
+#include "platform/PaperSizes.h"
+#include "platform/ReportPrinter.h"
+#include "platform/Titles.h"
+#include "store/Guard.h"
+#include <memory>
+
+namespace tavrin {
+
+PrintDocument voucherDocument(const QVector<PrintVoucher>& vouchers, const PrintSettings& settings,
+                              const QString& company) {
+    PrintDocument doc;
+    doc.title = vouchers.size() == 1 ? QStringLiteral("记账凭证 %1").arg(vouchers.first().number)
+                                     : QStringLiteral("记账凭证");
+    Paper paper;
+    if (const std::optional<Paper> known = paperForCode(settings.paperCode)) {
+        paper = *known;
+    } else {
+        paper = fallbackPaper();
+        doc.note = QStringLiteral("纸张类型%1不可用，已按A4纸打印").arg(settings.paperCode);
+    }
+    doc.paperMillimetres = paper.millimetres;
+    doc.marginMillimetres = QMarginsF(settings.leftMargin / 10.0, settings.topMargin / 10.0,
+                                      settings.rightMargin / 10.0, settings.bottomMargin / 10.0);
+    const int pageHeight = qMax(1, qRound(paper.millimetres.height() * 10) - settings.topMargin - settings.bottomMargin);
+
+    auto table = std::make_shared<const ReportTable>(layoutVouchers(vouchers, settings, company));
+    auto pages = std::make_shared<const QVector<ReportPage>>(paginate(*table, pageHeight));
+    doc.pageCount = int(pages->size());
+    const int count = doc.pageCount;
+    doc.paintPage = [table, pages, pageHeight, count](int page, QPainter& painter) {
+        if (page < 0 || page >= pages->size()) return;
+        const QString footer = count > 1 ? QStringLiteral("第 %1 页 / 共 %2 页").arg(page + 1).arg(count) : QString();
+        paintReportPage(*table, pages->at(page), painter, pageHeight, footer);
+    };
+    return doc;
+}
+
+void printVoucher(AppContext& ctx, QWidget* parent, int number, int month) {
+    guarded(ctx.messages, [&] {
+        const QVector<PrintVoucher> vouchers = loadPrintVoucher(ctx.db(), number, month);
+        if (vouchers.isEmpty()) {
+            ctx.messages.information(QStringLiteral("%1月没有%2号凭证，请先保存凭证再打印。").arg(month).arg(number),
+                                     Title::System);
+            return;
+        }
+        const PrintSettings settings = loadPrintSettings(ctx.db());
+        ctx.printer().preview(voucherDocument(vouchers, settings, ctx.login.companyName), parent);
+    });
+}
+
+} // namespace tavrin
