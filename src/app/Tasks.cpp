@@ -1,4 +1,5 @@
 #include "Tasks.h"
+#include "books/BookWindows.h"
 #include "masterdata/MasterDataWindows.h"
 #include "masterdata/UsersWindow.h"
 #include "periods/ClosingWindow.h"
@@ -25,6 +26,13 @@ void registerAllTasks(TaskRegistry& tasks) {
               [](AppContext& c, QWidget*) { runBatchFromMainWindow(c, BatchCommand::Audit); });
     tasks.add(QStringLiteral("批量取消审核"),
               [](AppContext& c, QWidget*) { runBatchFromMainWindow(c, BatchCommand::Unaudit); });
+    tasks.add(QStringLiteral("明细账"), TaskRegistry::window<DetailLedgerWindow>());
+    tasks.add(QStringLiteral("汇总表"), TaskRegistry::window<SummaryTableWindow>());
+    tasks.add(QStringLiteral("流水账"), TaskRegistry::window<JournalWindow>());
+    tasks.add(QStringLiteral("科目余额表"), TaskRegistry::window<BalanceTableWindow>());
+    tasks.add(QStringLiteral("科目汇总表"), TaskRegistry::window<AccountSummaryWindow>());
+    tasks.add(QStringLiteral("流量明细表"), TaskRegistry::window<CashFlowDetailWindow>());
+    tasks.add(QStringLiteral("总账"), TaskRegistry::window<GeneralLedgerWindow>());
 }
 
 } // namespace tavrin
