@@ -2,6 +2,7 @@
 #include "assets/AssetWindows.h"
 #include "assets/DepreciationWindow.h"
 #include "assets/WorkloadWindow.h"
+#include "books/BookWindows.h"
 #include "masterdata/MasterDataWindows.h"
 #include "masterdata/UsersWindow.h"
 #include "periods/ClosingWindow.h"
@@ -54,6 +55,13 @@ void registerAllTasks(TaskRegistry& tasks) {
     tasks.add(QStringLiteral("利润表"), TaskRegistry::window<IncomeStatementWindow>());
     tasks.add(QStringLiteral("现金流量表"), TaskRegistry::window<CashFlowStatementWindow>());
     tasks.add(QStringLiteral("结转损益"), &transferProfit);
+    tasks.add(QStringLiteral("明细账"), TaskRegistry::window<DetailLedgerWindow>());
+    tasks.add(QStringLiteral("汇总表"), TaskRegistry::window<SummaryTableWindow>());
+    tasks.add(QStringLiteral("流水账"), TaskRegistry::window<JournalWindow>());
+    tasks.add(QStringLiteral("科目余额表"), TaskRegistry::window<BalanceTableWindow>());
+    tasks.add(QStringLiteral("科目汇总表"), TaskRegistry::window<AccountSummaryWindow>());
+    tasks.add(QStringLiteral("流量明细表"), TaskRegistry::window<CashFlowDetailWindow>());
+    tasks.add(QStringLiteral("总账"), TaskRegistry::window<GeneralLedgerWindow>());
 }
 
 } // namespace tavrin

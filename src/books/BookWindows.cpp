@@ -1,0 +1,345 @@
+#include "BookWindows.h"
+#include "masterdata/LookupPopup.h"
+#include "platform/Ui.h"
+#include "store/Guard.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace tavrin {
+
+namespace {
+const QString kQuery = QStringLiteral("查询");
+const QString kExport = QStringLiteral("导出");
+
+void exportTip(Toolbar* t) { t->command(kExport)->setToolTip(QStringLiteral("导出excel")); }
+
+QString conditionText(const QueryCondition& c) { return QStringLiteral("查询条件：") + c.text; }
+
+// F3 opens the lookup of an edit box and Enter moves on to its search button, as the bookkeeper types.
+bool lookupKeys(QObject* watched, QEvent* event, QLineEdit* edit, QPushButton* next, AppContext& ctx, int kind,
+                QWidget* parent) {
+    if (watched != edit || event->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_F3) {
+        guarded(ctx.messages, [&] { lookUpInto(ctx, kind, edit, nullptr, parent); });
+        next->setFocus();
+        return true;
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        next->setFocus();
+        return true;
+    }
+    return false;
+}
+} // namespace
+
+// ---- 明细账 -------------------------------------------------------------------------------------------
+
+DetailLedgerWindow::DetailLedgerWindow(AppContext& ctx, QWidget* parent)
+    : BookWindow(ctx, QStringLiteral("明细账"), parent) {
+    toolbar()->addCommand(kQuery, [this] { query(); });
+    toolbar()->addCommand(kExport, [this] { exportAs(QStringLiteral("明细账")); });
+    toolbar()->addCommand(QStringLiteral("小计"), [this] { addSubtotals(); });
+    exportTip(toolbar());
+    addPeriodRange();
+    controls()->addStretch(1);
+    m_conditionLabel = addLabel(QStringLiteral("条件透明标签"), QStringLiteral("条件"));
+    m_fieldLabel = addLabel(QStringLiteral("字段条件透明标签"), QStringLiteral("字段条件"));
+    m_ctx.login.queryCondition = QueryCondition{};
+    m_ctx.login.conditionFieldList.clear();
+    showRows(detailLedgerFrame(), emptyConditionHint());
+    connect(view(), &GridView::cellDoubleClicked, this,
+            [this](int row, int) { openVoucherOf(row - 1, DetailColumn::Date, DetailColumn::Number); });
+}
+
+void DetailLedgerWindow::showFor(const QueryCondition& condition, const QStringList& fields, int from, int to) {
+    toolbar()->setCommandEnabled(kQuery, false);
+    setPeriods(from, to);
+    m_condition = condition;
+    m_fields = fields;
+    m_conditionLabel->setText(conditionText(condition));
+    m_fieldLabel->setText(QStringLiteral("字段查询条件：") + fields.join(QLatin1Char(',')));
+    fill();
+}
+
+void DetailLedgerWindow::query() {
+    askCondition();
+    m_condition = m_ctx.login.queryCondition;
+    m_fields = m_ctx.login.conditionFieldList.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    m_conditionLabel->setText(conditionText(m_condition));
+    m_fieldLabel->setText(QStringLiteral("字段查询条件：") + m_ctx.login.conditionFieldList);
+    fill();
+}
+
+void DetailLedgerWindow::fill() {
+    m_subtotals = false;
+    if (m_condition.isEmpty()) return showRows(detailLedgerFrame(), emptyConditionHint());
+    if (!periodsValid()) return;
+    DetailLedgerQuery q{m_condition, fromPeriod(), toPeriod(), m_fields};
+    run([&](Progress& p) {
+        DetailLedger book = detailLedger(m_ctx.db(), q, p);
+        m_openings = std::move(book.openings);
+        showRows(std::move(book.rows), q.balancesKnown() ? QString()
+                                                         : QStringLiteral("条件含科目编码、资产编码、项目编码以外的字段，不计余额"));
+    });
+}
+
+void DetailLedgerWindow::addSubtotals() {
+    if (!rows() || rows()->isEmpty()) return;
+    showRows(withSubtotals(*rows(), m_openings), hint());
+    m_subtotals = true;
+}
+
+void DetailLedgerWindow::refill() {
+    const bool subtotals = m_subtotals;
+    fill();
+    if (subtotals) addSubtotals();
+}
+
+// ---- 汇总表 -------------------------------------------------------------------------------------------
+
+SummaryTableWindow::SummaryTableWindow(AppContext& ctx, QWidget* parent)
+    : BookWindow(ctx, QStringLiteral("汇总表"), parent) {
+    toolbar()->addCommand(kQuery, [this] { query(); });
+    toolbar()->addCommand(kExport, [this] { exportAs(QStringLiteral("汇总表")); });
+    addPeriodRange();
+    controls()->addStretch(1);
+    m_conditionLabel = addLabel(QStringLiteral("条件透明标签"), QStringLiteral("条件"));
+    m_fieldLabel = addLabel(QStringLiteral("字段条件透明标签"), QStringLiteral("字段条件"));
+    m_groupLabel = addLabel(QStringLiteral("汇总条件透明标签"), QStringLiteral("汇总条件"));
+    m_ctx.login.queryCondition = QueryCondition{};
+    m_ctx.login.conditionFieldList.clear();
+    showRows(summaryTable(m_ctx.db(), {}), emptyConditionHint());
+    connect(view(), &GridView::cellDoubleClicked, this, [this](int row, int) { openLedgerOf(row - 1); });
+}
+
+void SummaryTableWindow::query() {
+    askCondition();
+    m_condition = m_ctx.login.queryCondition;
+    m_fields = m_ctx.login.conditionFieldList;
+    m_conditionLabel->setText(conditionText(m_condition));
+    m_fieldLabel->setText(QStringLiteral("字段查询条件：") + m_fields);
+    fill();
+}
+
+void SummaryTableWindow::fill() {
+    if (m_condition.isEmpty()) return showRows(summaryTable(m_ctx.db(), {}), emptyConditionHint());
+    if (!nonCodeFields(m_fields).isEmpty()) {
+        m_ctx.messages.warning(QStringLiteral("汇总表只能按科目编码、资产编码、主项目编码、次项目编码查询"),
+                               QStringLiteral("系统消息"));
+        return;
+    }
+    if (!periodsValid()) return;
+    const SummaryQuery q{m_condition, m_fields, fromPeriod(), toPeriod()};
+    if (run([&](Progress& p) { showRows(summaryTable(m_ctx.db(), q, p)); }))
+        m_groupLabel->setText(QStringLiteral("汇总查询条件：") +
+                              (QStringList{QStringLiteral("科目编码")} + summaryGroupFields(m_fields)).join(QLatin1Char(',')));
+}
+
+void SummaryTableWindow::openLedgerOf(int reportRow) {
+    const ReportRows* r = rows();
+    if (!r || reportRow < 0 || reportRow >= r->rowCount()) return;
+    namespace S = SummaryColumn;
+    const QHash<QString, QString> codes{{QStringLiteral("科目编码"), r->text(reportRow, S::Account)},
+                                        {QStringLiteral("资产编码"), r->text(reportRow, S::Asset)},
+                                        {QStringLiteral("主项目编码"), r->text(reportRow, S::Primary)},
+                                        {QStringLiteral("次项目编码"), r->text(reportRow, S::Secondary)}};
+    const QStringList fields = QStringList{QStringLiteral("科目编码")} + summaryGroupFields(m_fields);
+    DetailLedgerWindow ledger(m_ctx, this);
+    ledger.showFor(groupCondition(fields, codes), fields, fromPeriod(), toPeriod());
+    m_ctx.navigator.openModal(&ledger);
+    // Vouchers opened from the ledger may have changed the group's sums.
+    fill();
+}
+
+// ---- 流水账 -------------------------------------------------------------------------------------------
+
+JournalWindow::JournalWindow(AppContext& ctx, QWidget* parent) : BookWindow(ctx, QStringLiteral("流水账"), parent) {
+    toolbar()->addCommand(kQuery, [this] { query(); });
+    toolbar()->addCommand(kExport, [this] { exportAs(QStringLiteral("流水账")); });
+    exportTip(toolbar());
+    m_conditionLabel = addLabel(QStringLiteral("条件透明标签"), QStringLiteral("条件"));
+    m_ctx.login.queryCondition = QueryCondition{};
+    showRows(journal(m_ctx.db(), {}), emptyConditionHint());
+    connect(view(), &GridView::cellDoubleClicked, this,
+            [this](int row, int) { openVoucherOf(row - 1, JournalColumn::Date, JournalColumn::Number); });
+}
+
+void JournalWindow::query() {
+    askCondition();
+    m_condition = m_ctx.login.queryCondition;
+    m_conditionLabel->setText(conditionText(m_condition));
+    fill();
+}
+
+void JournalWindow::fill() {
+    if (m_condition.isEmpty()) return showRows(journal(m_ctx.db(), {}), emptyConditionHint());
+    run([&](Progress& p) { showRows(journal(m_ctx.db(), m_condition, p)); });
+}
+
+// ---- 科目余额表 ---------------------------------------------------------------------------------------
+
+BalanceTableWindow::BalanceTableWindow(AppContext& ctx, QWidget* parent)
+    : BookWindow(ctx, QStringLiteral("科目余额表"), parent) {
+    toolbar()->addCommand(kExport, [this] { exportAs(QStringLiteral("科目余额表")); });
+    exportTip(toolbar());
+    addPeriodRange();
+    m_allLevels = new QCheckBox(QStringLiteral("多极显示"), this);
+    m_allLevels->setObjectName(QStringLiteral("多级选择框"));
+    m_account = makeEdit(this, QStringLiteral("科目编辑框"));
+    m_account->setMaximumWidth(120);
+    m_account->installEventFilter(this);
+    m_search = makeButton(this, QStringLiteral("搜索科目余额表"), QStringLiteral("搜索"));
+    connect(m_search, &QPushButton::clicked, this, [this] { guarded(m_ctx.messages, [&] { search(); }); });
+    controls()->addSpacing(16);
+    controls()->addWidget(m_allLevels);
+    controls()->addWidget(makeLabel(QStringLiteral("科目编码"), this, QStringLiteral("第透明标签1")));
+    controls()->addWidget(m_account);
+    controls()->addWidget(m_search);
+    controls()->addStretch(1);
+    // An empty table with its titles until the first search.
+    showRows(balanceTable(m_ctx.db(), {1, 0, false, QString(), m_ctx.login.accountCodeLength}));
+}
+
+bool BalanceTableWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (lookupKeys(watched, event, m_account, m_search, m_ctx, 5, this)) return true;
+    return BookWindow::eventFilter(watched, event);
+}
+
+void BalanceTableWindow::search() {
+    if (!periodsValid()) return;
+    const BalanceQuery q{fromPeriod(), toPeriod(), m_allLevels->isChecked(), m_account->text().trimmed(),
+                         m_ctx.login.accountCodeLength};
+    run([&](Progress&) { showRows(balanceTable(m_ctx.db(), q)); });
+}
+
+// ---- 科目汇总表 ---------------------------------------------------------------------------------------
+
+AccountSummaryWindow::AccountSummaryWindow(AppContext& ctx, QWidget* parent)
+    : BookWindow(ctx, QStringLiteral("科目汇总表"), parent) {
+    toolbar()->addCommand(kExport, [this] { exportAs(QStringLiteral("科目汇总表")); });
+    exportTip(toolbar());
+    auto date = [this](const QString& name) {
+        auto* d = new QDateEdit(this);
+        d->setObjectName(name);
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("yyyy-M-d"));
+        return d;
+    };
+    m_fromDate = date(QStringLiteral("日期框1"));
+    m_toDate = date(QStringLiteral("日期框2"));
+    const QDate first(m_ctx.login.startYear, qBound(1, m_ctx.login.currentPeriod, 12), 1);
+    m_fromDate->setDate(first);
+    m_toDate->setDate(first.addMonths(1).addDays(-1));
+    m_fromNumber = makeEdit(this, QStringLiteral("编辑框1"));
+    m_toNumber = makeEdit(this, QStringLiteral("编辑框2"));
+    for (QLineEdit* e : {m_fromNumber, m_toNumber}) e->setMaximumWidth(70);
+    m_allLevels = new QCheckBox(QStringLiteral("多级显示"), this);
+    m_allLevels->setObjectName(QStringLiteral("多级显示选择框"));
+    auto* searchButton = makeButton(this, QStringLiteral("搜索科目汇总表"), QStringLiteral("搜索"));
+    connect(searchButton, &QPushButton::clicked, this, [this] { guarded(m_ctx.messages, [&] { search(); }); });
+    controls()->addWidget(makeLabel(QStringLiteral("日期"), this, QStringLiteral("透明标签1")));
+    controls()->addWidget(m_fromDate);
+    controls()->addWidget(makeLabel(QStringLiteral("至"), this));
+    controls()->addWidget(m_toDate);
+    controls()->addSpacing(16);
+    controls()->addWidget(makeLabel(QStringLiteral("凭证号"), this, QStringLiteral("透明标签3")));
+    controls()->addWidget(m_fromNumber);
+    controls()->addWidget(makeLabel(QStringLiteral("至"), this));
+    controls()->addWidget(m_toNumber);
+    controls()->addSpacing(16);
+    controls()->addWidget(m_allLevels);
+    controls()->addWidget(searchButton);
+    controls()->addStretch(1);
+    showRows(accountSummary(m_ctx.db(), {}));
+}
+
+void AccountSummaryWindow::search() {
+    const AccountSummaryQuery q{m_fromDate->date(), m_toDate->date(), m_fromNumber->text(), m_toNumber->text(),
+                                m_allLevels->isChecked(), m_ctx.login.accountCodeLength};
+    const Outcome ok = checkAccountSummary(q);
+    if (!ok.ok) return ok.showWith(m_ctx.messages);
+    run([&](Progress&) { showRows(accountSummary(m_ctx.db(), q)); });
+}
+
+// ---- 流量明细表 ---------------------------------------------------------------------------------------
+
+CashFlowDetailWindow::CashFlowDetailWindow(AppContext& ctx, QWidget* parent)
+    : BookWindow(ctx, QStringLiteral("流量明细表"), parent) {
+    toolbar()->addCommand(kExport, [this] { exportAs(QStringLiteral("流量明细表")); });
+    exportTip(toolbar());
+    m_period = new QComboBox(this);
+    m_period->setObjectName(QStringLiteral("期间组合框"));
+    for (int p = m_ctx.login.startPeriod; p <= m_ctx.login.currentPeriod; ++p) m_period->addItem(QString::number(p));
+    m_period->setCurrentIndex(m_period->findText(QString::number(m_ctx.login.currentPeriod)));
+    m_search = makeEdit(this, QStringLiteral("流量选择编辑框"));
+    m_search->setMaximumWidth(160);
+    m_search->installEventFilter(this);
+    m_searchButton = makeButton(this, QStringLiteral("流量搜索"), QStringLiteral("搜索"));
+    connect(m_searchButton, &QPushButton::clicked, this, [this] { guarded(m_ctx.messages, [&] { search(); }); });
+    controls()->addWidget(makeLabel(QStringLiteral("期间"), this));
+    controls()->addWidget(m_period);
+    controls()->addSpacing(16);
+    controls()->addWidget(makeLabel(QStringLiteral("流量编码或名称"), this, QStringLiteral("透明标签1")));
+    controls()->addWidget(m_search);
+    controls()->addWidget(m_searchButton);
+    controls()->addStretch(1);
+    connect(view(), &GridView::cellDoubleClicked, this,
+            [this](int row, int) { openVoucherOf(row - 1, CashFlowColumn::Date, CashFlowColumn::Number); });
+    fill({m_ctx.login.currentPeriod, QString(), false});
+}
+
+bool CashFlowDetailWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (lookupKeys(watched, event, m_search, m_searchButton, m_ctx, 2, this)) return true;
+    return BookWindow::eventFilter(watched, event);
+}
+
+void CashFlowDetailWindow::search() { fill({m_period->currentText().toInt(), m_search->text().trimmed(), true}); }
+
+void CashFlowDetailWindow::fill(const CashFlowQuery& q) {
+    m_last = q;
+    run([&](Progress&) { showRows(cashFlowDetail(m_ctx.db(), q)); });
+}
+
+void CashFlowDetailWindow::refill() { fill(m_last); }
+
+// ---- 总账 ---------------------------------------------------------------------------------------------
+
+GeneralLedgerWindow::GeneralLedgerWindow(AppContext& ctx, QWidget* parent)
+    : BookWindow(ctx, QStringLiteral("总账"), parent) {
+    toolbar()->addCommand(kQuery, [this] { fill(); });
+    toolbar()->addCommand(kExport, [this] { exportAs(QStringLiteral("总账")); });
+    exportTip(toolbar());
+    addPeriodRange();
+    setPeriods(m_ctx.login.startPeriod, m_ctx.login.currentPeriod);
+    controls()->addStretch(1);
+    connect(view(), &GridView::cellDoubleClicked, this, [this](int row, int) { openLedgerOf(row - 1); });
+    fill();
+}
+
+void GeneralLedgerWindow::fill() {
+    if (!periodsValid()) return;
+    const GeneralLedgerQuery q{fromPeriod(), toPeriod(), m_ctx.login.accountCodeLength};
+    run([&](Progress& p) { showRows(generalLedger(m_ctx.db(), q, p)); });
+}
+
+void GeneralLedgerWindow::openLedgerOf(int reportRow) {
+    const ReportRows* r = rows();
+    if (!r || reportRow < 0 || reportRow >= r->rowCount()) return;
+    const QString account = r->text(reportRow, GeneralColumn::Account);
+    int from = fromPeriod(), to = toPeriod();
+    if (r->kind(reportRow) != RowKind::Opening) from = to = r->text(reportRow, GeneralColumn::Period).toInt();
+    DetailLedgerWindow ledger(m_ctx, this);
+    ledger.showFor(accountPrefixCondition(m_ctx.db().dialect(), account), {QStringLiteral("科目编码")}, from, to);
+    m_ctx.navigator.openModal(&ledger);
+    fill();
+}
+
+} // namespace tavrin

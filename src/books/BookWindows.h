@@ -1,0 +1,123 @@
+#pragma once
+// The seven book windows on the shared frame. Each keeps the inputs of its last fill (the voucher window
+// opened from a book empties the shared query condition, so a book never re-reads it to refill).
+#include "BookWindow.h"
+#include "Books.h"
+#include "DetailLedger.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QPushButton;
+
+namespace tavrin {
+
+class DetailLedgerWindow : public BookWindow {
+    Q_OBJECT
+public:
+    DetailLedgerWindow(AppContext& ctx, QWidget* parent = nullptr);
+    // Opened for one group or account (from the summary table or the general ledger): fills at once, and
+    // the condition stays that group's.
+    void showFor(const QueryCondition& condition, const QStringList& fields, int from, int to);
+    void query();
+    void fill();
+    void addSubtotals();
+    void refill() override;
+
+private:
+    QueryCondition m_condition;
+    QStringList m_fields;
+    OpeningByAccount m_openings;
+    bool m_subtotals = false;
+    QLabel* m_conditionLabel;
+    QLabel* m_fieldLabel;
+};
+
+class SummaryTableWindow : public BookWindow {
+    Q_OBJECT
+public:
+    SummaryTableWindow(AppContext& ctx, QWidget* parent = nullptr);
+    void query();
+    void fill();
+    // The detail ledger of a row (report row index).
+    void openLedgerOf(int reportRow);
+
+private:
+    QueryCondition m_condition;
+    QString m_fields;
+    QLabel* m_conditionLabel;
+    QLabel* m_fieldLabel;
+    QLabel* m_groupLabel;
+};
+
+class JournalWindow : public BookWindow {
+    Q_OBJECT
+public:
+    JournalWindow(AppContext& ctx, QWidget* parent = nullptr);
+    void query();
+    void fill();
+    void refill() override { fill(); }
+
+private:
+    QueryCondition m_condition;
+    QLabel* m_conditionLabel;
+};
+
+class BalanceTableWindow : public BookWindow {
+    Q_OBJECT
+public:
+    BalanceTableWindow(AppContext& ctx, QWidget* parent = nullptr);
+    void search();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QCheckBox* m_allLevels;
+    QLineEdit* m_account;
+    QPushButton* m_search;
+};
+
+class AccountSummaryWindow : public BookWindow {
+    Q_OBJECT
+public:
+    AccountSummaryWindow(AppContext& ctx, QWidget* parent = nullptr);
+    void search();
+
+private:
+    QDateEdit* m_fromDate;
+    QDateEdit* m_toDate;
+    QLineEdit* m_fromNumber;
+    QLineEdit* m_toNumber;
+    QCheckBox* m_allLevels;
+};
+
+class CashFlowDetailWindow : public BookWindow {
+    Q_OBJECT
+public:
+    CashFlowDetailWindow(AppContext& ctx, QWidget* parent = nullptr);
+    void search();
+    void refill() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void fill(const CashFlowQuery& q);
+    CashFlowQuery m_last;
+    QComboBox* m_period;
+    QLineEdit* m_search;
+    QPushButton* m_searchButton;
+};
+
+class GeneralLedgerWindow : public BookWindow {
+    Q_OBJECT
+public:
+    GeneralLedgerWindow(AppContext& ctx, QWidget* parent = nullptr);
+    void fill();
+    // The detail ledger of a row's account for the row's month (the whole range for the opening row).
+    void openLedgerOf(int reportRow);
+};
+
+} // namespace tavrin

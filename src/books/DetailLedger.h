@@ -1,0 +1,81 @@
+#pragma once
+// The detail ledger (明细账): the voucher lines a condition picks within a period range, one block per
+// account, each opened by its balance from the closing rows and carried line by line; month and year
+// totals on request. Built in stages, in this order: opening sums (one grouped query over 结账), lines
+// (one query, names from maps), running balance, and, when asked, the totals.
+#include "BookBasics.h"
+#include "platform/Progress.h"
+
+namespace tavrin {
+
+namespace DetailColumn {
+enum : int {
+    Index, Date, Number, Summary, Debit, Credit, Mark, Balance, Account, AccountName, Asset, AssetName,
+    Primary, PrimaryName, Secondary, SecondaryName, Invoice, StockIn, StockOut, Stock, Count
+};
+}
+
+struct LedgerSums {
+    double debit = 0, credit = 0, in = 0, out = 0;
+    LedgerSums& operator+=(const LedgerSums& o) {
+        debit += o.debit;
+        credit += o.credit;
+        in += o.in;
+        out += o.out;
+        return *this;
+    }
+};
+
+// Per account: the closing rows before the from-period (opening balance) and, apart, those of the
+// closed months of the year before it (the start of the year-to-date, the opening period 0 left out).
+struct AccountOpening {
+    LedgerSums beforeFrom;
+    LedgerSums yearBeforeFrom;
+};
+using OpeningByAccount = QHash<QString, AccountOpening>;
+
+struct DetailLedgerQuery {
+    QueryCondition condition; // fields of 凭证 that 结账 has too (the four codes) for the opening
+    int fromPeriod = 1;
+    int toPeriod = 12;
+    // The fields the condition names; a condition on other fields than the four codes (which 结账 lacks)
+    // lists lines without opening or balance.
+    QStringList fields;
+    bool balancesKnown() const;
+};
+
+struct DetailLedger {
+    ReportRows rows;
+    OpeningByAccount openings; // kept for the totals added later
+};
+
+ReportRows detailLedgerFrame();
+
+// Stage 1: the opening sums per account, one grouped query over 结账.
+OpeningByAccount ledgerOpenings(const Database& db, const DetailLedgerQuery& q);
+// Stage 2: the opening row of an account (its balance and stock on its own side).
+void appendOpeningRow(ReportRows& rows, const QString& account, const NameMaps& names, const LedgerSums& sums);
+// Stage 2: the lines, ordered by account, date and number, each account block led by its opening row
+// (accounts with an opening but no line in the range get their opening row alone).
+void appendLedgerLines(ReportRows& rows, const Database& db, const DetailLedgerQuery& q, const NameMaps& names,
+                       const OpeningByAccount& openings, Progress& progress);
+// Stage 3: the running balance and stock of every line, from its block's opening row.
+void runBalances(ReportRows& rows, const NameMaps& names);
+// Stage 4: 本月合计 and 本年累计 after the last line of each month of each account. Rows that already
+// hold totals are returned as they are.
+ReportRows withSubtotals(const ReportRows& rows, const OpeningByAccount& openings);
+
+// The whole fill. An empty condition gives an empty ledger (the window shows the hint).
+DetailLedger detailLedger(const Database& db, const DetailLedgerQuery& q, Progress& progress = noProgress());
+
+// The condition a summary row stands for, with bound values: each grouped code field the row names, and
+// for a grouped field the row leaves empty, "no code" (so the ledger of a group without a project does
+// not show every project's lines too).
+QueryCondition groupCondition(const QStringList& groupFields, const QHash<QString, QString>& codes);
+// Every account whose code starts with a prefix (the ledger of a first-level account).
+QueryCondition accountPrefixCondition(const Dialect& dialect, const QString& prefix);
+
+// Copies one row with its kind and colour to the end of another report of the same columns.
+int copyRow(const ReportRows& from, int row, ReportRows& to);
+
+} // namespace tavrin

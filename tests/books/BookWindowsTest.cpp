@@ -1,0 +1,247 @@
+// The book windows as a user meets them: a double-click on a ledger, journal or cash-flow line opens its
+// voucher and the book refreshes after it closes; a summary row and a general-ledger row open the detail
+// ledger of that group or month; a reversed period range is refused. With TAVRIN_GRAB_DIR set, each window
+// is saved as a picture there.
+#include "BookLines.h"
+#include "books/BookWindows.h"
+#include "support/Fixture.h"
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace tavrin;
+using namespace tavrin::test;
+
+namespace {
+void grab(QWidget& w, const QString& name) {
+    const QString dir = qEnvironmentVariable("TAVRIN_GRAB_DIR");
+    if (dir.isEmpty()) return;
+    w.resize(1280, 760);
+    QApplication::processEvents();
+    w.grab().save(dir + "/" + name + ".png");
+}
+
+// A real double-click on the cell of a report row.
+void doubleClick(BookWindow& w, int reportRow, int column) {
+    GridView* v = w.view();
+    v->scrollTo(v->model()->index(reportRow + 1, column));
+    const QRect rect = v->visualRect(v->model()->index(reportRow + 1, column));
+    QVERIFY(rect.isValid());
+    QVERIFY(QTest::qWaitForWindowExposed(v->window()));
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+int findRow(const ReportRows& rows, int column, const QString& text) {
+    for (int r = 0; r < rows.rowCount(); ++r)
+        if (rows.text(r, column) == text) return r;
+    return -1;
+}
+
+// The voucher window as it opened: its number and date.
+QString voucherShown(QDialog& w) {
+    return w.findChild<QLineEdit*>(QStringLiteral("凭证号编辑框"))->text() + "@" +
+           w.findChild<QDateEdit*>(QStringLiteral("日期框1"))->date().toString(Qt::ISODate);
+}
+} // namespace
+
+class BookWindowsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup() { m_set.reset(); }
+    void lineOpensItsVoucher_data();
+    void lineOpensItsVoucher();
+    void summaryRowOpensItsLedger();
+    void generalLedgerRowOpensMonthLedger();
+    void reversedPeriodsRefused();
+    void otherWindowsFill();
+
+private:
+    std::unique_ptr<AccountSetFixture> m_set;
+};
+
+void BookWindowsTest::init() {
+    m_set = std::make_unique<AccountSetFixture>();
+    Database& db = m_set->db();
+    m_set->login().currentPeriod = 3;
+    m_set->ctx().mainSize = QSize(1280, 800);
+    setChart(db, {QStringLiteral("1001|库存现金|资产|流量"), QStringLiteral("1002|银行存款|资产|流量"),
+                  QStringLiteral("2202|应付账款|负债"), QStringLiteral("6001|主营业务收入|收入")});
+    db.execute(QStringLiteral("delete from 流量"));
+    db.execute(QStringLiteral("insert into 流量 (流量编码,流量名称) values ('01','销售商品收到的现金')"));
+    db.execute(QStringLiteral("insert into 项目 (项目编码,项目名称) values ('P1','华东区')"));
+    addClosing(db, QStringLiteral("1001"), 0, 5000, 0);
+    addClosing(db, QStringLiteral("2202"), 0, 0, 1200);
+    addLines(db, {{day(3, 2), 1, "1001", 800, 0, QStringLiteral("P1"), QStringLiteral("01")},
+                  {day(3, 2), 1, "6001", 0, 800, QStringLiteral("P1")},
+                  {day(3, 5), 2, "2202", 450, 0},
+                  {day(3, 5), 2, "1001", 0, 450},
+                  {day(3, 9), 3, "1002", 0, 120},
+                  {day(3, 9), 3, "2202", 120, 0}});
+}
+
+void BookWindowsTest::lineOpensItsVoucher_data() {
+    QTest::addColumn<QString>("book");
+    QTest::newRow("detail ledger") << QStringLiteral("明细账");
+    QTest::newRow("journal") << QStringLiteral("流水账");
+    QTest::newRow("cash-flow detail") << QStringLiteral("流量明细表");
+}
+
+void BookWindowsTest::lineOpensItsVoucher() {
+    QFETCH(QString, book);
+    AppContext& ctx = m_set->ctx();
+    std::unique_ptr<BookWindow> w;
+    int dateColumn = 0;
+    if (book == QStringLiteral("明细账")) {
+        auto* l = new DetailLedgerWindow(ctx);
+        w.reset(l);
+        l->showFor({QStringLiteral("科目编码='1001'"), QStringLiteral("科目编码=?"), {QStringLiteral("1001")}},
+                   {QStringLiteral("科目编码")}, 3, 3);
+        l->addSubtotals();
+        dateColumn = DetailColumn::Date;
+    } else if (book == QStringLiteral("流水账")) {
+        auto* j = new JournalWindow(ctx);
+        w.reset(j);
+        m_set->navigator().keepAlive(j);
+        m_set->navigator().onNextOpen([](QDialog& d) {
+            d.findChild<QComboBox*>(QStringLiteral("字段名组合框"))->setCurrentText(QStringLiteral("期间"));
+            d.findChild<QComboBox*>(QStringLiteral("比较符组合框"))->setCurrentText(QStringLiteral("="));
+            d.findChild<QLineEdit*>(QStringLiteral("字段值编辑框"))->setText(QStringLiteral("3"));
+            d.findChild<QPushButton*>(QStringLiteral("添加条件按钮"))->click();
+            d.findChild<QPushButton*>(QStringLiteral("查询按钮"))->click();
+            return 1;
+        });
+        w->show();
+        j->toolbar()->run(QStringLiteral("查询"));
+        dateColumn = JournalColumn::Date;
+    } else {
+        w.reset(new CashFlowDetailWindow(ctx));
+        w->findChild<QPushButton*>(QStringLiteral("流量搜索"))->click();
+        dateColumn = CashFlowColumn::Date;
+    }
+    w->show();
+    m_set->navigator().keepAlive(w.get());
+    grab(*w, book);
+    const ReportRows* rows = w->rows();
+    QVERIFY(rows && rows->rowCount() > 1);
+    const int line = findRow(*rows, dateColumn, QStringLiteral("2024-03-02"));
+    QVERIFY(line >= 0);
+    const int before = rows->rowCount();
+    QString shown;
+    m_set->navigator().onNextOpen([&](QDialog& d) {
+        shown = d.objectName() + ":" + voucherShown(d);
+        // Meanwhile the voucher of 9 March goes away; the book shows that when it comes back.
+        m_set->db().execute(QStringLiteral("delete from 凭证 where 凭证编号=3"));
+        m_set->db().execute(QStringLiteral("delete from 凭证 where 凭证编号=2"));
+        return 0;
+    });
+    doubleClick(*w, line, 3);
+    QCOMPARE(shown, QStringLiteral("凭证:1@2024-03-02"));
+    QVERIFY(w->rows()->rowCount() < before);
+    // Only voucher lines open a voucher: an opening or total row does nothing.
+    const int opened = int(m_set->navigator().openedNames().size());
+    if (book == QStringLiteral("明细账")) {
+        doubleClick(*w, 0, 3);
+        QCOMPARE(int(m_set->navigator().openedNames().size()), opened);
+        QCOMPARE(w->rows()->kind(w->rows()->rowCount() - 1), RowKind::YearTotal); // 小计 kept after the refresh
+    }
+}
+
+void BookWindowsTest::summaryRowOpensItsLedger() {
+    SummaryTableWindow w(m_set->ctx());
+    w.show();
+    m_set->navigator().keepAlive(&w);
+    m_set->navigator().onNextOpen([](QDialog& d) {
+        d.findChild<QComboBox*>(QStringLiteral("字段名组合框"))->setCurrentText(QStringLiteral("主项目编码"));
+        d.findChild<QComboBox*>(QStringLiteral("比较符组合框"))->setCurrentText(QStringLiteral("包含"));
+        d.findChild<QLineEdit*>(QStringLiteral("字段值编辑框"))->setText(QStringLiteral("P"));
+        d.findChild<QPushButton*>(QStringLiteral("添加条件按钮"))->click();
+        d.findChild<QPushButton*>(QStringLiteral("查询按钮"))->click();
+        return 1;
+    });
+    w.toolbar()->run(QStringLiteral("查询"));
+    grab(w, QStringLiteral("汇总表"));
+    const ReportRows* rows = w.rows();
+    QVERIFY(rows);
+    const int cash = findRow(*rows, SummaryColumn::Account, QStringLiteral("1001"));
+    QVERIFY(cash >= 0);
+    QCOMPARE(rows->text(cash, SummaryColumn::Primary), QStringLiteral("P1"));
+    QCOMPARE(rows->text(cash, SummaryColumn::PrimaryName), QStringLiteral("华东区"));
+    QString ledger;
+    m_set->navigator().onNextOpen([&](QDialog& d) {
+        auto* l = qobject_cast<DetailLedgerWindow*>(&d);
+        if (!l) return 0;
+        const ReportRows* lr = l->rows();
+        ledger = d.objectName() + QString::number(lr->rowCount()) + ":" + lr->text(1, DetailColumn::Primary) + ":" +
+                 QString::number(l->fromPeriod()) + "-" + QString::number(l->toPeriod()) + ":" +
+                 (l->toolbar()->command(QStringLiteral("查询"))->isEnabled() ? "on" : "off");
+        return 0;
+    });
+    doubleClick(w, cash, 1);
+    QCOMPARE(ledger, QStringLiteral("明细账2:P1:3-3:off"));
+}
+
+void BookWindowsTest::generalLedgerRowOpensMonthLedger() {
+    GeneralLedgerWindow w(m_set->ctx());
+    w.show();
+    grab(w, QStringLiteral("总账"));
+    const ReportRows* rows = w.rows();
+    QVERIFY(rows);
+    int march = -1;
+    for (int r = 0; r < rows->rowCount(); ++r)
+        if (rows->text(r, GeneralColumn::Account) == QStringLiteral("1001") && rows->kind(r) == RowKind::MonthTotal &&
+            rows->text(r, GeneralColumn::Period) == QStringLiteral("3"))
+            march = r;
+    QVERIFY(march >= 0);
+    // Opening 5000, March +800 −450.
+    QCOMPARE(rows->number(march, GeneralColumn::Balance), 5350.0);
+    QCOMPARE(rows->number(march + 1, GeneralColumn::Debit), 800.0);
+    QString ledger;
+    m_set->navigator().onNextOpen([&](QDialog& d) {
+        auto* l = qobject_cast<DetailLedgerWindow*>(&d);
+        if (!l) return 0;
+        const ReportRows* lr = l->rows();
+        ledger = QString::number(l->fromPeriod()) + "-" + QString::number(l->toPeriod()) + ":" +
+                 QString::number(lr->number(0, DetailColumn::Balance)) + ":" +
+                 QString::number(lr->number(lr->rowCount() - 1, DetailColumn::Balance));
+        return 0;
+    });
+    doubleClick(w, march, 1);
+    QCOMPARE(ledger, QStringLiteral("3-3:5000:5350"));
+}
+
+void BookWindowsTest::reversedPeriodsRefused() {
+    BalanceTableWindow w(m_set->ctx());
+    w.show();
+    w.findChild<QComboBox*>(QStringLiteral("组合框1"))->setCurrentText(QStringLiteral("3"));
+    w.findChild<QComboBox*>(QStringLiteral("组合框2"))->setCurrentText(QStringLiteral("1"));
+    w.findChild<QPushButton*>(QStringLiteral("搜索科目余额表"))->click();
+    QCOMPARE(m_set->messages().lastText(), QStringLiteral("起始期间不能大于结束期间"));
+    QCOMPARE(w.rows()->rowCount(), 0);
+}
+
+void BookWindowsTest::otherWindowsFill() {
+    BalanceTableWindow balance(m_set->ctx());
+    balance.show();
+    balance.findChild<QPushButton*>(QStringLiteral("搜索科目余额表"))->click();
+    grab(balance, QStringLiteral("科目余额表"));
+    QCOMPARE(balance.rows()->rowCount(), 4);
+    AccountSummaryWindow summary(m_set->ctx());
+    summary.show();
+    QCOMPARE(summary.findChild<QDateEdit*>(QStringLiteral("日期框2"))->date(), QDate(2024, 3, 31));
+    summary.findChild<QPushButton*>(QStringLiteral("搜索科目汇总表"))->click();
+    grab(summary, QStringLiteral("科目汇总表"));
+    QCOMPARE(summary.rows()->rowCount(), 5);
+    // 导出 writes the shown rows to a workbook and hands it to the desktop.
+    summary.toolbar()->run(QStringLiteral("导出"));
+    QCOMPARE(m_set->desktop().opened.size(), 1);
+    DetailLedgerWindow empty(m_set->ctx());
+    QVERIFY(!empty.hint().isEmpty());
+    grab(empty, QStringLiteral("明细账-空"));
+}
+
+QTEST_MAIN(BookWindowsTest)
+#include "BookWindowsTest.moc"

@@ -1,0 +1,442 @@
+// The books as data: each stage and each book against small account sets whose figures are worked out by
+// hand, and a cross-check of four books against the closing rows on a generated year.
+#include "BookLines.h"
+#include "books/Books.h"
+#include "books/DetailLedger.h"
+#include "periods/MonthClosing.h"
+#include "support/Fixture.h"
+#include <QtTest>
+#include <memory>
+
+using namespace tavrin;
+using namespace tavrin::test;
+
+namespace {
+QueryCondition accountIs(const QString& code) {
+    return {QStringLiteral("科目编码='%1'").arg(code), QStringLiteral("科目编码=?"), {code}};
+}
+// The kinds of a report's rows as letters: O opening, L line, M month total, Y year total, T total, H header.
+QString shape(const ReportRows& rows) {
+    QString s;
+    for (int r = 0; r < rows.rowCount(); ++r) s += QStringLiteral("OLMYTH").at(int(rows.kind(r)));
+    return s;
+}
+int rowOf(const ReportRows& rows, int column, const QString& text) {
+    for (int r = 0; r < rows.rowCount(); ++r)
+        if (rows.text(r, column) == text) return r;
+    return -1;
+}
+const QStringList kChart = {
+    QStringLiteral("1001|库存现金|资产|流量"), QStringLiteral("1002|银行存款|资产|流量"),
+    QStringLiteral("1122|应收账款|资产"),      QStringLiteral("112201|甲公司|资产"),
+    QStringLiteral("112202|乙公司|资产"),      QStringLiteral("2202|应付账款|负债"),
+    QStringLiteral("6001|主营业务收入|收入"),  QStringLiteral("9999|备查|其他")};
+} // namespace
+
+class BooksTest : public QObject {
+    Q_OBJECT
+private slots:
+    void balanceMarks_data();
+    void balanceMarks();
+    void detailLedgerOpeningAndRunningBalance_data();
+    void detailLedgerOpeningAndRunningBalance();
+    void detailLedgerSubtotalsOncePerMonth();
+    void detailLedgerOneBlockPerAccount();
+    void emptyConditionGivesEmptyBooks();
+    void summaryTableGroupsAndSecondPass();
+    void summaryGroupOpeningFromItsOwnRows();
+    void summaryRowConditionIsBound();
+    void balanceTableSumsLevels_data();
+    void balanceTableSumsLevels();
+    void accountSummaryDatesInclusive_data();
+    void accountSummaryDatesInclusive();
+    void cashFlowDetailUnassignedAndColours();
+    void journalNamesAndBlanks();
+    void periodRangeRefused();
+    void heavyStatementsUseCoveringIndexes();
+    void booksAgreeWithClosingRows();
+
+private:
+    // One account set for the table-driven cases of the balance table and the account summary: February
+    // holds the balance-table lines, March and April the account-summary lines, so neither sees the other's.
+    Database& tablesSet();
+    std::unique_ptr<AccountSetFixture> m_tables;
+};
+
+Database& BooksTest::tablesSet() {
+    if (m_tables) return m_tables->db();
+    m_tables = std::make_unique<AccountSetFixture>();
+    Database& db = m_tables->db();
+    setChart(db, kChart);
+    addClosing(db, QStringLiteral("112201"), 0, 100, 0);
+    addClosing(db, QStringLiteral("112202"), 0, 50, 0);
+    addLines(db, {{day(2, 1), 1, "2202", 0, 80}, {day(2, 1), 1, "112201", 80, 0}, {day(2, 1), 2, "9999", 5, 0},
+                  {day(3, 1), 1, "112201", 10, 0}, {day(3, 31), 2, "112202", 20, 0}, {day(3, 31), 2, "6001", 0, 30},
+                  {day(4, 1), 3, "112201", 99, 0}});
+    return db;
+}
+
+void BooksTest::balanceMarks_data() {
+    QTest::addColumn<int>("side");
+    QTest::addColumn<double>("balance");
+    QTest::addColumn<QString>("mark");
+    QTest::newRow("debit account, debit balance") << int(BalanceSide::Debit) << 5.0 << QStringLiteral("借");
+    QTest::newRow("debit account, overdrawn") << int(BalanceSide::Debit) << -5.0 << QStringLiteral("贷");
+    QTest::newRow("credit account, credit balance") << int(BalanceSide::Credit) << 5.0 << QStringLiteral("贷");
+    QTest::newRow("credit account, negative") << int(BalanceSide::Credit) << -5.0 << QStringLiteral("借");
+    QTest::newRow("nil within tolerance") << int(BalanceSide::Credit) << 0.00000001 << QStringLiteral("平");
+    QTest::newRow("no side") << int(BalanceSide::None) << 5.0 << QString();
+}
+
+void BooksTest::balanceMarks() {
+    QFETCH(int, side);
+    QFETCH(double, balance);
+    QFETCH(QString, mark);
+    QCOMPARE(balanceMark(BalanceSide(side), balance), mark);
+}
+
+void BooksTest::detailLedgerOpeningAndRunningBalance_data() {
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<QStringList>("balances"); // opening, then after each line
+    QTest::addColumn<QStringList>("marks");
+    // Opening debit 100; +50 then −30: a debit account carries 150, 120.
+    QTest::newRow("asset") << QStringLiteral("1001") << QStringList{"100.00", "150.00", "120.00"}
+                           << QStringList{"借", "借", "借"};
+    // Opening credit 50, a credit of 100 and a debit of 200: 150, then overdrawn to the debit side.
+    QTest::newRow("liability") << QStringLiteral("2202") << QStringList{"50.00", "150.00", "-50.00"}
+                               << QStringList{"贷", "贷", "借"};
+}
+
+void BooksTest::detailLedgerOpeningAndRunningBalance() {
+    QFETCH(QString, account);
+    QFETCH(QStringList, balances);
+    QFETCH(QStringList, marks);
+    AccountSetFixture f;
+    setChart(f.db(), kChart);
+    addClosing(f.db(), QStringLiteral("1001"), 0, 100, 0);
+    addClosing(f.db(), QStringLiteral("2202"), 0, 0, 50);
+    addLines(f.db(), {{day(3, 2), 1, "1001", 50, 0}, {day(3, 9), 2, "1001", 0, 30},
+                      {day(3, 2), 1, "2202", 0, 100}, {day(3, 9), 2, "2202", 200, 0}});
+    const DetailLedger book = detailLedger(f.db(), {accountIs(account), 1, 3, {QStringLiteral("科目编码")}});
+    const ReportRows& rows = book.rows;
+    QCOMPARE(shape(rows), QStringLiteral("OLL"));
+    QCOMPARE(rows.text(0, DetailColumn::Date), QStringLiteral("上期余额"));
+    for (int r = 0; r < 3; ++r) {
+        QCOMPARE(QString::number(rows.number(r, DetailColumn::Balance), 'f', 2), balances.at(r));
+        QCOMPARE(rows.text(r, DetailColumn::Mark), marks.at(r));
+    }
+    // A zero amount leaves its cell empty, and the balance reads it as 0.
+    QVERIFY(rows.text(1, DetailColumn::Debit).isEmpty() != rows.text(1, DetailColumn::Credit).isEmpty());
+    QCOMPARE(rows.text(1, DetailColumn::Date), QStringLiteral("2024-03-02"));
+    QCOMPARE(rows.text(1, DetailColumn::AccountName), kChart.at(account == "1001" ? 0 : 5).section('|', 1, 1));
+}
+
+void BooksTest::detailLedgerSubtotalsOncePerMonth() {
+    AccountSetFixture f;
+    setChart(f.db(), kChart);
+    addClosing(f.db(), QStringLiteral("1001"), 0, 1000, 0); // opening: not part of the year's movement
+    addClosing(f.db(), QStringLiteral("1001"), 1, 10, 1);
+    addClosing(f.db(), QStringLiteral("1001"), 2, 20, 2);
+    addLines(f.db(), {{day(3, 2), 1, "1001", 5, 0, {}, {}, 2, 0},
+                      {day(3, 20), 4, "1001", 0, 3},
+                      {day(4, 1), 1, "1001", 7, 0}});
+    const DetailLedger book = detailLedger(f.db(), {accountIs(QStringLiteral("1001")), 3, 4, {}});
+    const ReportRows totals = withSubtotals(book.rows, book.openings);
+    QCOMPARE(shape(totals), QStringLiteral("OLLMYLMY"));
+    QCOMPARE(totals.text(3, DetailColumn::Date), QStringLiteral("本月合计"));
+    QCOMPARE(totals.number(3, DetailColumn::Debit), 5.0);
+    QCOMPARE(totals.number(3, DetailColumn::Credit), 3.0);
+    QCOMPARE(totals.number(3, DetailColumn::StockIn), 2.0);
+    QCOMPARE(totals.number(3, DetailColumn::Balance), totals.number(2, DetailColumn::Balance));
+    // Year to date: the closed months 1 and 2 (not the opening) plus each month so far.
+    QCOMPARE(totals.number(4, DetailColumn::Debit), 35.0);
+    QCOMPARE(totals.number(7, DetailColumn::Debit), 42.0);
+    QCOMPARE(totals.number(7, DetailColumn::Credit), 6.0);
+    // Opening 1000 + 10 − 1 + 20 − 2, then +5 −3 +7.
+    QCOMPARE(totals.number(7, DetailColumn::Balance), 1036.0);
+    QCOMPARE(totals.background(3), QColor(128, 224, 0));
+    // Pressing 小计 again changes nothing.
+    QCOMPARE(shape(withSubtotals(totals, book.openings)), shape(totals));
+}
+
+void BooksTest::detailLedgerOneBlockPerAccount() {
+    AccountSetFixture f;
+    setChart(f.db(), kChart);
+    addClosing(f.db(), QStringLiteral("112201"), 0, 100, 0);
+    addClosing(f.db(), QStringLiteral("112202"), 0, 40, 0);
+    addLines(f.db(), {{day(1, 5), 1, "112202", 10, 0}, {day(1, 3), 2, "112201", 0, 30}});
+    const QueryCondition under{QStringLiteral("left(科目编码,4)='1122'"), QStringLiteral("substr(科目编码,1,4)=?"), {"1122"}};
+    const ReportRows rows = detailLedger(f.db(), {under, 1, 1, {QStringLiteral("科目编码")}}).rows;
+    QCOMPARE(shape(rows), QStringLiteral("OLOL"));
+    QCOMPARE(rows.text(0, DetailColumn::Account), QStringLiteral("112201"));
+    QCOMPARE(rows.number(1, DetailColumn::Balance), 70.0);
+    QCOMPARE(rows.text(2, DetailColumn::Account), QStringLiteral("112202"));
+    QCOMPARE(rows.number(3, DetailColumn::Balance), 50.0);
+}
+
+void BooksTest::emptyConditionGivesEmptyBooks() {
+    AccountSetFixture f;
+    addLines(f.db(), {{day(1, 5), 1, "1001", 10, 0}});
+    QVERIFY(detailLedger(f.db(), {}).rows.isEmpty());
+    QVERIFY(summaryTable(f.db(), {}).isEmpty());
+    QVERIFY(journal(f.db(), {}).isEmpty());
+    QCOMPARE(detailLedger(f.db(), {}).rows.columnCount(), int(DetailColumn::Count));
+}
+
+void BooksTest::summaryTableGroupsAndSecondPass() {
+    AccountSetFixture f;
+    setChart(f.db(), kChart);
+    addClosing(f.db(), QStringLiteral("1002"), 0, 500, 0); // opening only
+    addLines(f.db(), {{day(2, 1), 1, "6001", 0, 300}, {day(2, 3), 2, "1001", 80, 0}, {day(2, 4), 3, "1001", 20, 5}});
+    const QueryCondition any{QStringLiteral("科目编码>'0'"), QStringLiteral("科目编码>?"), {QStringLiteral("0")}};
+    const ReportRows rows = summaryTable(f.db(), {any, QStringLiteral("科目编码"), 2, 2});
+    QCOMPARE(rows.rowCount(), 3);
+    const int cash = rowOf(rows, SummaryColumn::Account, "1001"), bank = rowOf(rows, SummaryColumn::Account, "1002"),
+              income = rowOf(rows, SummaryColumn::Account, "6001");
+    QCOMPARE(rows.number(cash, SummaryColumn::Debit), 100.0);
+    QCOMPARE(rows.number(cash, SummaryColumn::Closing), 95.0);
+    // Groups with movement come first; the opening-only group follows, its closing equal to its opening.
+    QCOMPARE(bank, 2);
+    QCOMPARE(rows.number(bank, SummaryColumn::Opening), 500.0);
+    QCOMPARE(rows.number(bank, SummaryColumn::Closing), 500.0);
+    QVERIFY(rows.text(bank, SummaryColumn::Debit).isEmpty());
+    QCOMPARE(rows.number(income, SummaryColumn::Closing), 300.0);
+    QCOMPARE(rows.text(income, SummaryColumn::ClosingMark), QStringLiteral("贷"));
+}
+
+void BooksTest::summaryGroupOpeningFromItsOwnRows() {
+    // A group without a project must not take the project group's opening (and the other way round).
+    AccountSetFixture f;
+    setChart(f.db(), kChart);
+    f.db().execute(QStringLiteral("insert into 项目 (项目编码,项目名称) values ('P1','一号工程')"));
+    addClosing(f.db(), QStringLiteral("1122"), 0, 200, 0, QStringLiteral("P1"));
+    addClosing(f.db(), QStringLiteral("1122"), 0, 70, 0);
+    addLines(f.db(), {{day(1, 1), 1, "1122", 10, 0, QStringLiteral("P1")}, {day(1, 2), 2, "1122", 1, 0}});
+    const QueryCondition c = accountIs(QStringLiteral("1122"));
+    const ReportRows rows = summaryTable(f.db(), {c, QStringLiteral("科目编码,主项目编码,主项目编码"), 1, 1});
+    QCOMPARE(rows.rowCount(), 2);
+    const int p1 = rowOf(rows, SummaryColumn::Primary, "P1");
+    const int none = 1 - p1;
+    QCOMPARE(rows.text(p1, SummaryColumn::PrimaryName), QStringLiteral("一号工程"));
+    QCOMPARE(rows.number(p1, SummaryColumn::Opening), 200.0);
+    QCOMPARE(rows.number(p1, SummaryColumn::Closing), 210.0);
+    QCOMPARE(rows.number(none, SummaryColumn::Opening), 70.0);
+    QCOMPARE(rows.number(none, SummaryColumn::Closing), 71.0);
+}
+
+void BooksTest::summaryRowConditionIsBound() {
+    AccountSetFixture f;
+    setChart(f.db(), kChart);
+    addLines(f.db(), {{day(1, 1), 1, "1122", 10, 0, QStringLiteral("P'1")}, {day(1, 2), 2, "1122", 1, 0}});
+    const QStringList fields{QStringLiteral("科目编码"), QStringLiteral("主项目编码")};
+    // A code with a quote is a value like any other; an empty grouped code means "no project".
+    QueryCondition c = groupCondition(fields, {{QStringLiteral("科目编码"), "1122"}, {QStringLiteral("主项目编码"), "P'1"}});
+    QCOMPARE(c.params, Params({QStringLiteral("1122"), QStringLiteral("P'1")}));
+    QCOMPARE(detailLedger(f.db(), {c, 1, 1, fields}).rows.rowCount(), 2);
+    c = groupCondition(fields, {{QStringLiteral("科目编码"), "1122"}});
+    const ReportRows rows = detailLedger(f.db(), {c, 1, 1, fields}).rows;
+    QCOMPARE(shape(rows), QStringLiteral("OL"));
+    QCOMPARE(rows.number(1, DetailColumn::Debit), 1.0);
+}
+
+void BooksTest::balanceTableSumsLevels_data() {
+    QTest::addColumn<bool>("allLevels");
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QStringList>("codes");
+    QTest::newRow("first level") << false << QString() << QStringList{"1001", "1002", "1122", "2202", "6001", "9999"};
+    QTest::newRow("all levels") << true << QString()
+                                << QStringList{"1001", "1002", "1122", "112201", "112202", "2202", "6001", "9999"};
+    QTest::newRow("typed code") << false << QStringLiteral("1122") << QStringList{"1122", "112201", "112202"};
+}
+
+void BooksTest::balanceTableSumsLevels() {
+    QFETCH(bool, allLevels);
+    QFETCH(QString, prefix);
+    QFETCH(QStringList, codes);
+    const ReportRows rows = balanceTable(tablesSet(), {1, 2, allLevels, prefix, 4});
+    QStringList listed;
+    for (int r = 0; r < rows.rowCount(); ++r) listed << rows.text(r, BalanceColumn::Account);
+    QCOMPARE(listed, codes);
+    const int parent = rowOf(rows, BalanceColumn::Account, "1122");
+    QCOMPARE(rows.number(parent, BalanceColumn::Opening), 150.0);
+    QCOMPARE(rows.number(parent, BalanceColumn::Closing), 230.0);
+    const int payable = rowOf(rows, BalanceColumn::Account, "2202");
+    if (payable >= 0) {
+        QCOMPARE(rows.number(payable, BalanceColumn::Closing), 80.0);
+        QCOMPARE(rows.text(payable, BalanceColumn::ClosingMark), QStringLiteral("贷"));
+        QVERIFY(rows.text(payable, BalanceColumn::Debit).isEmpty());
+    }
+    const int other = rowOf(rows, BalanceColumn::Account, "9999");
+    if (other >= 0) {
+        QCOMPARE(rows.number(other, BalanceColumn::Debit), 5.0);
+        QVERIFY(rows.text(other, BalanceColumn::Closing).isEmpty());
+    }
+}
+
+void BooksTest::accountSummaryDatesInclusive_data() {
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<QString>("fromNumber");
+    QTest::addColumn<QString>("toNumber");
+    QTest::addColumn<bool>("allLevels");
+    QTest::addColumn<QStringList>("expected"); // code:debit
+    QTest::newRow("both ends") << day(3, 1) << day(3, 31) << "" << "" << false << QStringList{"1122:30", "6001:0"};
+    QTest::newRow("one end") << day(3, 2) << day(3, 31) << "" << "" << false << QStringList{"1122:20", "6001:0"};
+    QTest::newRow("one number ignored") << day(3, 1) << day(3, 31) << "2" << "" << false
+                                        << QStringList{"1122:30", "6001:0"};
+    QTest::newRow("numbers") << day(3, 1) << day(3, 31) << "2" << "3" << false << QStringList{"1122:20", "6001:0"};
+    QTest::newRow("all levels") << day(3, 1) << day(3, 31) << "" << "" << true
+                                << QStringList{"112201:10", "112202:20", "6001:0"};
+}
+
+void BooksTest::accountSummaryDatesInclusive() {
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(QString, fromNumber);
+    QFETCH(QString, toNumber);
+    QFETCH(bool, allLevels);
+    QFETCH(QStringList, expected);
+    const ReportRows rows = accountSummary(tablesSet(), {from, to, fromNumber, toNumber, allLevels, 4});
+    QStringList got;
+    for (int r = 0; r < rows.rowCount() - 1; ++r)
+        got << rows.text(r, AccountSummaryColumn::Account) + ":" + QString::number(rows.number(r, AccountSummaryColumn::Debit));
+    QCOMPARE(got, expected);
+    QCOMPARE(rows.kind(rows.rowCount() - 1), RowKind::Total);
+    QVERIFY(!checkAccountSummary({day(3, 2), day(3, 1), {}, {}, false, 4}).ok);
+    QVERIFY(!checkAccountSummary({day(3, 1), day(3, 2), QStringLiteral("x"), QStringLiteral("2"), false, 4}).ok);
+}
+
+void BooksTest::cashFlowDetailUnassignedAndColours() {
+    AccountSetFixture f;
+    setChart(f.db(), kChart);
+    f.db().execute(QStringLiteral("delete from 流量"));
+    f.db().execute(QStringLiteral("insert into 流量 (流量编码,流量名称) values ('01','销售收款'),('02','采购付款'),('03','其他')"));
+    addLines(f.db(), {{day(5, 1), 1, "1001", 100, 0, {}, QStringLiteral("01")},
+                      {day(5, 2), 2, "1001", 0, 40, {}, QStringLiteral("01")},
+                      {day(5, 3), 3, "1002", 60, 25, {}, QStringLiteral("02")},
+                      {day(5, 4), 4, "1002", 0, 9},                        // cash account, no item
+                      {day(5, 4), 4, "1122", 9, 0},                        // not a cash account
+                      {day(6, 4), 5, "1001", 0, 1}});                      // another period
+    ReportRows rows = cashFlowDetail(f.db(), {5, QString(), false});
+    QCOMPARE(shape(rows), QStringLiteral("HL"));
+    QCOMPARE(rows.text(0, CashFlowColumn::Name), QStringLiteral("未分配流量"));
+    QCOMPARE(rows.text(1, CashFlowColumn::Name), QStringLiteral("1002"));
+    QCOMPARE(rows.number(1, CashFlowColumn::Credit), 9.0);
+    QCOMPARE(rows.background(1), QColor(255, 128, 0));
+
+    rows = cashFlowDetail(f.db(), {5, QString(), true});
+    QCOMPARE(shape(rows), QStringLiteral("HLHLLTHLTHT"));
+    QCOMPARE(rows.number(5, CashFlowColumn::Debit), 100.0);
+    QCOMPARE(rows.number(5, CashFlowColumn::Credit), 40.0);
+    QCOMPARE(rows.background(5), QColor(255, 128, 0));
+    // A line with both amounts shows the debit only.
+    QCOMPARE(rows.number(7, CashFlowColumn::Debit), 60.0);
+    QVERIFY(rows.text(7, CashFlowColumn::Credit).isEmpty());
+    QCOMPARE(rows.background(8), QColor(128, 224, 0));
+    QCOMPARE(rows.background(10), QColor(128, 224, 0)); // an item without lines
+    // The search matches code or name.
+    rows = cashFlowDetail(f.db(), {5, QStringLiteral("采购"), true});
+    QCOMPARE(shape(rows), QStringLiteral("HLHLT"));
+}
+
+void BooksTest::journalNamesAndBlanks() {
+    AccountSetFixture f;
+    setChart(f.db(), kChart);
+    f.db().execute(QStringLiteral("delete from 用户"));
+    f.db().execute(QStringLiteral("insert into 用户 (编号,用户) values ('001','王会计')"));
+    addLines(f.db(), {{day(3, 9), 2, "1001", 0, 10}, {day(3, 1), 7, "1001", 10, 0}, {day(4, 1), 1, "1001", 5, 0}});
+    const QueryCondition march{QStringLiteral("month(入账日期)=3"), f.db().dialect().monthOf(QStringLiteral("入账日期")) + "=?", {3}};
+    const ReportRows rows = journal(f.db(), march);
+    QCOMPARE(rows.rowCount(), 2);
+    QCOMPARE(rows.text(0, JournalColumn::Number), QStringLiteral("7"));
+    QCOMPARE(rows.text(1, JournalColumn::Number), QStringLiteral("2"));
+    QVERIFY(rows.text(1, JournalColumn::Debit).isEmpty());
+    QVERIFY(rows.text(1, JournalColumn::Attachments).isEmpty());
+    QCOMPARE(rows.text(0, JournalColumn::AccountName), QStringLiteral("库存现金"));
+    QCOMPARE(rows.text(0, JournalColumn::Preparer), QStringLiteral("王会计"));
+    QVERIFY(rows.text(0, JournalColumn::Poster).isEmpty());
+    QCOMPARE(rows.text(0, JournalColumn::Auditor), QStringLiteral("王会计"));
+}
+
+void BooksTest::periodRangeRefused() {
+    QVERIFY(checkPeriodRange(3, 3).ok);
+    const Outcome o = checkPeriodRange(4, 3);
+    QVERIFY(!o.ok);
+    QCOMPARE(o.text, QStringLiteral("起始期间不能大于结束期间"));
+}
+
+void BooksTest::heavyStatementsUseCoveringIndexes() {
+    AccountSetFixture f;
+    const Dialect& d = f.db().dialect();
+    // The statements over 凭证 (a million lines a year); the closing rows are a small table.
+    const QStringList covered = {
+        BookSql::summaryMovement(d, QStringLiteral("科目编码<>''"), {QStringLiteral("主项目编码")}),
+        BookSql::balanceMovement(d),
+        BookSql::generalMovement(d, 4),
+        BookSql::accountSummary(d, {day(1, 1), day(12, 31), {}, {}, false, 4}),
+    };
+    for (bool analysed : {false, true}) {
+        if (analysed) f.db().execute(QStringLiteral("analyze"));
+        for (const QString& sql : covered) {
+            QStringList plan;
+            const int marks = int(sql.count(QLatin1Char('?')));
+            Params params;
+            for (int i = 0; i < marks; ++i) params << 1;
+            for (const DbRow& r : f.db().query(QStringLiteral("explain query plan ") + sql, params)) plan << r.text(3);
+            const QString text = plan.join(QStringLiteral(" / "));
+            QVERIFY2(text.contains(QStringLiteral("COVERING INDEX")) && !text.contains(QStringLiteral("SCAN 凭证 ")) &&
+                         !text.endsWith(QStringLiteral("SCAN 凭证")),
+                     qPrintable(sql + "\n  " + text));
+        }
+    }
+}
+
+void BooksTest::booksAgreeWithClosingRows() {
+    AccountSetFixture f;
+    setChart(f.db(), kChart);
+    addClosing(f.db(), QStringLiteral("1001"), 0, 1000, 0);
+    addClosing(f.db(), QStringLiteral("2202"), 0, 0, 400);
+    addClosing(f.db(), QStringLiteral("112201"), 0, 250.5, 0);
+    const QStringList leaves = {"1001", "1002", "112201", "112202", "2202", "6001"};
+    QVector<BookLine> lines;
+    for (int i = 0; i < 240; ++i) {
+        const QString a = leaves.at(i % leaves.size()), b = leaves.at((i * 7 + 3) % leaves.size());
+        const double amount = 10 + (i * 37 % 500) / 4.0;
+        lines.append({day(1 + i % 3, 1 + i % 28), i / 2 + 1, a, amount, 0});
+        lines.append({day(1 + i % 3, 1 + i % 28), i / 2 + 1, b, 0, amount});
+    }
+    addLines(f.db(), lines);
+    for (int m = 1; m <= 3; ++m) QVERIFY(Closing::closeMonth(f.db(), m, 1).ok);
+
+    const ReportRows balances = balanceTable(f.db(), {1, 3, true, QString(), 4});
+    const ReportRows general = generalLedger(f.db(), {1, 3, 4});
+    const NameMaps names = NameMaps::load(f.db());
+    for (int r = 0; r < balances.rowCount(); ++r) {
+        const QString code = balances.text(r, BalanceColumn::Account);
+        if (code == QStringLiteral("9999")) continue;
+        const double closing = balances.number(r, BalanceColumn::Closing);
+        // The closing rows of every period, signed by the account's side.
+        double fromClosing = 0;
+        for (const DbRow& c : f.db().query(QStringLiteral("select 借方合计, 贷方合计 from 结账 where substr(科目编码,1,?)=?"),
+                                           {int(code.size()), code}))
+            fromClosing += signedMovement(names.sideOf(code), c.number(0), c.number(1));
+        QVERIFY2(qAbs(closing - fromClosing) < 0.005, qPrintable(code));
+        // The detail ledger's last balance of the account and everything below it, per account block.
+        const ReportRows ledger = detailLedger(f.db(), {accountPrefixCondition(f.db().dialect(), code), 1, 3, {}}).rows;
+        double ledgerTotal = 0;
+        for (int l = 0; l < ledger.rowCount(); ++l)
+            if (l + 1 == ledger.rowCount() || ledger.kind(l + 1) == RowKind::Opening)
+                ledgerTotal += ledger.number(l, DetailColumn::Balance);
+        QVERIFY2(qAbs(closing - ledgerTotal) < 0.005, qPrintable(code));
+        if (code.size() == 4) {
+            int last = -1;
+            for (int g = 0; g < general.rowCount(); ++g)
+                if (general.text(g, GeneralColumn::Account) == code) last = g;
+            QVERIFY(last >= 0);
+            QCOMPARE(general.number(last, GeneralColumn::Balance), closing);
+        }
+    }
+}
+
+QTEST_MAIN(BooksTest)
+#include "BooksTest.moc"
