@@ -22,13 +22,15 @@ QString groupCondition(const Group& g) {
 }
 
 // The selected columns of a group: the account, each code the group carries (an absent one as no value),
-// the four totals. total() rather than sum(): always a double, 0 for no rows.
-QString groupColumns(const Group& g) {
+// the four totals, 0 rather than NULL for no rows.
+QString groupColumns(const Dialect& d, const Group& g) {
     auto code = [](const char* field, bool present) {
         return present ? QString::fromUtf8(field) : QStringLiteral("null");
     };
-    return QStringLiteral("科目编码,%1,%2,%3,total(借方金额),total(贷方金额),total(入库),total(出库)")
-        .arg(code("资产编码", g.asset), code("主项目编码", g.primary), code("次项目编码", g.secondary));
+    return QStringLiteral("科目编码,%1,%2,%3,%4,%5,%6,%7")
+        .arg(code("资产编码", g.asset), code("主项目编码", g.primary), code("次项目编码", g.secondary),
+             d.sumOrZero(QStringLiteral("借方金额")), d.sumOrZero(QStringLiteral("贷方金额")),
+             d.sumOrZero(QStringLiteral("入库")), d.sumOrZero(QStringLiteral("出库")));
 }
 
 QString groupBy(const Group& g) {
@@ -58,7 +60,7 @@ const QVector<Group>& groups() {
 }
 
 QString groupSelectSql(const Database& db, const Group& g) {
-    return QStringLiteral("select ") + groupColumns(g) + QStringLiteral(" from 凭证 where ") +
+    return QStringLiteral("select ") + groupColumns(db.dialect(), g) + QStringLiteral(" from 凭证 where ") +
            groupCondition(g) + QStringLiteral(" and ") + monthIs(db) + groupBy(g);
 }
 
@@ -66,7 +68,7 @@ QString groupInsertSql(const Database& db, const Group& g) {
     return QStringLiteral("insert into 结账 "
                           "(科目编码,资产编码,主项目编码,次项目编码,借方合计,贷方合计,入库合计,出库合计,"
                           "结账期间) select ") +
-           groupColumns(g) + QStringLiteral(",? from 凭证 where ") + groupCondition(g) +
+           groupColumns(db.dialect(), g) + QStringLiteral(",? from 凭证 where ") + groupCondition(g) +
            QStringLiteral(" and ") + monthIs(db) + groupBy(g);
 }
 
@@ -76,9 +78,10 @@ QString monthCheckSql(const Database& db) {
     QStringList conditions;
     for (const Group& g : groups())
         conditions << QStringLiteral("(") + groupCondition(g) + QStringLiteral(")");
-    return QStringLiteral("select count(*),total(case when 审核编号 is null then 1 else 0 end),"
-                          "total(case when %1 then 1 else 0 end) from 凭证 where %2")
-        .arg(conditions.join(QStringLiteral(" or ")), monthIs(db));
+    return QStringLiteral("select count(*),%1,%2 from 凭证 where %3")
+        .arg(db.dialect().sumOrZero(QStringLiteral("case when 审核编号 is null then 1 else 0 end")),
+             db.dialect().sumOrZero(QStringLiteral("case when %1 then 1 else 0 end").arg(conditions.join(QStringLiteral(" or ")))),
+             monthIs(db));
 }
 
 Outcome checkRight(const Database& db, const QString& userNumber) {
