@@ -7,6 +7,7 @@
 #include "shell/MainWindow.h"
 #include "store/Registry.h"
 #include "support/Fixture.h"
+#include "support/ServerSets.h"
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
@@ -168,9 +169,8 @@ void ClosingTest::failureHalfwayLeavesNothing() {
     insertLines(f.db(), linesOfEveryGroup());
     Closing::Progress progress;
     if (engineFails)
-        f.db().execute(
-            QStringLiteral("create trigger 测试故障 before insert on 结账 when new.资产编码='A1' and "
-                           "new.主项目编码='P2' begin select raise(abort, 'injected'); end"));
+        failInsertsWhen(f.db(), QStringLiteral("结账"), QStringLiteral("new.资产编码='A1' and new.主项目编码='P2'"),
+                        QStringLiteral("测试故障"));
     else
         progress = [](int p) {
             if (p == 40) throw DbError(QStringLiteral("injected"));
@@ -181,7 +181,7 @@ void ClosingTest::failureHalfwayLeavesNothing() {
     QCOMPARE(computeCurrentPeriod(f.db(), 1), 1);
 
     // Nothing was left open: the month closes once the fault is gone.
-    if (engineFails) f.db().execute(QStringLiteral("drop trigger 测试故障"));
+    if (engineFails) stopFailingInserts(f.db(), QStringLiteral("结账"), QStringLiteral("测试故障"));
     QVERIFY(Closing::closeMonth(f.db(), 1, 1).ok);
     QCOMPARE(closingRows(f.db()).size(), kEveryGroupRows.size());
 }

@@ -126,7 +126,10 @@ private slots:
         if (f.onServer()) {
             // An empty table is scanned whatever its indexes; forbidding the scan shows whether one serves.
             f.db().execute("SET enable_seqscan = off");
-            for (const DbRow& r : f.db().query("EXPLAIN " + sql, {3, 1})) detail += r.text(0) + ";";
+            // EXPLAIN cannot be prepared with values; these two are our own numbers.
+            QString plain = sql;
+            plain.replace("=?", "=3", Qt::CaseSensitive);
+            for (const DbRow& r : f.db().query("EXPLAIN " + plain)) detail += r.text(0) + ";";
             QVERIFY2(detail.contains("凭证_期间"), qPrintable(detail));
         } else {
             for (const DbRow& r : f.db().query("EXPLAIN QUERY PLAN " + sql, {3, 1})) detail += r.text("detail") + ";";

@@ -50,4 +50,25 @@ void dropServerDatabase(const ServerAddress& address) {
     admin(maintenance, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(address.database));
 }
 
+void failInsertsWhen(const Database& db, const QString& table, const QString& condition, const QString& name) {
+    if (db.isServer()) {
+        db.execute(QStringLiteral("create function %1() returns trigger language plpgsql as "
+                                  "$f$ begin raise exception 'injected fault'; end $f$").arg(name));
+        db.execute(QStringLiteral("create trigger %1 before insert on %2 for each row when (%3) execute function %1()")
+                       .arg(name, table, condition));
+    } else {
+        db.execute(QStringLiteral("create trigger %1 before insert on %2 when %3 begin select raise(abort, 'injected fault'); end")
+                       .arg(name, table, condition));
+    }
+}
+
+void stopFailingInserts(const Database& db, const QString& table, const QString& name) {
+    if (db.isServer()) {
+        db.execute(QStringLiteral("drop trigger %1 on %2").arg(name, table));
+        db.execute(QStringLiteral("drop function %1()").arg(name));
+    } else {
+        db.execute(QStringLiteral("drop trigger %1").arg(name));
+    }
+}
+
 } // namespace tavrin::test

@@ -12,4 +12,9 @@ std::optional<ServerAddress> testServer();
 ServerAddress createServerDatabase(const ServerAddress& server);
 void dropServerDatabase(const ServerAddress& address);
 
+// Makes every insert into `table` whose new row meets `condition` (written with new.field) fail, as a full
+// disk would, on either engine; stopFailingInserts removes the fault again.
+void failInsertsWhen(const Database& db, const QString& table, const QString& condition, const QString& name);
+void stopFailingInserts(const Database& db, const QString& table, const QString& name);
+
 } // namespace tavrin::test

@@ -1,6 +1,7 @@
 #include "vouchers/VoucherBook.h"
 #include "platform/Amount.h"
 #include "support/Fixture.h"
+#include "support/ServerSets.h"
 #include <QtTest>
 
 using namespace tavrin;
@@ -155,7 +156,7 @@ void VoucherBookTest::storesNullForEmptyTextsAndRoundsAmounts() {
     QVERIFY(saveNewVoucher(f.db(), d, "007").ok);
     const auto rows =
         f.db().query("select 凭证摘要, 资产编码, 流量编码, 主项目编码, 次项目编码, 发票, 借方金额, 贷方金额, "
-                     "入库, 记账编号, 审核编号, 制单编号, 附件, 入账日期 from 凭证 order by rowid");
+                     "入库, 记账编号, 审核编号, 制单编号, 附件, 入账日期 from 凭证 order by " + f.db().dialect().rowOrder());
     QCOMPARE(rows.size(), 2);
     QVERIFY(rows[0].isNull("凭证摘要"));
     for (const char* field : {"资产编码", "流量编码", "主项目编码", "次项目编码", "记账编号", "审核编号"}) {
@@ -272,8 +273,7 @@ void VoucherBookTest::failedChangeLeavesOldVoucher() {
     AccountSetFixture f;
     QVERIFY(saveNewVoucher(f.db(), twoLines(1, QDate(2024, 1, 5)), "001").ok);
     // The insert fails half-way (a trigger stands in for a full disk); the delete must be undone with it.
-    f.db().execute("create trigger fail_second after insert on 凭证 when new.科目编码='1002' "
-                   "begin select raise(abort, 'disk full'); end");
+    test::failInsertsWhen(f.db(), "凭证", "new.科目编码='1002'", "fail_second");
     bool threw = false;
     try {
         changeVoucher(f.db(), twoLines(1, QDate(2024, 1, 5), "7"), "001");
