@@ -1,10 +1,15 @@
-// Opens every registered window of a fresh account set offscreen and saves a picture of each, so the
-// layout and the Chinese text can be checked by eye: tavrin_screens OUTDIR [caption ...]
+// Opens windows of an account set offscreen and saves a picture of each, so the layout and the Chinese
+// text can be checked by eye, and the manual shows the real windows:
+//   tavrin_screens [--demo] OUTDIR [caption ...]
+// --demo fills the set with the demo company's year first. "登录" and "主窗口" picture those two windows.
 #include "app/Tasks.h"
+#include "demo/DemoCompany.h"
 #include "platform/Ui.h"
+#include "shell/LoginWindow.h"
 #include "shell/MainWindow.h"
 #include "support/Fixture.h"
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QTimer>
 
@@ -14,27 +19,56 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     applyApplicationFont(app);
-    if (argc < 2) {
-        qWarning("usage: tavrin_screens OUTDIR [caption ...]");
+    installChineseTranslations(app);
+    QStringList args = QCoreApplication::arguments().mid(1);
+    const bool demo = args.removeAll(QStringLiteral("--demo")) > 0;
+    if (args.isEmpty()) {
+        qWarning("usage: tavrin_screens [--demo] OUTDIR [caption ...]");
         return 2;
     }
-    const QString out = QString::fromLocal8Bit(argv[1]);
+    const QString out = args.takeFirst();
     QDir().mkpath(out);
-    QStringList captions;
-    for (int i = 2; i < argc; ++i) captions << QString::fromLocal8Bit(argv[i]);
-    if (captions.isEmpty())
-        captions = {"科目", "项目", "流量", "用户", "期初", "凭证", "结账"};
+    QStringList captions = args;
+    if (captions.isEmpty()) captions = {"科目", "项目", "流量", "用户", "期初", "凭证", "结账"};
 
-    test::AccountSetFixture fixture;
+    test::AccountSetOptions options;
+    if (demo) {
+        options.name = Demo::setName();
+        options.company = QStringLiteral("华新商贸有限公司");
+        options.startYear = 2026;
+    }
+    test::AccountSetFixture fixture(options);
+    if (demo) {
+        Demo::fillDemoBooks(fixture.db(), options.startYear, noProgress());
+        fixture.login().currentPeriod = computeCurrentPeriod(fixture.db(), 1);
+    }
     fixture.ctx().mainSize = QSize(1280, 800);
     TaskRegistry tasks;
     registerAllTasks(tasks);
     MainWindow main(fixture.ctx(), tasks);
     main.resize(1280, 800);
+    main.startUp();
     main.show();
     for (const QString& caption : captions) {
+        if (caption == QStringLiteral("主窗口")) {
+            QApplication::processEvents();
+            main.grab().save(out + "/" + caption + ".png");
+            continue;
+        }
+        if (caption == QStringLiteral("登录")) {
+            LoginWindow login(test::TestServices().services(), fixture.home().registry());
+            if (demo) login.setDemoMaker([](Registry&) { return Outcome::success(); }, Demo::setName(), Demo::loginHint());
+            login.fillAccountSets();
+            login.show();
+            QApplication::processEvents();
+            login.grab().save(out + "/" + caption + ".png");
+            continue;
+        }
         const TaskCommand* cmd = tasks.find(caption);
-        if (!cmd) continue;
+        if (!cmd) {
+            qWarning("no window %s", qPrintable(caption));
+            continue;
+        }
         fixture.navigator().onNextOpen([&](QDialog& w) -> int {
             if (w.windowState() & Qt::WindowMaximized) w.resize(1280, 800);
             QApplication::processEvents();

@@ -1,7 +1,8 @@
-// Times the closing of one month beside the bare grouped selects over the same month, the floor any
-// closing must pay. Usage: bench_closing [lines in the month, default 50000] [lines in each other month,
-// default 10000].
+// Times the closing of one month (the check and the rows) beside one bare INSERT … SELECT … GROUP BY over
+// the same month, committed: the floor any closing must pay. Usage: bench_closing [lines in the month,
+// default 50000] [lines in each other month, default 10000].
 #include "periods/MonthClosing.h"
+#include "store/Dialect.h"
 #include "store/Registry.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -34,14 +35,19 @@ void generateMonth(Database& db, int month, int lines) {
 double floorMs(Database& db) {
     QElapsedTimer t;
     t.start();
-    double sink = 0;
-    for (const Closing::Group& g : Closing::groups())
-        db.forEach(Closing::groupSelectSql(db, g), {kMonth}, [&](const QSqlQuery& q) {
-            sink += q.value(4).toDouble();
-            return true;
-        });
+    {
+        Transaction tx(db, Transaction::Mode::Immediate);
+        db.execute(
+            QStringLiteral("insert into 结账 (科目编码,资产编码,主项目编码,次项目编码,借方合计,贷方合计,"
+                           "入库合计,出库合计,结账期间) select 科目编码,资产编码,主项目编码,次项目编码,"
+                           "total(借方金额),total(贷方金额),total(入库),total(出库),? from 凭证 where ") +
+                db.dialect().monthOf(QStringLiteral("入账日期")) +
+                QStringLiteral("=? group by 科目编码,资产编码,主项目编码,次项目编码"),
+            {kMonth, kMonth});
+        tx.commit();
+    }
     const double ms = t.nsecsElapsed() / 1e6;
-    if (sink < 0) std::printf("?");
+    db.execute(QStringLiteral("delete from 结账 where 结账期间=?"), {kMonth});
     return ms;
 }
 
@@ -77,7 +83,7 @@ int main(int argc, char** argv) {
 
     QVector<double> closing, reopening, floor;
     int rows = 0;
-    for (int run = 0; run < 5; ++run) {
+    for (int run = 0; run < 7; ++run) {
         floor << floorMs(db);
         QElapsedTimer t;
         t.start();
@@ -95,9 +101,9 @@ int main(int argc, char** argv) {
     const double c = median(closing), f = median(floor);
     std::printf("closing a month of %d voucher lines (%d other lines in the year) into %d rows\n", monthLines,
                 otherLines * 11, rows);
-    std::printf("  closing (median of 5):              %8.1f ms\n", c);
-    std::printf("  bare grouped selects, same month:   %8.1f ms\n", f);
+    std::printf("  closing (median of 7):              %8.1f ms\n", c);
+    std::printf("  bare INSERT...SELECT...GROUP BY:    %8.1f ms\n", f);
     std::printf("  ratio closing / floor:              %8.2f\n", f > 0 ? c / f : 0.0);
-    std::printf("  reopening (median of 5):            %8.1f ms\n", median(reopening));
+    std::printf("  reopening (median of 7):            %8.1f ms\n", median(reopening));
     return c < 1000 ? 0 : 2;
 }

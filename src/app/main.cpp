@@ -1,10 +1,13 @@
 #include "Tasks.h"
+#include "demo/DemoCompany.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Ui.h"
 #include "shell/LoginWindow.h"
 #include "shell/MainWindow.h"
 #include "store/Guard.h"
 #include <QApplication>
+#include <QDate>
+#include <QTimer>
 #include <memory>
 
 using namespace tavrin;
@@ -13,6 +16,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tavrin"));
     applyApplicationFont(app);
+    installChineseTranslations(app);
 
     DialogMessages messages;
     DialogNavigator navigator;
@@ -40,7 +44,10 @@ int main(int argc, char** argv) {
             login->close();
         });
     });
+    login->setDemoMaker([](Registry& r) { return Demo::createDemoCompany(r, QDate::currentDate().year(), noProgress()); },
+                        Demo::setName(), Demo::loginHint());
     login->show();
+    QTimer::singleShot(0, login, &LoginWindow::offerDemoWhenEmpty);
     const int rc = app.exec();
     mainWindow.reset();
     context.reset();

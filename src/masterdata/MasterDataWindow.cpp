@@ -91,7 +91,11 @@ MasterDataWindow::MasterDataWindow(AppContext& ctx, MasterGridDescription descri
         // A tick needs little room; narrow flag columns keep the whole chart of accounts on one screen.
         else if (desc.columns.at(c).kind == CellKind::Check)
             m_view->setColumnWidth(c, 56);
-        m_grid->model().setColumnAlignment(c, Qt::AlignLeft | Qt::AlignVCenter);
+        // Amounts stand right-aligned with thousands separators, text on the left.
+        if (desc.columns.at(c).kind == CellKind::Number)
+            m_grid->model().setAmountColumn(c);
+        else
+            m_grid->model().setColumnAlignment(c, Qt::AlignLeft | Qt::AlignVCenter);
     }
     layout->addWidget(m_view, 1);
 
@@ -196,6 +200,7 @@ void MasterDataWindow::importSheet() {
     guarded(m_ctx.messages, [&] {
         const Outcome o = importGrid(m_grid->model(), ImportForm::Marker, m_ctx.fileDialogs);
         m_grid->normaliseCheckCells();
+        m_grid->markImported();
         o.showWith(m_ctx.messages);
     });
 }
@@ -206,6 +211,25 @@ void MasterDataWindow::exportSheet() {
         exportGrid(m_grid->model(), desc.exportTitle, desc.exportColumns, m_ctx.desktop)
             .showWith(m_ctx.messages);
     });
+}
+
+void MasterDataWindow::reject() {
+    commitPendingEdit();
+    if (m_grid->hasUnsavedRows()) {
+        switch (m_ctx.messages.askSave(QStringLiteral("表格中有未保存的修改，是否保存？"),
+                                       QStringLiteral("提示"))) {
+        case SaveChoice::Cancel:
+            return;
+        case SaveChoice::Save:
+            save();
+            // A refused save keeps the window open with the work, so nothing is lost.
+            if (m_grid->hasUnsavedRows()) return;
+            break;
+        case SaveChoice::Discard:
+            break;
+        }
+    }
+    QDialog::reject();
 }
 
 bool MasterDataWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -34,6 +34,9 @@ public:
     void exportSheet();
     void insertRow();
 
+    // × and Esc: with rows typed, changed or imported and not yet saved, asks 保存 / 不保存 / 取消 first.
+    void reject() override;
+
 protected:
     AppContext& m_ctx;
 

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace tavrin {
 
@@ -184,6 +185,7 @@ int MasterGrid::fill(const QString& searchText) {
     const int filler = m_fillerRows - loaded;
     if (filler > 0) body.resize(loaded + filler, GridModel::Row(columns));
     m_model.setBody(body);
+    m_unsaved = false;
     for (int i = 0; i < loaded; ++i)
         m_loadedKeys[i + 1] = keys.at(i);
     if (m_desc.decorateRow)
@@ -192,8 +194,18 @@ int MasterGrid::fill(const QString& searchText) {
     return loaded;
 }
 
+bool MasterGrid::hasUnsavedRows() const {
+    if (!m_unsaved) return false;
+    for (int r = 1; r < m_model.rows(); ++r) {
+        const QString marker = m_model.text(r, 0);
+        if (marker == QLatin1String("*") || marker == QLatin1String("#")) return true;
+    }
+    return false;
+}
+
 void MasterGrid::markEdited(int row) {
     if (row < 1) return;
+    m_unsaved = true;
     const QString marker = m_model.text(row, 0);
     m_model.setText(row, 0, marker.endsWith(QLatin1Char('#')) ? QStringLiteral("#") : QStringLiteral("*"));
 }
@@ -344,6 +356,17 @@ QVector<Outcome> MasterGrid::save() {
         }
     }
 
+    if (m_desc.validateRows) {
+        QVector<int> rows;
+        for (int r = 1; r < m_model.rows(); ++r)
+            if (toStore(r)) rows << r;
+        const Outcome o = m_desc.validateRows(m_model, rows);
+        if (!o.ok) {
+            out << o;
+            return out;
+        }
+    }
+
     // 3. What is stored already, read once: the keys (for the duplicate test) and the keys in use (for
     //    the reduced update).
     QVector<QStringList> storedKeys;
@@ -464,8 +487,10 @@ QVector<Outcome> MasterGrid::save() {
         }
     }
     tx.commit();
+    m_unsaved = false;
     out << Outcome::success(m_desc.saveDoneText, kSystemTitle);
     if (m_desc.refillAfterChange) fill(m_lastSearch);
+    if (m_desc.afterSave) out += m_desc.afterSave();
     return out;
 }
 
@@ -473,41 +498,74 @@ QVector<Outcome> MasterGrid::deleteRows(int first, int last) {
     QVector<Outcome> out;
     first = std::max(first, 1);
     last = std::min(last, m_model.rows() - 1);
-    QVector<QStringList> keys;
+    // What each selected row addresses: a stored record by the key it was loaded with, or (a new row,
+    // typed or imported) nothing but itself. A new row's code may well be that of a stored record (an
+    // imported chart of accounts); deleting it must not delete that record.
+    struct Target {
+        int row;
+        QStringList key; // empty: a new row, removed from the grid only
+    };
+    QVector<Target> targets;
     QStringList firstKeys;
     for (int r = first; r <= last; ++r) {
+        const QString marker = m_model.text(r, 0);
+        if (!marker.endsWith(QLatin1Char('#'))) {
+            if (marker == QLatin1String("*")) targets.append(Target{r, QStringList()});
+            continue; // a filler row addresses nothing
+        }
         const QStringList key = keyOf(r);
         // A stored row whose code was retyped would delete whichever record bears the new code, not the one
         // the row was loaded from; nothing is deleted until the code is typed back or the grid is searched.
-        if (m_model.text(r, 0) == QLatin1String("#") && key != m_loadedKeys.value(r)) {
+        if (key != m_loadedKeys.value(r)) {
             out << Outcome::refusal(
                 QStringLiteral("第%1行：已保存记录的编码被修改过，删除失败。请改回原编码或重新查询后再删除")
                     .arg(r),
                 kSystemTitle, Messages::Icon::Warning);
             return out;
         }
-        // A row with no key at all (a filler row) addresses nothing.
         if (allEmpty(key)) continue;
-        keys << key;
+        targets.append(Target{r, key});
         firstKeys << key.value(0);
     }
     const QSet<QString> used = keysInUse(firstKeys);
-    PreparedStatements statements(m_db);
-    Transaction tx(m_db);
-    for (const QStringList& key : keys) {
-        if (used.contains(key.value(0))) {
-            tx.commit();
-            out << Outcome::refusal(m_desc.inUseText, kErrorTitle, Messages::Icon::Error);
-            return out;
+    QVector<int> removeFromGrid; // new rows, and stored rows deleted while the grid keeps other work
+    QVector<int> deletedStored;
+    bool stopped = false;
+    {
+        PreparedStatements statements(m_db);
+        Transaction tx(m_db);
+        for (const Target& t : targets) {
+            if (t.key.isEmpty()) {
+                removeFromGrid << t.row;
+                continue;
+            }
+            if (used.contains(t.key.value(0))) {
+                out << Outcome::refusal(m_desc.inUseText, kErrorTitle, Messages::Icon::Error);
+                stopped = true;
+                break;
+            }
+            Params params;
+            const QString where = keyCondition(t.key, params, false);
+            params += m_desc.scope.params;
+            statements.run(QStringLiteral("delete from %1 where %2").arg(m_desc.table, where), params);
+            deletedStored << t.row;
         }
-        Params params;
-        const QString where = keyCondition(key, params, false);
-        params += m_desc.scope.params;
-        statements.run(QStringLiteral("delete from %1 where %2").arg(m_desc.table, where), params);
+        tx.commit();
     }
-    tx.commit();
-    out << Outcome::success(m_desc.deleteDoneText, kSystemTitle);
-    if (m_desc.refillAfterChange) fill(m_lastSearch);
+    // Refilling shows the stored state afresh, but it would also drop rows still being typed elsewhere in
+    // the grid; then (and after a stop) only the deleted rows leave the grid.
+    bool refill = m_desc.refillAfterChange && !stopped;
+    for (int r = 1; r < m_model.rows() && refill; ++r) {
+        const QString marker = m_model.text(r, 0);
+        if ((marker == QLatin1String("*") || marker == QLatin1String("#")) && !removeFromGrid.contains(r))
+            refill = false;
+    }
+    if (m_desc.refillAfterChange && !refill) removeFromGrid += deletedStored;
+    std::sort(removeFromGrid.begin(), removeFromGrid.end());
+    for (auto it = removeFromGrid.crbegin(); it != removeFromGrid.crend(); ++it)
+        m_model.removeRowAt(*it);
+    if (!stopped) out << Outcome::success(m_desc.deleteDoneText, kSystemTitle);
+    if (refill) fill(m_lastSearch);
     return out;
 }
 

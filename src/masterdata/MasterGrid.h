@@ -114,10 +114,16 @@ struct MasterGridDescription {
     // Hooks for rules that the fields above do not cover; all optional.
     // Checked with the completeness test for every row that will be stored; a refusal stores nothing.
     std::function<Outcome(const GridModel&, int row)> validateRow = {};
+    // Checked once with every row that will be stored (after the per-row checks), for tests that read the
+    // database once for all rows (e.g. codes that must exist elsewhere); a refusal stores nothing.
+    std::function<Outcome(const GridModel&, const QVector<int>& rows)> validateRows = {};
     // Checked for each kept row, in order, just before it is stored; a refusal stops the save there.
     std::function<Outcome(const GridModel&, int row)> checkRow = {};
     // Called for each loaded row after a fill (e.g. to colour a cell).
     std::function<void(GridModel&, int row)> decorateRow = {};
+    // Called after a save that stored every row; what it returns is told after the save's own message
+    // (e.g. a warning about the stored figures).
+    std::function<QVector<Outcome>()> afterSave = {};
     // Called when the grid's current cell changes (e.g. to clear an invalid code in the row).
     std::function<void(GridModel&, int row, int column)> currentCellChanged = {};
 
@@ -147,8 +153,14 @@ public:
 
     // Stores the changed and new rows. The outcomes are shown in order.
     QVector<Outcome> save();
-    // Deletes the stored rows behind grid rows first..last, stopping at the first one still in use.
+    // Deletes the stored rows behind grid rows first..last, stopping at the first one still in use. New rows
+    // in the range were never stored: they leave the grid and nothing else is touched.
     QVector<Outcome> deleteRows(int first, int last);
+
+    // Whether the grid holds rows typed, changed or imported since the last fill or complete save.
+    bool hasUnsavedRows() const;
+    // Rows came in by an import; they count as unsaved work.
+    void markImported() { m_unsaved = true; }
 
     // The marker rule for a cell the user changed.
     void markEdited(int row);
@@ -176,6 +188,7 @@ private:
     // The key each model row was loaded with (empty for new and filler rows), kept in step with the model,
     // so a save can tell when the user retyped the key of a stored row.
     QVector<QStringList> m_loadedKeys;
+    bool m_unsaved = false;
 };
 
 } // namespace tavrin

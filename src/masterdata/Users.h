@@ -33,8 +33,19 @@ QString nextUserNumber(const Database& db);
 
 QVector<UserRow> listUsers(const Database& db);
 
-// Adds a user granted by `granterNumber`; the password is stored only as a salted hash.
+// Adds a user granted by `granterNumber`; the password is stored only as a salted hash. A second user of
+// a name already there is refused: the login finds users by name, so he could never log in.
 Outcome addUser(Database& db, const NewUser& user, const QString& granterNumber);
+
+// A user changes his own password: the old one must match, the new one be typed the same twice. This is
+// also how the super administrator's empty password is replaced.
+Outcome changeOwnPassword(Database& db, const QString& userNumber, const QString& oldPassword,
+                          const QString& newPassword, const QString& repeated);
+
+// A user with the right "审核" (read by `actingNumber`) sets the password of the stored user `id` without
+// knowing the old one, e.g. for a user who forgot his.
+Outcome setUserPassword(Database& db, const QString& actingNumber, qint64 id, const QString& newPassword,
+                        const QString& repeated);
 
 // Deletes the stored user `id` on behalf of `actingNumber`, who needs the right "审核". No id (no row
 // selected) deletes nothing. The last user with "审核" is kept: without him nobody could audit, close a

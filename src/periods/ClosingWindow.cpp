@@ -1,11 +1,13 @@
 #include "ClosingWindow.h"
 #include "MonthClosing.h"
+#include "YearEnd.h"
 #include "platform/Ui.h"
 #include "store/Guard.h"
 #include "store/Registry.h"
 #include <QProgressBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace tavrin {
 
@@ -18,8 +20,10 @@ void refreshPeriod(AppContext& ctx) {
 }
 } // namespace
 
-ClosingWindow::ClosingWindow(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) {
-    setupWindow(this, QStringLiteral("结账"), QStringLiteral("结账"), QSize(890, 639), Placement::Maximized, true);
+ClosingWindow::ClosingWindow(AppContext& ctx, QWidget* parent, Closing::MonthClose* prepared)
+    : QDialog(parent), m_ctx(ctx), m_prepared(prepared) {
+    setupWindow(this, QStringLiteral("结账"), QStringLiteral("结账"), QSize(890, 639), Placement::Maximized,
+                true);
     m_bar = new QProgressBar(this);
     m_bar->setObjectName(QStringLiteral("进度条1"));
     m_bar->setRange(0, Closing::kProgressMaximum);
@@ -44,26 +48,55 @@ void ClosingWindow::run() {
     m_bar->show();
     Outcome outcome;
     const bool ok = guarded(m_ctx.messages, [&] {
-        outcome = Closing::closeMonth(m_ctx.db(), m_ctx.login.currentPeriod, m_ctx.login.startPeriod,
-                                      [this](int p) {
-                                          m_bar->setValue(p);
-                                          m_bar->repaint();
-                                      });
+        const Closing::Progress progress = [this](int p) {
+            m_bar->setValue(p);
+            m_bar->repaint();
+        };
+        outcome = m_prepared ? m_prepared->write(progress)
+                             : Closing::closeMonth(m_ctx.db(), m_ctx.login.currentPeriod,
+                                                   m_ctx.login.startPeriod, progress);
     });
     m_bar->hide();
     if (ok) outcome.showWith(m_ctx.messages);
     done(ok && outcome.ok ? QDialog::Accepted : QDialog::Rejected);
 }
 
+namespace {
+// Closing December closes the year; what is usually forgotten is said before, and the user decides. Empty
+// when there is nothing to say.
+QString yearEndWarning(AppContext& ctx) {
+    const QStringList left = YearEnd::untransferredProfitAccounts(ctx.db(), ctx.login.accountCodeLength);
+    if (left.isEmpty()) return {};
+    return QStringLiteral("以下损益类科目仍有余额,本年利润尚未结转:\n") +
+           left.mid(0, 10).join(QLatin1Char('\n')) + (left.size() > 10 ? QStringLiteral("\n……") : QString()) +
+           QStringLiteral("\n\n结账后本年度账簿只能查看。是否继续结账?");
+}
+} // namespace
+
 void closeCurrentMonth(AppContext& ctx, QWidget* parent) {
     const Outcome right = Closing::checkRight(ctx.db(), ctx.login.userNumber);
     if (!right.ok) return right.showWith(ctx.messages);
-    const Outcome closable = Closing::checkClosable(ctx.db(), ctx.login.currentPeriod);
-    if (!closable.ok) return closable.showWith(ctx.messages);
-    {
-        ClosingWindow w(ctx, parent);
+    if (const Outcome open = YearEnd::refuseIfClosed(ctx.login.currentPeriod); !open.ok)
+        return open.showWith(ctx.messages);
+    // The month is read once: the check and the totals come from the same pass, kept inside the write lock
+    // until the window has written them (or dropped if it never runs).
+    guarded(ctx.messages, [&] {
+        std::optional<Closing::MonthClose> closing;
+        closing.emplace(ctx.db(), ctx.login.currentPeriod, ctx.login.startPeriod);
+        if (!closing->check().ok) return closing->check().showWith(ctx.messages);
+        if (ctx.login.currentPeriod == 12) {
+            if (const QString warning = yearEndWarning(ctx); !warning.isEmpty()) {
+                // No write lock is held while the user reads the question: other users keep saving
+                // meanwhile, and the month is read again once he has decided.
+                closing.reset();
+                if (!ctx.messages.question(warning, QStringLiteral("注意"))) return;
+                closing.emplace(ctx.db(), ctx.login.currentPeriod, ctx.login.startPeriod);
+                if (!closing->check().ok) return closing->check().showWith(ctx.messages);
+            }
+        }
+        ClosingWindow w(ctx, parent, &*closing);
         ctx.navigator.openModal(&w);
-    }
+    });
     refreshPeriod(ctx);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The 结账 window: only a progress bar. It closes the current month as soon as it is shown, then closes
 // itself. The menu commands 结账 and 取消结账 live beside it.
+#include "MonthClosing.h"
 #include "shell/AppContext.h"
 #include <QDialog>
 
@@ -11,7 +12,9 @@ namespace tavrin {
 class ClosingWindow : public QDialog {
     Q_OBJECT
 public:
-    ClosingWindow(AppContext& ctx, QWidget* parent = nullptr);
+    // With `prepared` (a closing whose month was read and found closable) the window writes it; without,
+    // it closes the current period from the start.
+    ClosingWindow(AppContext& ctx, QWidget* parent = nullptr, Closing::MonthClose* prepared = nullptr);
 
     // Runs the closing once (later calls do nothing) and closes the window.
     void run();
@@ -22,6 +25,7 @@ protected:
 
 private:
     AppContext& m_ctx;
+    Closing::MonthClose* m_prepared;
     QProgressBar* m_bar = nullptr;
     bool m_ran = false;
 };

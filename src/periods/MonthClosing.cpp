@@ -1,7 +1,8 @@
 #include "MonthClosing.h"
 #include "masterdata/Users.h"
-#include "store/Rights.h"
+#include "store/Dialect.h"
 #include "store/Registry.h"
+#include "store/Rights.h"
 
 namespace tavrin::Closing {
 
@@ -19,26 +20,6 @@ QString presence(const char* field, bool present) {
 QString groupCondition(const Group& g) {
     return presence("资产编码", g.asset) + QStringLiteral(" and ") + presence("主项目编码", g.primary) +
            QStringLiteral(" and ") + presence("次项目编码", g.secondary);
-}
-
-// The selected columns of a group: the account, each code the group carries (an absent one as no value),
-// the four totals, 0 rather than NULL for no rows.
-QString groupColumns(const Dialect& d, const Group& g) {
-    auto code = [](const char* field, bool present) {
-        return present ? QString::fromUtf8(field) : QStringLiteral("null");
-    };
-    return QStringLiteral("科目编码,%1,%2,%3,%4,%5,%6,%7")
-        .arg(code("资产编码", g.asset), code("主项目编码", g.primary), code("次项目编码", g.secondary),
-             d.sumOrZero(QStringLiteral("借方金额")), d.sumOrZero(QStringLiteral("贷方金额")),
-             d.sumOrZero(QStringLiteral("入库")), d.sumOrZero(QStringLiteral("出库")));
-}
-
-QString groupBy(const Group& g) {
-    QString s = QStringLiteral(" group by 科目编码");
-    if (g.asset) s += QStringLiteral(",资产编码");
-    if (g.primary) s += QStringLiteral(",主项目编码");
-    if (g.secondary) s += QStringLiteral(",次项目编码");
-    return s;
 }
 
 Outcome staleRefusal(const QString& what, int current) {
@@ -59,29 +40,33 @@ const QVector<Group>& groups() {
     return all;
 }
 
-QString groupSelectSql(const Database& db, const Group& g) {
-    return QStringLiteral("select ") + groupColumns(db.dialect(), g) + QStringLiteral(" from 凭证 where ") +
-           groupCondition(g) + QStringLiteral(" and ") + monthIs(db) + groupBy(g);
+namespace {
+// The month's totals per account and combination of codes, one row per future closing row, plus the two
+// counts the check reads. A temporary table of this connection: it holds a few thousand rows at most.
+const QString kPassTable = QStringLiteral("结账汇总");
+} // namespace
+
+QString monthPassSql(const Database& db) {
+    // Grouping by all four codes gives exactly the union of the eight groups' rows: NULLs group together,
+    // so a line without asset lands in the same row as every other line of its account and projects
+    // without asset. A code stored as '' would make rows of its own; the check refuses such a month.
+    // The counts are plain counts (all lines, audited lines), not expressions per line: they cost next to
+    // nothing, and lines with a code stored as '' are found afterwards by their group's key.
+    const Dialect& d = db.dialect();
+    return QStringLiteral(
+               "select 科目编码,资产编码,主项目编码,次项目编码,%1,%2,%3,%4,count(*),count(审核编号) "
+               "from 凭证 where %5 group by 科目编码,资产编码,主项目编码,次项目编码")
+        .arg(d.sumOrZero(QStringLiteral("借方金额")), d.sumOrZero(QStringLiteral("贷方金额")),
+             d.sumOrZero(QStringLiteral("入库")), d.sumOrZero(QStringLiteral("出库")), monthIs(db));
 }
 
-QString groupInsertSql(const Database& db, const Group& g) {
-    return QStringLiteral("insert into 结账 "
-                          "(科目编码,资产编码,主项目编码,次项目编码,借方合计,贷方合计,入库合计,出库合计,"
-                          "结账期间) select ") +
-           groupColumns(db.dialect(), g) + QStringLiteral(",? from 凭证 where ") + groupCondition(g) +
-           QStringLiteral(" and ") + monthIs(db) + groupBy(g);
-}
-
-QString monthCheckSql(const Database& db) {
-    // The lines the groups will condense are counted with the groups' own conditions, beside all lines of
-    // the month: a line outside every group would silently drop its money from the books.
-    QStringList conditions;
-    for (const Group& g : groups())
-        conditions << QStringLiteral("(") + groupCondition(g) + QStringLiteral(")");
-    return QStringLiteral("select count(*),%1,%2 from 凭证 where %3")
-        .arg(db.dialect().sumOrZero(QStringLiteral("case when 审核编号 is null then 1 else 0 end")),
-             db.dialect().sumOrZero(QStringLiteral("case when %1 then 1 else 0 end").arg(conditions.join(QStringLiteral(" or ")))),
-             monthIs(db));
+QString groupInsertSql(const Group& g) {
+    return QStringLiteral(
+               "insert into 结账 "
+               "(科目编码,资产编码,主项目编码,次项目编码,借方合计,贷方合计,入库合计,出库合计,"
+               "结账期间) select 科目编码,资产编码,主项目编码,次项目编码,借方合计,贷方合计,入库合计,"
+               "出库合计,? from %1 where %2 order by 科目编码,资产编码,主项目编码,次项目编码")
+        .arg(kPassTable, groupCondition(g));
 }
 
 Outcome checkRight(const Database& db, const QString& userNumber) {
@@ -90,42 +75,66 @@ Outcome checkRight(const Database& db, const QString& userNumber) {
     return Outcome::success();
 }
 
-Outcome checkClosable(const Database& db, int period) {
-    const QVector<DbRow> counts = db.query(monthCheckSql(db), {period});
+MonthClose::MonthClose(Database& db, int period, int startPeriod)
+    // The write lock is taken first, so the period read below cannot change before the rows are written.
+    : m_db(db), m_tx(db, Transaction::Mode::Immediate), m_period(period) {
+    const int current = computeCurrentPeriod(db, startPeriod);
+    if (current != period) {
+        m_check = staleRefusal(QStringLiteral("结账"), current);
+        return;
+    }
+    {
+        const Dialect& d = db.dialect();
+        const QString text = d.textType(), amount = d.amountType(), integer = d.integerType();
+        db.execute(
+            QStringLiteral("create temp table if not exists %1 (科目编码 %2,资产编码 %2,主项目编码 %2,"
+                           "次项目编码 %2,借方合计 %3,贷方合计 %3,入库合计 %3,出库合计 %3,行数 %4,已审核 %4)")
+                .arg(kPassTable, text, amount, integer));
+    }
+    db.execute(QStringLiteral("delete from ") + kPassTable);
+    db.execute(QStringLiteral("insert into %1 ").arg(kPassTable) + monthPassSql(db), {period});
+    const QVector<DbRow> counts = db.query(
+        QStringLiteral("select %1,%2,%3 from %4")
+            .arg(db.dialect().sumOrZero(QStringLiteral("行数")),
+                 db.dialect().sumOrZero(QStringLiteral("行数-已审核")),
+                 db.dialect().sumOrZero(QStringLiteral(
+                     "case when 资产编码='' or 主项目编码='' or 次项目编码='' then 行数 else 0 end")),
+                 kPassTable));
     const DbRow row = counts.isEmpty() ? DbRow() : counts.first();
-    const int lines = row.value(0).toInt();
+    m_lines = int(row.number(0));
     const int unaudited = int(row.number(1));
-    const int grouped = int(row.number(2));
+    const int blank = int(row.number(2));
     if (unaudited != 0)
-        return Outcome::refusal(QStringLiteral("结账失败,有凭证未记账或未审核"), kTitle,
-                                Messages::Icon::Information);
-    if (lines == 0)
-        return Outcome::refusal(QStringLiteral("本月没有凭证,不需结账,会计期间不变"), kTitle,
-                                Messages::Icon::Information);
-    if (grouped != lines)
-        return Outcome::refusal(
+        m_check = Outcome::refusal(QStringLiteral("结账失败,有凭证未记账或未审核"), kTitle,
+                                   Messages::Icon::Information);
+    else if (blank != 0)
+        m_check = Outcome::refusal(
             QStringLiteral("结账失败,本月有%1行凭证的资产或项目编码是空白文字而不是空值,无法归入结账汇总。"
                            "请打开这些凭证重新保存后再结账。")
-                .arg(lines - grouped),
+                .arg(blank),
             QStringLiteral("错误"), Messages::Icon::Error);
-    return Outcome::success();
+    else
+        m_check = Outcome::success();
+}
+
+Outcome MonthClose::write(const Progress& progress) {
+    if (!m_check.ok || m_written) return m_check;
+    m_written = true;
+    if (progress) progress(0);
+    for (const Group& g : groups()) {
+        m_db.execute(groupInsertSql(g), {m_period});
+        if (progress) progress(g.progressAfter);
+    }
+    if (m_lines == 0) m_db.execute(QStringLiteral("insert into 结账 (结账期间) values (?)"), {m_period});
+    m_db.execute(QStringLiteral("delete from ") + kPassTable);
+    m_tx.commit();
+    return Outcome::success(QStringLiteral("结账完毕"), kTitle);
 }
 
 Outcome closeMonth(Database& db, int period, int startPeriod, const Progress& progress) {
-    // The write lock is taken first, so the period read below cannot change before the rows are written.
-    Transaction tx(db, Transaction::Mode::Immediate);
-    const int current = computeCurrentPeriod(db, startPeriod);
-    if (current != period) return staleRefusal(QStringLiteral("结账"), current);
-    const Outcome closable = checkClosable(db, period);
-    if (!closable.ok) return closable;
-
-    if (progress) progress(0);
-    for (const Group& g : groups()) {
-        db.execute(groupInsertSql(db, g), {period, period});
-        if (progress) progress(g.progressAfter);
-    }
-    tx.commit();
-    return Outcome::success(QStringLiteral("结账完毕"), kTitle);
+    MonthClose closing(db, period, startPeriod);
+    if (!closing.check().ok) return closing.check();
+    return closing.write(progress);
 }
 
 Outcome reopenMonth(Database& db, int period, int startPeriod) {

@@ -22,13 +22,12 @@ struct Group {
 const QVector<Group>& groups();
 constexpr int kProgressMaximum = 80;
 
-// The grouped select of one group over the month bound as its only parameter (used as the floor in the
-// benchmark and to check the query plan).
-QString groupSelectSql(const Database& db, const Group& g);
-// The same select written straight into 结账; parameters: the month, twice.
-QString groupInsertSql(const Database& db, const Group& g);
-// Counts the month's lines, those without an audit mark and those the groups take in; parameter: the month.
-QString monthCheckSql(const Database& db);
+// The one read of the month: its lines summed per account and combination of codes, with the counts the
+// check needs (lines, lines without an audit mark, lines with a code stored as an empty text). The closing
+// writes its result into a small table of this connection. Parameter: the month.
+QString monthPassSql(const Database& db);
+// Copies one group's rows from that table into 结账; parameter: the month (for 结账期间).
+QString groupInsertSql(const Group& g);
 
 using Progress = std::function<void(int position)>;
 
@@ -36,12 +35,36 @@ using Progress = std::function<void(int position)>;
 // number, so a right lowered since the login counts at once.
 Outcome checkRight(const Database& db, const QString& userNumber);
 
-// Whether month `period` can be closed: every line audited, at least one line, and every line falling into
-// one of the groups (a code stored as an empty text would fall into none and its money would be lost).
-Outcome checkClosable(const Database& db, int period);
+// One closing of a month, in two steps so the window can show its progress only once the month is known to
+// close: the constructor takes the write lock, checks that `period` is still the current period and reads
+// the month once; check() then says whether it can close (every line audited, every line falling into one
+// of the groups: a code stored as an empty text would fall into none and its money would be lost); write()
+// stores the groups' rows and commits. Destroyed without write(), nothing is stored.
+//
+// A month without voucher lines closes too: it gets one row without account, codes or amounts, which adds
+// nothing to any balance (every book and statement selects rows by account) but marks the month closed, so
+// the period moves on.
+class MonthClose {
+public:
+    MonthClose(Database& db, int period, int startPeriod);
+    MonthClose(const MonthClose&) = delete;
+    MonthClose& operator=(const MonthClose&) = delete;
 
-// Closes month `period`, which must still be the current period of the account set (derived from 结账
-// inside the transaction). Either every group is written or nothing is.
+    const Outcome& check() const { return m_check; }
+    int period() const { return m_period; }
+    // Either every group is written or nothing is.
+    Outcome write(const Progress& progress = {});
+
+private:
+    Database& m_db;
+    Transaction m_tx;
+    int m_period;
+    int m_lines = 0;
+    Outcome m_check;
+    bool m_written = false;
+};
+
+// Closes month `period` in one go (check and write).
 Outcome closeMonth(Database& db, int period, int startPeriod, const Progress& progress = {});
 
 // Reopens the month before `period` (the last closed one) when `period` is above 1; the opening rows of

@@ -1,5 +1,8 @@
 #include "OpeningBalancesWindow.h"
 #include "platform/Amount.h"
+#include "store/Guard.h"
+#include <QSet>
+#include <QSqlQuery>
 
 namespace tavrin {
 
@@ -20,9 +23,50 @@ Outcome checkAmounts(const GridModel& grid, int row) {
     }
     return Outcome::success();
 }
+
+// Every code of the rows to store must exist; the tables are read once for the whole save.
+Outcome checkCodes(Database& db, const GridModel& grid, const QVector<int>& rows) {
+    auto codesOf = [&db](const QString& sql) {
+        QSet<QString> codes;
+        db.forEach(sql, {}, [&](const QSqlQuery& q) {
+            codes.insert(q.value(0).toString());
+            return true;
+        });
+        return codes;
+    };
+    const QSet<QString> accounts = codesOf(QStringLiteral("select 科目编码 from 科目"));
+    const QSet<QString> assets = codesOf(QStringLiteral("select 资产编码 from 资产"));
+    const QSet<QString> projects = codesOf(QStringLiteral("select 项目编码 from 项目"));
+    const std::pair<int, const QSet<QString>*> tests[] = {
+        {1, &accounts}, {2, &assets}, {3, &projects}, {4, &projects}};
+    for (int r : rows) {
+        for (const auto& [column, known] : tests) {
+            const QString code = grid.text(r, column).trimmed();
+            if (code.isEmpty() || known->contains(code)) continue;
+            const QString where = column == 1 ? QStringLiteral("不在科目表中") : QStringLiteral("不存在");
+            return Outcome::refusal(
+                QStringLiteral("第%1行的%2“%3”%4，保存失败").arg(r).arg(grid.headerText(column), code, where),
+                QStringLiteral("系统消息"), Messages::Icon::Warning);
+        }
+    }
+    return Outcome::success();
+}
+
+// The opening debit and credit totals of all rows must agree for the books to balance; the user may be
+// entering them in several sittings, so a difference is told, not refused.
+QVector<Outcome> warnIfUnbalanced(Database& db) {
+    const QVector<DbRow> totals =
+        db.query(QStringLiteral("select total(借方合计), total(贷方合计) from 结账 where 结账期间=0"));
+    const double debit = round2(totals.value(0).number(0)), credit = round2(totals.value(0).number(1));
+    if (nearlyEqual(debit, credit)) return {};
+    return {
+        Outcome::refusal(QStringLiteral("期初借方合计%1与贷方合计%2不相等，相差%3，请检查期初余额")
+                             .arg(amountText(debit), amountText(credit), amountText(round2(debit - credit))),
+                         QStringLiteral("提示"), Messages::Icon::Warning)};
+}
 } // namespace
 
-MasterGridDescription openingBalancesDescription() {
+MasterGridDescription openingBalancesDescription(Database& db) {
     MasterGridDescription d;
     d.windowName = QStringLiteral("期初");
     d.table = QStringLiteral("结账");
@@ -32,7 +76,7 @@ MasterGridDescription openingBalancesDescription() {
     auto amount = [](const QString& name) { return MasterColumn{name, name, CellKind::Number}; };
     d.columns = {
         {QStringLiteral("序号"), QString(), CellKind::Text, 35},
-        code(QStringLiteral("科目编码"), false),
+        {QStringLiteral("科目编码"), QStringLiteral("科目编码"), CellKind::Text, 220},
         code(QStringLiteral("资产编码"), true),
         code(QStringLiteral("主项目编码"), true),
         code(QStringLiteral("次项目编码"), true),
@@ -55,7 +99,42 @@ MasterGridDescription openingBalancesDescription() {
     d.deleteDoneText = QStringLiteral("操作完毕");
     d.exportTitle = QStringLiteral("期初余额表");
     d.validateRow = checkAmounts;
+    d.validateRows = [&db](const GridModel& grid, const QVector<int>& rows) {
+        return checkCodes(db, grid, rows);
+    };
+    d.afterSave = [&db] { return warnIfUnbalanced(db); };
     return d;
+}
+
+OpeningBalancesWindow::OpeningBalancesWindow(AppContext& ctx, QWidget* parent)
+    : MasterDataWindow(ctx, openingBalancesDescription(ctx.db()), parent) {
+    guarded(ctx.messages, [&] {
+        ctx.db().forEach(QStringLiteral("select 科目编码, 科目名称 from 科目"), {}, [&](const QSqlQuery& q) {
+            m_accountNames.insert(q.value(0).toString(), q.value(1).toString());
+            return true;
+        });
+    });
+    GridModel& model = grid().model();
+    // Loaded, imported and refilled rows come in by a reset; a typed code by a user edit.
+    connect(&model, &QAbstractItemModel::modelReset, this,
+            [this] { showAccountNames(1, grid().model().rows() - 1); });
+    connect(&model, &GridModel::cellEdited, this, [this](int row, int column) {
+        if (column == 1) showAccountNames(row, row);
+    });
+    showAccountNames(1, model.rows() - 1);
+}
+
+void OpeningBalancesWindow::showAccountNames(int firstRow, int lastRow) {
+    GridModel& model = grid().model();
+    for (int r = firstRow; r <= lastRow; ++r) {
+        const QString code = model.text(r, 1).trimmed();
+        const auto it = m_accountNames.constFind(code);
+        // A code not in the chart says so at once, before the save refuses it.
+        model.setCellNote(r, 1,
+                          code.isEmpty()                    ? QString()
+                          : it != m_accountNames.constEnd() ? it.value()
+                                                            : QStringLiteral("（科目表中没有此科目）"));
+    }
 }
 
 } // namespace tavrin

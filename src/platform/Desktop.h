@@ -21,9 +21,10 @@ class RecordingDesktop : public Desktop {
 public:
     bool openDocument(const QString& path) override {
         opened << path;
-        return true;
+        return canOpen;
     }
     QStringList opened;
+    bool canOpen = true; // false: a desktop without a program for the document
 };
 
 // The open-file dialog used to pick a workbook.

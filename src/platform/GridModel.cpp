@@ -14,7 +14,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
         if (isCheckColumn(c) && r > 0) return {};
-        return text(r, c);
+        return displayText(r, c);
     case Qt::EditRole:
         return text(r, c);
     case Qt::CheckStateRole:
@@ -37,6 +37,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     case Qt::TextAlignmentRole: {
         auto it = m_alignment.constFind(c);
         if (it != m_alignment.constEnd()) return int(*it);
+        if (isAmountColumn(c)) return int(Qt::AlignRight | Qt::AlignVCenter);
         return int(Qt::AlignLeft | Qt::AlignVCenter);
     }
     default:
@@ -175,6 +176,7 @@ void GridModel::setBody(const QVector<Row>& body) {
     }
     m_background.clear();
     m_fonts.clear();
+    m_notes.clear();
     endResetModel();
 }
 
@@ -203,6 +205,7 @@ void GridModel::removeRowRange(int first, int count) {
         for (int c = 0; c < m_columns; ++c) {
             m_background.remove(key(first + i, c));
             m_fonts.remove(key(first + i, c));
+            m_notes.remove(key(first + i, c));
         }
     }
     shiftCellAttributes(first + count, -count);
@@ -210,7 +213,7 @@ void GridModel::removeRowRange(int first, int count) {
 }
 
 void GridModel::shiftCellAttributes(int fromRow, int delta) {
-    if (m_background.isEmpty() && m_fonts.isEmpty()) return;
+    if (m_background.isEmpty() && m_fonts.isEmpty() && m_notes.isEmpty()) return;
     auto shift = [&](auto& map) {
         std::remove_reference_t<decltype(map)> moved;
         for (auto it = map.begin(); it != map.end(); ++it) {
@@ -221,6 +224,7 @@ void GridModel::shiftCellAttributes(int fromRow, int delta) {
     };
     shift(m_background);
     shift(m_fonts);
+    shift(m_notes);
 }
 
 QString GridModel::text(int r, int c) const {
@@ -272,6 +276,40 @@ void GridModel::setCellFont(int r, int c, const QFont& font) {
 }
 
 void GridModel::setColumnAlignment(int c, Qt::Alignment a) { m_alignment.insert(c, a); }
+
+void GridModel::setAmountColumn(int c, bool on) {
+    if (on) {
+        m_amountColumns.insert(c);
+        // The column's own alignment, if any was set, would otherwise win over the amounts' right edge.
+        m_alignment.remove(c);
+    } else {
+        m_amountColumns.remove(c);
+    }
+}
+
+void GridModel::setCellNote(int r, int c, const QString& note) {
+    if (note.isEmpty()) {
+        if (m_notes.remove(key(r, c)) == 0) return;
+    } else {
+        if (m_notes.value(key(r, c)) == note) return;
+        m_notes.insert(key(r, c), note);
+    }
+    const QModelIndex i = index(r, c);
+    emit dataChanged(i, i, {Qt::DisplayRole});
+}
+
+QString GridModel::displayText(int r, int c) const {
+    QString t = text(r, c);
+    if (r > 0 && isAmountColumn(c) && !t.trimmed().isEmpty()) {
+        bool ok = false;
+        const double v = parseAmountText(t, &ok);
+        // An unreadable amount is shown as typed, so the user sees what the save will refuse.
+        if (ok) t = amountText(v);
+    }
+    const QString note = r > 0 ? m_notes.value(key(r, c)) : QString();
+    if (!note.isEmpty()) t += QStringLiteral("  ") + note;
+    return t;
+}
 
 void GridModel::setCheckColumn(int c, bool on) {
     if (on)

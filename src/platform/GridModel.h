@@ -66,6 +66,18 @@ public:
     void setCellFont(int r, int c, const QFont& font);
     void setColumnAlignment(int c, Qt::Alignment a);
 
+    // Amount columns show a readable number right-aligned with thousands separators ("1,200.5"); the cell
+    // keeps the text as typed or loaded, which is what editing, saving and the export see.
+    void setAmountColumn(int c, bool on = true);
+    bool isAmountColumn(int c) const { return m_amountColumns.contains(c); }
+
+    // A note shown after a cell's text (e.g. the account name beside its code); display only, never part of
+    // the cell's text. Notes move with their rows.
+    void setCellNote(int r, int c, const QString& note);
+    QString cellNote(int r, int c) const { return m_notes.value(key(r, c)); }
+    // What the grid shows in a cell: its text, as an amount column formats it, and its note.
+    QString displayText(int r, int c) const;
+
     // Check-box columns hold "1" (ticked) or "0"/empty (not ticked).
     void setCheckColumn(int c, bool on = true);
     bool isCheckColumn(int c) const { return m_checkColumns.contains(c); }
@@ -96,6 +108,8 @@ private:
     QSet<int> m_checkColumns;
     QSet<int> m_readOnlyColumns;
     QHash<int, QStringList> m_listColumns;
+    QSet<int> m_amountColumns;
+    QHash<qint64, QString> m_notes;
     QHash<int, Qt::Alignment> m_alignment;
     QHash<qint64, QColor> m_background;
     QHash<qint64, QFont> m_fonts;

@@ -20,6 +20,8 @@ public:
         QWidget* editor = nullptr;
         if (model && model->isListColumn(index.column())) {
             auto* box = new QComboBox(parent);
+            // The empty first item sets a cell back to nothing (a 凭证显示 no longer wanted, say).
+            box->addItem(QString());
             box->addItems(model->listItems(index.column()));
             editor = box;
         } else {
@@ -31,7 +33,15 @@ public:
 
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
         if (auto* box = qobject_cast<QComboBox*>(editor)) {
-            box->setCurrentIndex(box->findText(index.data(Qt::EditRole).toString()));
+            // A text that is not one of the items (an imported cell) stays offered, so opening and leaving the
+            // cell does not wipe it; the save names it if it is invalid.
+            const QString current = index.data(Qt::EditRole).toString();
+            int at = box->findText(current);
+            if (at < 0) {
+                box->addItem(current);
+                at = box->count() - 1;
+            }
+            box->setCurrentIndex(at);
             return;
         }
         QStyledItemDelegate::setEditorData(editor, index);

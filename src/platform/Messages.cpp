@@ -1,6 +1,7 @@
 #include "Messages.h"
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace tavrin {
 
@@ -29,10 +30,30 @@ bool DialogMessages::question(const QString& text, const QString& title) {
                                  QMessageBox::Ok) == QMessageBox::Ok;
 }
 
+Messages::SaveChoice DialogMessages::askSave(const QString& text, const QString& title) {
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, activeParent());
+    QPushButton* save = box.addButton(QStringLiteral("保存"), QMessageBox::AcceptRole);
+    QPushButton* discard = box.addButton(QStringLiteral("不保存"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+    // Enter on an unfocused box must not throw work away: the safe answer is the default, Esc cancels.
+    box.setDefaultButton(save);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == save) return SaveChoice::Save;
+    if (box.clickedButton() == discard) return SaveChoice::Discard;
+    return SaveChoice::Cancel;
+}
+
 bool RecordingMessages::question(const QString& text, const QString& title) {
     record(Icon::Question, text, title);
     if (m_answers.isEmpty()) return true;
     return m_answers.takeFirst();
+}
+
+Messages::SaveChoice RecordingMessages::askSave(const QString& text, const QString& title) {
+    record(Icon::Question, text, title);
+    if (m_saveAnswers.isEmpty()) return SaveChoice::Cancel;
+    return m_saveAnswers.takeFirst();
 }
 
 QStringList RecordingMessages::texts() const {

@@ -7,6 +7,12 @@
 namespace tavrin {
 
 QString resolveProgramFolder(const QStringList& arguments) {
+    return resolveProgramFolder(arguments, QCoreApplication::applicationDirPath(),
+                                QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+}
+
+QString resolveProgramFolder(const QStringList& arguments, const QString& executableFolder,
+                             const QString& userDataFolder) {
     QString folder;
     for (int i = 1; i < arguments.size(); ++i) {
         const QString& a = arguments.at(i);
@@ -20,11 +26,10 @@ QString resolveProgramFolder(const QStringList& arguments) {
         }
     }
     if (folder.isEmpty()) {
-        const QString exeDir = QCoreApplication::applicationDirPath();
-        if (!exeDir.isEmpty() && QFileInfo(exeDir).isWritable())
-            folder = exeDir;
-        else
-            folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        const bool portable = !executableFolder.isEmpty() &&
+                              QFileInfo::exists(QDir(executableFolder).filePath(portableMarkerName())) &&
+                              QFileInfo(executableFolder).isWritable();
+        folder = portable ? executableFolder : userDataFolder;
     }
     QDir().mkpath(folder);
     return QDir::cleanPath(QFileInfo(folder).absoluteFilePath());

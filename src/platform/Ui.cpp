@@ -2,6 +2,9 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -18,6 +21,22 @@ void applyApplicationFont(QApplication& app) {
             return;
         }
     }
+}
+
+bool installChineseTranslations(QApplication& app) {
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    auto* translator = new QTranslator(&app);
+    // Debian installs them with Qt (qt6-translations-l10n); a portable copy may carry them beside the program.
+    const QStringList folders = {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+                                 QCoreApplication::applicationDirPath() + QStringLiteral("/translations")};
+    for (const QString& folder : folders) {
+        if (translator->load(QStringLiteral("qtbase_zh_CN"), folder)) {
+            QCoreApplication::installTranslator(translator);
+            return true;
+        }
+    }
+    delete translator;
+    return false;
 }
 
 void setupWindow(QDialog* window, const QString& name, const QString& caption, QSize designedSize,

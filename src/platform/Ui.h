@@ -16,6 +16,11 @@ namespace tavrin {
 // Chinese text then renders as empty boxes.
 void applyApplicationFont(QApplication& app);
 
+// Loads Qt's own Chinese translations (qtbase_zh_CN: the buttons of message boxes and dialogs, the date
+// picker) and makes Chinese the default locale, so "OK" reads "确定" and months are named in Chinese.
+// Returns false when the translation file is missing (the program still runs, with English buttons).
+bool installChineseTranslations(QApplication& app);
+
 enum class Placement { Centred, Maximized };
 
 // Names the window, sets caption, designed size, placement and background of a task or registry window.

@@ -3,6 +3,7 @@
 #include "store/Guard.h"
 #include "store/PasswordHash.h"
 #include "store/RegistryWindows.h"
+#include <QApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,7 +16,7 @@ LoginWindow::LoginWindow(Services services, Registry& registry, QWidget* parent)
     : QWidget(parent), m_services(services), m_registry(registry) {
     setObjectName(QStringLiteral("登录"));
     setWindowTitle(QStringLiteral("Tavrin财务软件-登录"));
-    setFixedSize(369, 266);
+    setFixedSize(400, 300);
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::white);
     setPalette(p);
@@ -36,12 +37,17 @@ LoginWindow::LoginWindow(Services services, Registry& registry, QWidget* parent)
     create->setObjectName(QStringLiteral("创建按钮"));
     auto* remove = new QPushButton(QStringLiteral("删除账套"), this);
     remove->setObjectName(QStringLiteral("删除按钮"));
+    m_demo = new QPushButton(QStringLiteral("创建演示账套"), this);
+    m_demo->setObjectName(QStringLiteral("演示按钮"));
+    m_demo->setAutoDefault(false);
+    m_demo->hide();
     auto* hint = new QLabel(
         QStringLiteral(
             "提示:因本软件是免安装版因此会被一些杀毒软件误报毒,请在报毒时将此软件设为信任软件即可放心使用\n"
             "超级管理员密码为空"),
         this);
     hint->setObjectName(QStringLiteral("透明标签4"));
+    m_hint = hint;
     hint->setWordWrap(true);
     hint->setStyleSheet(QStringLiteral("color: #a04000;"));
 
@@ -57,6 +63,7 @@ LoginWindow::LoginWindow(Services services, Registry& registry, QWidget* parent)
     buttons->addWidget(m_login);
     buttons->addWidget(create);
     buttons->addWidget(remove);
+    buttons->addWidget(m_demo);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 18, 24, 12);
     layout->addLayout(grid);
@@ -77,6 +84,7 @@ LoginWindow::LoginWindow(Services services, Registry& registry, QWidget* parent)
         DeleteAccountSetWindow w(m_registry, m_services.messages, m_services.navigator, this);
         m_services.navigator.openModal(&w);
     });
+    connect(m_demo, &QPushButton::clicked, this, &LoginWindow::createDemo);
     m_sets->setFocus();
     if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
 }
@@ -160,6 +168,39 @@ void LoginWindow::logIn() {
         emit loggedIn(m_context);
         return;
     }
+}
+
+void LoginWindow::setDemoMaker(DemoMaker maker, const QString& demoSetName, const QString& demoHint) {
+    m_demoMaker = std::move(maker);
+    m_demoSetName = demoSetName;
+    m_demoHint = demoHint;
+    m_demo->setVisible(bool(m_demoMaker));
+    if (m_demoMaker) m_hint->setText(m_hint->text() + QLatin1Char('\n') + m_demoHint);
+}
+
+void LoginWindow::createDemo() {
+    if (!m_demoMaker) return;
+    Outcome outcome;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ran = guarded(m_services.messages, [&] { outcome = m_demoMaker(m_registry); });
+    QApplication::restoreOverrideCursor();
+    if (!ran) return;
+    outcome.showWith(m_services.messages);
+    fillAccountSets();
+    const int i = m_sets->findText(m_demoSetName);
+    if (i < 0) return;
+    m_sets->setCurrentIndex(i);
+    readPickedSet(m_demoSetName);
+}
+
+void LoginWindow::offerDemoWhenEmpty() {
+    if (!m_demoMaker) return;
+    bool empty = false;
+    guarded(m_services.messages, [&] { empty = m_registry.setNames().isEmpty(); });
+    if (empty && m_services.messages.question(QStringLiteral("还没有任何账套。是否先创建一个演示账套，看看一家商贸公司一年的账？\n"
+                                                             "(也可以点“创建账套”建立自己的账套。)"),
+                                              QStringLiteral("提示")))
+        createDemo();
 }
 
 } // namespace tavrin

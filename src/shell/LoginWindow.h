@@ -1,7 +1,9 @@
 #pragma once
 #include "AppContext.h"
 #include "platform/DropDownList.h"
+#include <QLabel>
 #include <QLineEdit>
+#include <functional>
 #include <QPushButton>
 #include <QWidget>
 #include <optional>
@@ -20,6 +22,15 @@ public:
     void logIn();
 
     const LoginContext& context() const { return m_context; }
+
+    // The demo company is built outside the shell; given a maker, the window offers "创建演示账套" and shows
+    // the demo users' passwords.
+    using DemoMaker = std::function<Outcome(Registry&)>;
+    void setDemoMaker(DemoMaker maker, const QString& demoSetName, const QString& demoHint);
+    // Builds the demo set, then picks it in the list.
+    void createDemo();
+    // On a first start without any account set, offers the demo.
+    void offerDemoWhenEmpty();
 
 signals:
     // Emitted once, on a successful login; the account set is handed over open.
@@ -41,6 +52,10 @@ private:
     DropDownList* m_userList;
     QLineEdit* m_password;
     QPushButton* m_login;
+    QPushButton* m_demo = nullptr;
+    QLabel* m_hint = nullptr;
+    DemoMaker m_demoMaker;
+    QString m_demoSetName, m_demoHint;
 };
 
 } // namespace tavrin

@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "Manual.h"
 #include "platform/ProgramFolder.h"
 #include "store/Guard.h"
 #include "store/RegistryWindows.h"
@@ -46,7 +47,7 @@ MainWindow::MainWindow(AppContext& context, const TaskRegistry& tasks, QWidget* 
     auto* reports = menuBar()->addMenu(QStringLiteral("报表"));
     for (const char* c : {"利润表", "资产负债表", "现金流量表"}) addItem(reports, QString::fromUtf8(c));
     auto* closing = menuBar()->addMenu(QStringLiteral("期末"));
-    for (const char* c : {"批量记账", "批量取消记账", "批量审核", "批量取消审核", "结账", "取消结账", "备份数据库", "操作手册"})
+    for (const char* c : {"批量记账", "批量取消记账", "批量审核", "批量取消审核", "结账", "取消结账", "年度结转", "备份数据库", "操作手册"})
         addItem(closing, QString::fromUtf8(c));
 
     auto* central = new QWidget(this);
@@ -159,7 +160,9 @@ void MainWindow::startUp() {
         m_year->setText(QString::number(m_ctx.login.startYear));
         setWindowTitle(m_ctx.login.accountSetName);
         m_ctx.login.currentPeriod = computeCurrentPeriod(m_ctx.db(), m_ctx.login.startPeriod);
-        m_period->setText(QString::number(m_ctx.login.currentPeriod));
+        // After December every month of the year is closed: the year is closed, not in a 13th month.
+        m_period->setText(m_ctx.login.currentPeriod > 12 ? QStringLiteral("已年结")
+                                                          : QString::number(m_ctx.login.currentPeriod));
     });
 }
 
@@ -171,15 +174,7 @@ void MainWindow::backup() {
     });
 }
 
-void MainWindow::openManual() {
-    const QString path = joinPath(m_ctx.programFolder(), QStringLiteral("操作手册.html"));
-    if (!QFileInfo::exists(path)) {
-        QFile::copy(QStringLiteral(":/manual/操作手册.html"), path);
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    }
-    if (!m_ctx.desktop.openDocument(path))
-        m_ctx.messages.warning(QStringLiteral("无法打开操作手册：%1").arg(path), QStringLiteral("提示"));
-}
+void MainWindow::openManual() { tavrin::openManual(m_ctx, this); }
 
 void MainWindow::paintEvent(QPaintEvent* e) {
     // The background picture: a calm gradient with the program's name, drawn rather than shipped as an image.

@@ -1,9 +1,11 @@
 #include "BatchCommands.h"
+#include "shell/YearState.h"
 #include "store/Guard.h"
 
 namespace tavrin {
 
 void runBatchFromMainWindow(AppContext& ctx, BatchCommand command) {
+    if (const Outcome open = refuseIfYearClosed(ctx.login.currentPeriod); !open.ok) return open.showWith(ctx.messages);
     Progress& progress = ctx.progress();
     progress.setValue(1);
     BatchResult result;

@@ -62,6 +62,9 @@ private slots:
     void changedCheckBoxUpdatesFlags();
     void retypedKeyOfStoredRowIsRefused();
     void deleteRangeStopsAtFirstAccountInUse();
+    void deletingNewRowsLeavesStoredRecords();
+    void closingWithUnsavedRowsAsks_data();
+    void closingWithUnsavedRowsAsks();
     void rowKeys();
     void insertMenuAddsBlankRowBeforeCurrent();
     void cashFlowItemsReloadAfterSaveAndDelete();
@@ -305,6 +308,103 @@ void TestMasterGrid::deleteRangeStopsAtFirstAccountInUse() {
     w.deleteSelection();
     QCOMPARE(f.messages().lastText(), QStringLiteral("操作完毕,请重新查询"));
     QCOMPARE(count(f.db(), QStringLiteral("select count(*) from 科目 where 科目编码='1003'")), 0);
+}
+
+// Importing the chart and deleting the imported rows used to delete the stored accounts of the same codes,
+// emptying table 科目.
+void TestMasterGrid::deletingNewRowsLeavesStoredRecords() {
+    AccountSetFixture f;
+    const int stored = count(f.db(), QStringLiteral("select count(*) from 科目"));
+    AccountsWindow w(f.ctx());
+    GridModel& m = w.grid().model();
+    fillGridFromSheet(m,
+                      {{"科目编码", "科目名称", "科目类别"},
+                       {"1001", "库存现金", "资产"},
+                       {"1002", "银行存款", "资产"},
+                       {"9101", "新的", "资产"}},
+                      ImportForm::Marker);
+    w.grid().markImported();
+    select(w.view(), 1, 2);
+    w.deleteSelection();
+    QCOMPARE(f.messages().lastText(), QStringLiteral("操作完毕,请重新查询"));
+    QCOMPARE(count(f.db(), QStringLiteral("select count(*) from 科目")), stored);
+    QCOMPARE(m.rows(), 2); // header + the imported row not deleted
+    QCOMPARE(m.text(1, 1), QStringLiteral("9101"));
+
+    // In a window that reloads after a delete, a stored row and a typed one go together; a row still
+    // being typed elsewhere is kept, not lost to the reload.
+    f.db().execute(QStringLiteral("insert into 流量 (流量编码,流量名称) values ('01','销售'),('02','采购')"));
+    CashFlowItemsWindow items(f.ctx());
+    GridModel& im = items.grid().model();
+    type(im, 3, 1, QStringLiteral("01"));
+    type(im, 3, 2, QStringLiteral("重复的新行"));
+    type(im, 4, 1, QStringLiteral("03"));
+    select(items.view(), 2, 3);
+    items.deleteSelection();
+    QCOMPARE(count(f.db(), QStringLiteral("select count(*) from 流量")), 1);
+    QCOMPARE(count(f.db(), QStringLiteral("select count(*) from 流量 where 流量编码='01'")), 1);
+    QCOMPARE(im.text(1, 1), QStringLiteral("01"));
+    QCOMPARE(im.text(2, 1), QStringLiteral("03"));
+    QCOMPARE(im.text(2, 0), QStringLiteral("*"));
+}
+
+void TestMasterGrid::closingWithUnsavedRowsAsks_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QString>("name"); // typed into the new row; empty: a save is refused
+    for (const char* how : {"Esc", "close"}) {
+        QTest::addRow("%s, cancel", how) << how << int(SaveChoice::Cancel) << false << 0 << "甲";
+        QTest::addRow("%s, discard", how) << how << int(SaveChoice::Discard) << true << 0 << "甲";
+        QTest::addRow("%s, save", how) << how << int(SaveChoice::Save) << true << 1 << "甲";
+    }
+    // The refusal is told and the window stays with the work.
+    QTest::newRow("save refused") << "close" << int(SaveChoice::Save) << false << 0 << "";
+}
+
+// × or Esc used to close the grid at once, and the typed rows were gone.
+void TestMasterGrid::closingWithUnsavedRowsAsks() {
+    QFETCH(QString, how);
+    QFETCH(int, answer);
+    QFETCH(bool, closed);
+    QFETCH(int, stored);
+    QFETCH(QString, name);
+    AccountSetFixture f;
+    ProjectsWindow w(f.ctx());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto close = [&] {
+        if (how == QLatin1String("Esc"))
+            QTest::keyClick(w.view(), Qt::Key_Escape);
+        else
+            w.close();
+    };
+    // Nothing typed: closes without a question.
+    close();
+    QVERIFY(!w.isVisible());
+    QVERIFY(f.messages().shown().isEmpty());
+
+    w.show();
+    GridModel& m = w.grid().model();
+    type(m, 1, 1, QStringLiteral("P1"));
+    if (!name.isEmpty()) type(m, 1, 2, name);
+    f.messages().answerSaveNext(SaveChoice(answer));
+    close();
+    QCOMPARE(f.messages().shown().first().text, QStringLiteral("表格中有未保存的修改，是否保存？"));
+    QCOMPARE(f.messages().shown().first().icon, Messages::Icon::Question);
+    QCOMPARE(w.isVisible(), !closed);
+    QCOMPARE(count(f.db(), QStringLiteral("select count(*) from 项目")), stored);
+    if (name.isEmpty()) QCOMPARE(f.messages().lastText(), QStringLiteral("未添全保存失败"));
+
+    // Once saved, closing asks no more, though the rows keep their "*" until a search.
+    if (stored) {
+        w.show();
+        f.messages().clear();
+        close();
+        QVERIFY(!w.isVisible());
+        QVERIFY(f.messages().shown().isEmpty());
+    }
 }
 
 void TestMasterGrid::rowKeys() {

@@ -4,9 +4,11 @@
 #include "platform/DropDownList.h"
 #include "store/PasswordHash.h"
 #include "support/Fixture.h"
+#include <QApplication>
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <QtTest>
+#include <memory>
 
 using namespace tavrin;
 using namespace tavrin::test;
@@ -42,6 +44,16 @@ private slots:
     void duplicateNumberRefusedAndInputsKept();
     void addRefusesIncompleteInputOrHigherRight();
     void deleteRules();
+    void secondUserOfSameNameRefused();
+    void passwordChanges_data();
+    void passwordChanges();
+    void passwordDialogsFromTheWindow();
+    void typedUserAsksBeforeClosing();
+
+private:
+    // One account set for the rows of passwordChanges (a fresh set per row costs seconds); each row puts
+    // the two users back as they were.
+    std::unique_ptr<AccountSetFixture> m_passwords;
 };
 
 void TestUsers::rightsOfferedUpToOwn_data() {
@@ -196,6 +208,159 @@ void TestUsers::deleteRules() {
     selectNumber(list, QStringLiteral("001"));
     w.deleteSelected();
     QCOMPARE(listColumn(list, 0), (QStringList{"003", "004"}));
+}
+
+// Such a user was stored, yet the login finds users by name: he could never log in.
+void TestUsers::secondUserOfSameNameRefused() {
+    AccountSetFixture f;
+    const Outcome o = addUser(
+        f.db(), {QStringLiteral("002"), QStringLiteral(" 超级管理员 "), QString(), QStringLiteral("制单")},
+        QStringLiteral("001"));
+    QCOMPARE(o.text, QStringLiteral("用户名重复,保存失败"));
+    QCOMPARE(o.title, QStringLiteral("错误"));
+    QCOMPARE(users(f.db()), 1);
+}
+
+void TestUsers::passwordChanges_data() {
+    QTest::addColumn<QString>("acting"); // number of the user who changes
+    QTest::addColumn<QString>("target"); // number whose password changes
+    QTest::addColumn<QString>("oldPassword");
+    QTest::addColumn<QString>("repeated");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("changed");
+    QTest::newRow("administrator replaces his empty password") << "001"
+                                                               << "001"
+                                                               << ""
+                                                               << "n3w"
+                                                               << "密码已修改" << true;
+    QTest::newRow("wrong old password") << "002"
+                                        << "002"
+                                        << "x"
+                                        << "n3w"
+                                        << "原密码错误,密码未修改" << false;
+    QTest::newRow("own, right old password") << "002"
+                                             << "002"
+                                             << "old"
+                                             << "n3w"
+                                             << "密码已修改" << true;
+    QTest::newRow("new typed differently") << "002"
+                                           << "002"
+                                           << "old"
+                                           << "n3x"
+                                           << "两次输入的新密码不一致,密码未修改" << false;
+    QTest::newRow("auditor sets another's") << "001"
+                                            << "002"
+                                            << ""
+                                            << "n3w"
+                                            << "密码已修改" << true;
+    QTest::newRow("non-auditor sets another's") << "002"
+                                                << "001"
+                                                << ""
+                                                << "n3w"
+                                                << "权限不够" << false;
+}
+
+void TestUsers::passwordChanges() {
+    QFETCH(QString, acting);
+    QFETCH(QString, target);
+    QFETCH(QString, oldPassword);
+    QFETCH(QString, repeated);
+    QFETCH(QString, message);
+    QFETCH(bool, changed);
+    static const QString oldHash = PasswordHash::hash(QStringLiteral("old")); // hashing is slow on purpose
+    if (!m_passwords) m_passwords = std::make_unique<AccountSetFixture>();
+    AccountSetFixture& f = *m_passwords;
+    f.db().execute(QStringLiteral("delete from 用户 where 编号<>'001'"));
+    f.db().execute(QStringLiteral("update 用户 set 密码='' where 编号='001'"));
+    f.db().execute(QStringLiteral("insert into 用户 (编号,用户,密码,权限) values ('002','记账员',?,'记账')"),
+                   {oldHash});
+    const auto stored = [&] {
+        return f.db().scalar(QStringLiteral("select 密码 from 用户 where 编号=?"), {target}).toString();
+    };
+    const QString before = stored();
+    const Outcome o =
+        acting == target
+            ? changeOwnPassword(f.db(), acting, oldPassword, QStringLiteral("n3w"), repeated)
+            : setUserPassword(
+                  f.db(), acting,
+                  f.db().scalar(QStringLiteral("select rowid from 用户 where 编号=?"), {target}).toLongLong(),
+                  QStringLiteral("n3w"), repeated);
+    QCOMPARE(o.text, message);
+    QCOMPARE(o.ok, changed);
+    if (changed)
+        QVERIFY(PasswordHash::verify(QStringLiteral("n3w"), stored()));
+    else
+        QCOMPARE(stored(), before);
+    QVERIFY(!stored().contains(QStringLiteral("n3w")));
+}
+
+void TestUsers::passwordDialogsFromTheWindow() {
+    AccountSetFixture f;
+    addRow(f.db(), QStringLiteral("002"), QStringLiteral("记账员"), QStringLiteral("记账"));
+    UsersWindow w(f.ctx());
+    auto* list = w.findChild<QTreeWidget*>(QStringLiteral("超级列表框1"));
+    // Nothing selected: the administrator changes his own password, old one asked, typed with real keys.
+    f.navigator().onNextOpen([](QDialog& d) {
+        d.activateWindow();
+        if (!QTest::qWaitForWindowActive(&d)) return int(QDialog::Rejected);
+        auto* old = d.findChild<QLineEdit*>(QStringLiteral("原密码编辑框"));
+        if (!old || !old->hasFocus()) return int(QDialog::Rejected);
+        QTest::keyClick(old, Qt::Key_Return); // empty old password; Enter moves on
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("abc"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("abc"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QWidget* focused = QApplication::focusWidget();
+        if (!focused || focused->objectName() != QStringLiteral("确定按钮")) return int(QDialog::Rejected);
+        QTest::keyClick(focused, Qt::Key_Return); // Enter on the focused 确定 confirms
+        return d.result();
+    });
+    w.changePassword();
+    QCOMPARE(f.navigator().openedNames(), QStringList{QStringLiteral("修改密码")});
+    QCOMPARE(f.messages().texts(), QStringList{QStringLiteral("密码已修改")});
+    QVERIFY(PasswordHash::verify(
+        QStringLiteral("abc"),
+        f.db().scalar(QStringLiteral("select 密码 from 用户 where 编号='001'")).toString()));
+
+    // Another user selected: no old password; a user without 审核 is refused before any dialog.
+    selectNumber(list, QStringLiteral("002"));
+    f.navigator().onNextOpen([](QDialog& d) {
+        if (d.findChild<QLineEdit*>(QStringLiteral("原密码编辑框"))) return int(QDialog::Rejected);
+        d.findChild<QLineEdit*>(QStringLiteral("新密码编辑框"))->setText(QStringLiteral("k"));
+        d.findChild<QLineEdit*>(QStringLiteral("确认密码编辑框"))->setText(QStringLiteral("k"));
+        static_cast<PasswordDialog&>(d).confirm();
+        return d.result();
+    });
+    w.changePassword();
+    QCOMPARE(f.messages().lastText(), QStringLiteral("密码已修改"));
+    QVERIFY(PasswordHash::verify(
+        QStringLiteral("k"),
+        f.db().scalar(QStringLiteral("select 密码 from 用户 where 编号='002'")).toString()));
+
+    f.actAs(QStringLiteral("002"), QStringLiteral("记账员"), QStringLiteral("记账"));
+    selectNumber(list, QStringLiteral("001"));
+    w.changePassword();
+    QCOMPARE(f.messages().lastText(), QStringLiteral("权限不够"));
+    QCOMPARE(f.navigator().openedNames().size(), 2);
+}
+
+void TestUsers::typedUserAsksBeforeClosing() {
+    AccountSetFixture f;
+    UsersWindow w(f.ctx());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* name = w.findChild<QLineEdit*>(QStringLiteral("用户编辑框"));
+    name->setText(QStringLiteral("李四"));
+    auto* combo = w.findChild<DropDownList*>(QStringLiteral("权限组合框"));
+    combo->refill();
+    f.messages().answerSaveNext(SaveChoice::Cancel);
+    QTest::keyClick(name, Qt::Key_Escape);
+    QVERIFY(w.isVisible());
+    QCOMPARE(f.messages().last()->icon, Messages::Icon::Question);
+    f.messages().answerSaveNext(SaveChoice::Save);
+    w.close();
+    QVERIFY(!w.isVisible());
+    QCOMPARE(users(f.db()), 2);
 }
 
 QTEST_MAIN(TestUsers)

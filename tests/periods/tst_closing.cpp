@@ -80,6 +80,7 @@ private slots:
     void closesMonthIntoGroups();
     void refusesMonthThatCannotClose_data();
     void refusesMonthThatCannotClose();
+    void emptyMonthClosesAndPeriodMovesOn();
     void failureHalfwayLeavesNothing_data();
     void failureHalfwayLeavesNothing();
     void secondUserOnStalePeriodAddsNothing();
@@ -124,8 +125,6 @@ void ClosingTest::refusesMonthThatCannotClose_data() {
     QTest::addColumn<QVector<VoucherLine>>("lines");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("empty month") << QVector<VoucherLine>{VoucherLine("1001").debit(1).inMonth(2)}
-                                 << QStringLiteral("本月没有凭证,不需结账,会计期间不变");
     QTest::newRow("a line not audited")
         << QVector<VoucherLine>{VoucherLine("1001").debit(1), VoucherLine("1002").credit(1).notAudited()}
         << QStringLiteral("结账失败,有凭证未记账或未审核");
@@ -155,6 +154,30 @@ void ClosingTest::refusesMonthThatCannotClose() {
     QVERIFY(o.text.startsWith(message));
     QCOMPARE(f.db().scalar(QStringLiteral("select count(*) from 结账")).toInt(), 0);
     QCOMPARE(f.login().currentPeriod, 1);
+}
+
+// An empty month used to refuse to close, and the period could then never move past it: the rest of the
+// year was blocked.
+void ClosingTest::emptyMonthClosesAndPeriodMovesOn() {
+    AccountSetFixture f;
+    insertLines(f.db(),
+                {VoucherLine("1001").debit(10).inMonth(2), VoucherLine("6001").credit(10).inMonth(2)});
+    f.navigator().onNextOpen(waitForClosingWindow);
+    closeCurrentMonth(f.ctx(), nullptr);
+    QCOMPARE(f.messages().texts(), QStringList{QStringLiteral("结账完毕")});
+    QCOMPARE(f.login().currentPeriod, 2);
+    // Nothing is added to the books: one row without account or amounts marks the month closed.
+    QCOMPARE(closingRows(f.db()), QStringList{"-|-|-|-|0.00|0.00|0.00|0.00|1"});
+
+    // The next month closes as usual, and reopening walks back through the empty month.
+    QVERIFY(Closing::closeMonth(f.db(), 2, 1).ok);
+    QCOMPARE(computeCurrentPeriod(f.db(), 1), 3);
+    QCOMPARE(closingRows(f.db(), QStringLiteral("结账期间=2")),
+             (QStringList{"1001|-|-|-|10.00|0.00|0.00|0.00|2", "6001|-|-|-|0.00|10.00|0.00|0.00|2"}));
+    QVERIFY(Closing::reopenMonth(f.db(), 3, 1).ok);
+    QVERIFY(Closing::reopenMonth(f.db(), 2, 1).ok);
+    QCOMPARE(f.db().scalar(QStringLiteral("select count(*) from 结账")).toInt(), 0);
+    QCOMPARE(computeCurrentPeriod(f.db(), 1), 1);
 }
 
 void ClosingTest::failureHalfwayLeavesNothing_data() {
@@ -331,10 +354,10 @@ void ClosingTest::heavyStatementsUseMonthIndex() {
     }
     insertLines(f.db(), lines);
 
-    QStringList statements{Closing::monthCheckSql(f.db())};
-    for (const Closing::Group& g : Closing::groups())
-        statements << Closing::groupInsertSql(f.db(), g);
-    // A fresh account set has no statistics; one that was analysed has: both must find the index.
+    // The closing reads the month once, in this statement; the groups are then copied from its small result.
+    const QStringList statements{Closing::monthPassSql(f.db())};
+    // A fresh account set has no statistics; one that was analysed has: both must find the index, and
+    // group in its order (no temporary b-tree over the month).
     for (bool analysed : {false, true}) {
         if (analysed) f.db().execute(QStringLiteral("analyze"));
         for (const QString& sql : statements) {
@@ -345,6 +368,7 @@ void ClosingTest::heavyStatementsUseMonthIndex() {
             const QString text = plan.join(QStringLiteral("; "));
             QVERIFY2(text.contains(QStringLiteral("USING COVERING INDEX 凭证_期间科目")),
                      qPrintable(sql + "\n" + text));
+            QVERIFY2(!text.contains(QStringLiteral("TEMP B-TREE")), qPrintable(sql + "\n" + text));
         }
     }
 }

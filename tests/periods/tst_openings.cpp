@@ -53,6 +53,22 @@ void selectRow(OpeningBalancesWindow& w, int r) {
                                        QItemSelectionModel::ClearAndSelect);
 }
 
+// The codes the rows below use, so the save's code check lets them through; 9999 is an extra account.
+void addMasterCodes(Database& db) {
+    db.execute(QStringLiteral("insert into 科目 (科目编码,科目名称,科目类别) values ('9999','测试','资产')"));
+    db.execute(QStringLiteral("insert into 资产 (资产编码,资产名称) values ('A1','车'),('A3','床')"));
+    db.execute(
+        QStringLiteral("insert into 项目 (项目编码,项目名称) values ('P01','甲'),('P02','乙'),('S1','丙')"));
+}
+
+// What the save itself said; the unbalanced-totals warning that may follow is tested on its own.
+QStringList saveTexts(const RecordingMessages& messages) {
+    QStringList out;
+    for (const QString& t : messages.texts())
+        if (!t.startsWith(QStringLiteral("期初借方合计"))) out << t;
+    return out;
+}
+
 int openingCount(Database& db) {
     return db.scalar(QStringLiteral("select count(*) from 结账 where 结账期间=0")).toInt();
 }
@@ -69,6 +85,10 @@ private slots:
     void updateAndDeleteAddressOneRow_data();
     void updateAndDeleteAddressOneRow();
     void unreadableAmountAndMissingAccountAreRefused();
+    void unknownCodesAreRefusedWithTheLine_data();
+    void unknownCodesAreRefusedWithTheLine();
+    void namesBesideCodesAndAmountsRightAligned();
+    void unbalancedTotalsWarnButStore();
     void exportAndImport();
 };
 
@@ -88,6 +108,7 @@ void OpeningsTest::newRowIsStored() {
     QFETCH(QStringList, cells);
     QFETCH(QString, stored);
     AccountSetFixture f;
+    addMasterCodes(f.db());
     addClosingRow(f.db(), QStringLiteral("1122"), 0, 10);
     OpeningBalancesWindow w(f.ctx());
     GridModel& m = w.grid().model();
@@ -97,7 +118,7 @@ void OpeningsTest::newRowIsStored() {
     QCOMPARE(m.text(r, 0), QStringLiteral("*"));
 
     w.runCommand(QStringLiteral("保存"));
-    QCOMPARE(f.messages().texts(), QStringList{QStringLiteral("操作完毕")});
+    QCOMPARE(saveTexts(f.messages()), QStringList{QStringLiteral("操作完毕")});
     QStringList expected{QStringLiteral("1122|-|-|-|10.00|0.00|0.00|0.00|0"), stored};
     expected.sort();
     QCOMPARE(closingRows(f.db(), QStringLiteral("结账期间=0")), expected);
@@ -127,6 +148,7 @@ void OpeningsTest::duplicateByFilledInCodes() {
     QFETCH(QStringList, newKey);
     QFETCH(bool, refused);
     AccountSetFixture f;
+    addMasterCodes(f.db());
     addClosingRow(f.db(), existing, 0);
     // A month's closing rows are not opening rows: they never make a duplicate.
     addClosingRow(f.db(), QStringLiteral("9999"), 1);
@@ -140,9 +162,10 @@ void OpeningsTest::duplicateByFilledInCodes() {
     typeNewRow(m, cells << QStringLiteral("5"));
 
     w.runCommand(QStringLiteral("保存"));
-    QCOMPARE(f.messages().lastText(),
+    QCOMPARE(saveTexts(f.messages()).last(),
              refused ? QStringLiteral("此期初重复，保存失败") : QStringLiteral("操作完毕"));
-    QCOMPARE(f.messages().last()->title, refused ? QStringLiteral("错误") : QStringLiteral("系统消息"));
+    QCOMPARE(f.messages().shown().at(saveTexts(f.messages()).size() - 1).title,
+             refused ? QStringLiteral("错误") : QStringLiteral("系统消息"));
     QCOMPARE(openingCount(f.db()), refused ? 2 : 3);
     QCOMPARE(f.db()
                  .scalar(QStringLiteral("select count(*) from 结账 where 科目编码='9999' and 结账期间=0"))
@@ -185,6 +208,7 @@ void OpeningsTest::updateAndDeleteAddressOneRow() {
     QFETCH(QString, debit);
     QFETCH(QStringList, expected);
     AccountSetFixture f;
+    addMasterCodes(f.db());
     addClosingRow(f.db(), QStringLiteral("1001"), 0, 100);
     addClosingRow(f.db(), QStringLiteral("1001|A1"), 0, 200);
     addClosingRow(f.db(), QStringLiteral("1001|A1|P01"), 0, 300);
@@ -204,7 +228,7 @@ void OpeningsTest::updateAndDeleteAddressOneRow() {
         w.runCommand(QStringLiteral("删除"));
         QCOMPARE(f.messages().shown().first().text, QStringLiteral("确定要删除?"));
     }
-    QCOMPARE(f.messages().lastText(), QStringLiteral("操作完毕"));
+    QCOMPARE(saveTexts(f.messages()).last(), QStringLiteral("操作完毕"));
     QCOMPARE(closingRows(f.db(), QStringLiteral("1=1")), expected);
 }
 
@@ -232,6 +256,7 @@ void OpeningsTest::unreadableAmountAndMissingAccountAreRefused() {
 
 void OpeningsTest::exportAndImport() {
     AccountSetFixture f;
+    addMasterCodes(f.db());
     addClosingRow(f.db(), QStringLiteral("1001|A1"), 0, 100);
     OpeningBalancesWindow w(f.ctx());
 
@@ -257,7 +282,7 @@ void OpeningsTest::exportAndImport() {
     QCOMPARE(m.text(1, 0), QStringLiteral("*"));
     QCOMPARE(m.text(2, 1), QStringLiteral("1403"));
     w.runCommand(QStringLiteral("保存"));
-    QCOMPARE(f.messages().lastText(), QStringLiteral("操作完毕"));
+    QCOMPARE(saveTexts(f.messages()).last(), QStringLiteral("操作完毕"));
     // TAVRIN_SCREENSHOTS=DIR keeps a picture of the window for a look by eye.
     const QString shots = qEnvironmentVariable("TAVRIN_SCREENSHOTS");
     if (!shots.isEmpty()) {
@@ -269,6 +294,88 @@ void OpeningsTest::exportAndImport() {
     QCOMPARE(closingRows(f.db(), QStringLiteral("结账期间=0")),
              (QStringList{"1001|A1|-|-|100.00|0.00|0.00|0.00|0", "1002|-|P01|-|0.00|250.00|0.00|0.00|0",
                           "1403|-|-|-|80.00|0.00|4.00|0.00|0"}));
+}
+
+void OpeningsTest::unknownCodesAreRefusedWithTheLine_data() {
+    QTest::addColumn<QStringList>("cells");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("account not in the chart")
+        << QStringList{"9998"} << QStringLiteral("第%1行的科目编码“9998”不在科目表中，保存失败");
+    QTest::newRow("unknown asset") << QStringList{"1601", "A9"}
+                                   << QStringLiteral("第%1行的资产编码“A9”不存在，保存失败");
+    QTest::newRow("unknown primary project")
+        << QStringList{"1001", "", "P09"} << QStringLiteral("第%1行的主项目编码“P09”不存在，保存失败");
+    QTest::newRow("unknown secondary project")
+        << QStringList{"1001", "", "P01", " X1 "} << QStringLiteral("第%1行的次项目编码“X1”不存在，保存失败");
+}
+
+// Unknown codes used to be stored as typed: the opening balance then belonged to no account, asset or
+// project, and silently dropped out of every book.
+void OpeningsTest::unknownCodesAreRefusedWithTheLine() {
+    QFETCH(QStringList, cells);
+    QFETCH(QString, message);
+    AccountSetFixture f;
+    addMasterCodes(f.db());
+    OpeningBalancesWindow w(f.ctx());
+    GridModel& m = w.grid().model();
+    typeNewRow(m, {QStringLiteral("1002"), QString(), QStringLiteral("P01"), QString(), QStringLiteral("9")});
+    QStringList row = cells;
+    while (row.size() < 4)
+        row << QString();
+    const int r = typeNewRow(m, row << QStringLiteral("5"));
+    w.runCommand(QStringLiteral("保存"));
+    QCOMPARE(f.messages().texts(), QStringList{message.arg(r)});
+    QCOMPARE(f.messages().last()->icon, Messages::Icon::Warning);
+    QCOMPARE(openingCount(f.db()), 0); // the good row above is not stored either
+}
+
+void OpeningsTest::namesBesideCodesAndAmountsRightAligned() {
+    AccountSetFixture f;
+    addClosingRow(f.db(), QStringLiteral("1001"), 0, 1234567.5);
+    OpeningBalancesWindow w(f.ctx());
+    GridModel& m = w.grid().model();
+    auto shown = [&m](int r, int c) { return m.data(m.index(r, c), Qt::DisplayRole).toString(); };
+    QCOMPARE(shown(1, 1), QStringLiteral("1001  库存现金"));
+    QCOMPARE(m.text(1, 1), QStringLiteral("1001")); // what is stored and exported stays the code
+    QCOMPARE(shown(1, 5), QStringLiteral("1,234,567.5"));
+    QCOMPARE(m.data(m.index(1, 5), Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
+    QCOMPARE(m.data(m.index(1, 5), Qt::EditRole).toString(), m.text(1, 5));
+
+    // Typed codes are named at once, an unknown one says it is not in the chart.
+    const int r = typeNewRow(m, {QStringLiteral("1002")});
+    QCOMPARE(shown(r, 1), QStringLiteral("1002  银行存款"));
+    type(m, r, 1, QStringLiteral("9998"));
+    QCOMPARE(shown(r, 1), QStringLiteral("9998  （科目表中没有此科目）"));
+    type(m, r, 1, QString());
+    QCOMPARE(shown(r, 1), QString());
+    // Rows inserted above keep each name on its own row.
+    w.view()->setCurrentCell(1, 1);
+    w.insertRow();
+    QCOMPARE(shown(2, 1), QStringLiteral("1001  库存现金"));
+    QCOMPARE(shown(1, 1), QString());
+}
+
+void OpeningsTest::unbalancedTotalsWarnButStore() {
+    AccountSetFixture f;
+    OpeningBalancesWindow w(f.ctx());
+    GridModel& m = w.grid().model();
+    typeNewRow(m, {QStringLiteral("1001"), QString(), QString(), QString(), QStringLiteral("1000")});
+    typeNewRow(m,
+               {QStringLiteral("1002"), QString(), QString(), QString(), QString(), QStringLiteral("800.5")});
+    w.runCommand(QStringLiteral("保存"));
+    QCOMPARE(
+        f.messages().texts(),
+        (QStringList{QStringLiteral("操作完毕"),
+                     QStringLiteral("期初借方合计1,000与贷方合计800.5不相等，相差199.5，请检查期初余额")}));
+    QCOMPARE(f.messages().last()->icon, Messages::Icon::Warning);
+    QCOMPARE(openingCount(f.db()), 2);
+
+    // Balanced again: nothing more is said.
+    typeNewRow(m,
+               {QStringLiteral("1122"), QString(), QString(), QString(), QString(), QStringLiteral("199.5")});
+    f.messages().clear();
+    w.runCommand(QStringLiteral("保存"));
+    QCOMPARE(f.messages().texts(), QStringList{QStringLiteral("操作完毕")});
 }
 
 QTEST_MAIN(OpeningsTest)

@@ -1,5 +1,6 @@
 #include "platform/GridModel.h"
 #include "platform/GridView.h"
+#include <QComboBox>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -74,6 +75,57 @@ private slots:
         QCOMPARE(m.text(2, 0), QStringLiteral("2"));
         m.removeRowAt(0); // the header row cannot be removed
         QCOMPARE(m.text(0, 0), QStringLiteral("a"));
+    }
+
+    // A drop-down cell once set could not be emptied again: its list offered only the items.
+    void dropDownCellCanBeEmptiedByKeys() {
+        GridModel m;
+        m.setHeader({"序号", "凭证显示"});
+        m.setListColumn(1, {"主项目名称", "资产名称"});
+        m.setBody({{"1#", "资产名称"}, {"2#", "旧的文字"}});
+        GridView v;
+        v.setGridModel(&m);
+        v.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v));
+        QSignalSpy spy(&m, &GridModel::cellEdited);
+        v.setCurrentCell(1, 1);
+        QTest::keyClick(&v, Qt::Key_F2);
+        auto* box = v.findChild<QComboBox*>();
+        QVERIFY(box);
+        QCOMPARE(box->currentText(), QStringLiteral("资产名称"));
+        QTest::keyClick(box, Qt::Key_Home);
+        QTest::keyClick(box, Qt::Key_Return);
+        QTRY_COMPARE(m.text(1, 1), QString()); // the delegate commits queued
+        QCOMPARE(spy.count(), 1);
+
+        // A text that is not an item survives opening and leaving the cell.
+        v.setCurrentCell(2, 1);
+        QTest::keyClick(&v, Qt::Key_F2);
+        box = v.findChild<QComboBox*>();
+        QVERIFY(box);
+        QTest::keyClick(box, Qt::Key_Return);
+        QTRY_VERIFY(!v.findChild<QComboBox*>() || !v.findChild<QComboBox*>()->isVisible());
+        QCOMPARE(m.text(2, 1), QStringLiteral("旧的文字"));
+    }
+
+    void amountColumnsAndNotesAreDisplayOnly() {
+        GridModel m;
+        m.setHeader({"科目编码", "借方"});
+        m.setAmountColumn(1);
+        m.setBody({{"1001", "1234567.5"}, {"1002", "5元"}, {"1003", ""}});
+        auto shown = [&m](int r, int c) { return m.data(m.index(r, c), Qt::DisplayRole).toString(); };
+        QCOMPARE(shown(1, 1), QStringLiteral("1,234,567.5"));
+        QCOMPARE(shown(2, 1), QStringLiteral("5元")); // unreadable: shown as typed
+        QCOMPARE(shown(3, 1), QString());
+        QCOMPARE(m.data(m.index(1, 1), Qt::EditRole).toString(), QStringLiteral("1234567.5"));
+        QCOMPARE(m.data(m.index(1, 1), Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
+        m.setCellNote(2, 0, "银行存款");
+        QCOMPARE(shown(2, 0), QStringLiteral("1002  银行存款"));
+        QCOMPARE(m.text(2, 0), QStringLiteral("1002"));
+        m.insertRowAt(1);
+        QCOMPARE(m.cellNote(3, 0), QStringLiteral("银行存款"));
+        m.removeRowAt(3);
+        QVERIFY(m.cellNote(3, 0).isEmpty());
     }
 
     void viewHidesHeaderRowAndReportsSelection() {

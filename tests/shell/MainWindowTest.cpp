@@ -103,6 +103,17 @@ private slots:
         QFile manual(path);
         QVERIFY(manual.open(QIODevice::ReadOnly));
         QVERIFY(QString::fromUtf8(manual.readAll()).contains("操作手册"));
+        manual.close();
+
+        // An old manual left by an earlier version is replaced; without a browser it opens inside.
+        QVERIFY(manual.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        manual.write("old");
+        manual.close();
+        f.desktop().canOpen = false;
+        w.action("操作手册")->trigger();
+        QCOMPARE(f.navigator().openedNames().last(), QString("操作手册"));
+        QVERIFY(manual.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(manual.readAll()).contains("键盘操作"));
     }
 };
 

@@ -1,0 +1,408 @@
+#include "DemoCompany.h"
+#include "periods/MonthClosing.h"
+#include "platform/Amount.h"
+#include "platform/Titles.h"
+#include "store/PasswordHash.h"
+#include <QDate>
+#include <QFile>
+#include <QHash>
+#include <QMap>
+
+namespace tavrin::Demo {
+
+namespace {
+
+// The year's figures must be the same on every machine and in every test run: a small fixed generator.
+class Numbers {
+public:
+    // A whole amount between low and high, in steps of step.
+    double between(double low, double high, double step = 10) {
+        m_state = m_state * 6364136223846793005ULL + 1442695040888963407ULL;
+        const double unit = double((m_state >> 33) % 1000000) / 1000000.0;
+        return low + std::floor(unit * (high - low) / step) * step;
+    }
+
+private:
+    quint64 m_state = 20240101;
+};
+
+struct Line {
+    Line(QString s, QString a, double d = 0, double c = 0)
+        : summary(std::move(s)), account(std::move(a)), debit(d), credit(c) {}
+    QString summary, account;
+    double debit = 0, credit = 0, stockIn = 0, stockOut = 0;
+    QString asset, flow, primary;
+};
+
+struct Account {
+    const char* code;
+    const char* name;
+    const char* category;
+    bool flow, asset, quantity, primary;
+};
+
+// Sub-accounts as a trading company keeps them: banks, customers, suppliers, taxes by kind, wages and
+// expenses by kind. The first-level accounts come from the template.
+const Account kAccounts[] = {
+    {"100201", "工商银行", "资产", true, false, false, false},
+    {"100202", "建设银行", "资产", true, false, false, false},
+    {"112201", "北京宏达贸易有限公司", "资产", false, false, false, false},
+    {"112202", "上海天成商行", "资产", false, false, false, false},
+    {"112203", "广州南方百货", "资产", false, false, false, false},
+    {"140501", "办公电器", "资产", false, false, true, false},
+    {"140502", "数码配件", "资产", false, false, true, false},
+    {"220201", "深圳联华电子有限公司", "负债", false, false, false, false},
+    {"220202", "杭州恒远科技有限公司", "负债", false, false, false, false},
+    {"221101", "工资", "负债", false, false, false, false},
+    {"221102", "社会保险费", "负债", false, false, false, false},
+    {"222101", "应交增值税", "负债", false, false, false, false},
+    {"22210101", "进项税额", "负债", false, false, false, false},
+    {"22210102", "销项税额", "负债", false, false, false, false},
+    {"22210103", "已交税金", "负债", false, false, false, false},
+    {"222102", "应交个人所得税", "负债", false, false, false, false},
+    {"222103", "应交城市维护建设税", "负债", false, false, false, false},
+    {"222104", "应交教育费附加", "负债", false, false, false, false},
+    {"310415", "未分配利润", "权益", false, false, false, false},
+    {"500101", "办公电器销售收入", "收入", false, false, false, true},
+    {"500102", "数码配件销售收入", "收入", false, false, false, true},
+    {"540101", "办公电器销售成本", "损益", false, false, false, false},
+    {"540102", "数码配件销售成本", "损益", false, false, false, false},
+    {"560101", "销售部工资", "损益", false, false, false, false},
+    {"560102", "运输费", "损益", false, false, false, false},
+    {"560103", "广告费", "损益", false, false, false, false},
+    {"560201", "行政部工资", "损益", false, false, false, false},
+    {"560202", "社会保险费", "损益", false, false, false, false},
+    {"560203", "折旧费", "损益", false, false, false, false},
+    {"560204", "房租", "损益", false, false, false, false},
+    {"560205", "办公费", "损益", false, false, false, false},
+    {"560301", "手续费", "损益", false, false, false, false},
+};
+
+// Stock items: average cost and selling price of one unit.
+struct Goods {
+    const char* stockAccount;
+    const char* revenueAccount;
+    const char* costAccount;
+    double unitCost;
+    double unitPrice;
+};
+const Goods kGoods[] = {{"140501", "500101", "540101", 1800, 3000}, {"140502", "500102", "540102", 120, 260}};
+
+const char* const kCustomers[] = {"112201", "112202", "112203"};
+const char* const kSuppliers[] = {"220201", "220202"};
+
+struct Asset {
+    const char* code;
+    const char* name;
+    const char* unit;
+    double cost;
+    double depreciated; // before the year
+    double months;      // useful life
+    double salvage;
+};
+const Asset kAssets[] = {
+    {"A001", "厢式货车", "辆", 180000, 36000, 48 * 1.25, 0.05},
+    {"A002", "办公电脑", "台", 48000, 8000, 36, 0.05},
+    {"A003", "复印机", "台", 24000, 4000, 60, 0.05},
+    {"A004", "仓库货架", "套", 36000, 6000, 120, 0.05},
+};
+
+class DemoWriter {
+public:
+    DemoWriter(Database& db, int year) : m_db(db), m_year(year) {}
+
+    QString flow(const QString& fragment) const {
+        for (auto it = m_flows.constBegin(); it != m_flows.constEnd(); ++it)
+            if (it.value().contains(fragment)) return it.key();
+        return m_flows.isEmpty() ? QString() : m_flows.firstKey();
+    }
+
+    void loadFlows() {
+        m_flows.clear();
+        m_db.forEach(QStringLiteral("select 流量编码, 流量名称 from 流量 order by 流量编码"), {}, [&](const QSqlQuery& q) {
+            m_flows.insert(q.value(0).toString(), q.value(1).toString());
+            return true;
+        });
+    }
+
+    // One voucher of the month: its lines stored, posted and audited unless the month stays open.
+    void voucher(int month, int day, const QVector<Line>& lines, bool audited, int attachments = 1) {
+        const int number = ++m_numbers[month];
+        const QDate date(m_year, month, std::min(day, QDate(m_year, month, 1).daysInMonth()));
+        for (const Line& l : lines) {
+            m_db.execute(QStringLiteral("insert into 凭证 (凭证编号,入账日期,凭证摘要,科目编码,借方金额,贷方金额,入库,出库,"
+                                        "资产编码,流量编码,主项目编码,附件,制单编号,记账编号,审核编号) "
+                                        "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                         {number, date.toString(Qt::ISODate), l.summary, l.account, round2(l.debit), round2(l.credit),
+                          l.stockIn, l.stockOut, orNull(l.asset), orNull(l.flow), orNull(l.primary), attachments,
+                          QStringLiteral("002"), audited ? QVariant(QStringLiteral("003")) : QVariant(),
+                          audited ? QVariant(QStringLiteral("004")) : QVariant()});
+            if (isProfitAndLoss(l.account)) m_profit[month][l.account + QLatin1Char('|') + l.primary] += l.debit - l.credit;
+        }
+    }
+
+    // The month's profit transfer: every revenue and expense balance of the month to 本年利润.
+    void transferProfit(int month, bool audited) {
+        QVector<Line> lines;
+        double total = 0;
+        const auto& balances = m_profit[month];
+        for (auto it = balances.constBegin(); it != balances.constEnd(); ++it) {
+            const double net = round2(it.value());
+            if (!isNonZero(net)) continue;
+            const QStringList key = it.key().split(QLatin1Char('|'));
+            Line l{QStringLiteral("结转本期损益"), key.at(0)};
+            l.primary = key.at(1);
+            (net > 0 ? l.credit : l.debit) = std::fabs(net);
+            lines << l;
+            total += net;
+        }
+        Line profit{QStringLiteral("结转本期损益"), QStringLiteral("3103")};
+        (total > 0 ? profit.debit : profit.credit) = std::fabs(round2(total));
+        lines << profit;
+        voucher(month, 31, lines, audited, 0);
+    }
+
+private:
+    static QVariant orNull(const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); }
+    static bool isProfitAndLoss(const QString& code) { return code.startsWith(QLatin1Char('5')); }
+
+    Database& m_db;
+    int m_year;
+    QMap<QString, QString> m_flows;
+    QHash<int, int> m_numbers;
+    QHash<int, QMap<QString, double>> m_profit;
+};
+
+const QStringList kDefaultFlows = {
+    QStringLiteral("销售产成品、商品、提供劳务收到的现金"), QStringLiteral("购买原材料、商品、接受劳务支付的现金"),
+    QStringLiteral("支付的职工薪酬"), QStringLiteral("支付的税费"), QStringLiteral("支付其他与经营活动有关的现金"),
+    QStringLiteral("购建固定资产、无形资产和其他非流动资产支付的现金"), QStringLiteral("吸收投资者投资收到的现金")};
+
+} // namespace
+
+QString setName() { return QStringLiteral("演示账套"); }
+QString databaseName() { return QStringLiteral("demo"); }
+
+QVector<DemoUser> users() {
+    return {{QStringLiteral("002"), QStringLiteral("张制单"), QStringLiteral("123"), QStringLiteral("制单")},
+            {QStringLiteral("003"), QStringLiteral("李记账"), QStringLiteral("123"), QStringLiteral("记账")},
+            {QStringLiteral("004"), QStringLiteral("王审核"), QStringLiteral("123"), QStringLiteral("审核")}};
+}
+
+QString loginHint() {
+    return QStringLiteral("演示账套的用户：张制单(制单)、李记账(记账)、王审核(审核)，密码均为 123；超级管理员密码为空。");
+}
+
+void fillDemoBooks(Database& db, int year, Progress& progress) {
+    Numbers n;
+    DemoWriter w(db, year);
+    {
+        Transaction tx(db, Transaction::Mode::Immediate);
+        for (const Account& a : kAccounts)
+            db.execute(QStringLiteral("insert into 科目 (科目编码,科目名称,科目类别,流量,资产,数量,发票,主项目,次项目,凭证显示) "
+                                      "values (?,?,?,?,?,?,0,?,0,'')"),
+                       {QString::fromUtf8(a.code), QString::fromUtf8(a.name), QString::fromUtf8(a.category), a.flow ? 1 : 0,
+                        a.asset ? 1 : 0, a.quantity ? 1 : 0, a.primary ? 1 : 0});
+        // Depreciation lines carry the asset's code.
+        db.execute(QStringLiteral("update 科目 set 资产=1 where 科目编码 in ('1601','1602')"));
+        db.execute(QStringLiteral("insert into 项目 (项目编码, 项目名称) values ('P01','华北大区'),('P02','华东大区'),('P03','华南大区')"));
+        if (db.scalar(QStringLiteral("select count(*) from 流量")).toInt() == 0)
+            for (int i = 0; i < kDefaultFlows.size(); ++i)
+                db.execute(QStringLiteral("insert into 流量 (流量编码, 流量名称) values (?, ?)"),
+                           {QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0')), kDefaultFlows.at(i)});
+        for (const DemoUser& u : users())
+            db.execute(QStringLiteral("insert into 用户 (编号, 用户, 密码, 权限) values (?,?,?,?)"),
+                       {u.number, u.name, PasswordHash::hash(u.password), u.right});
+
+        // Opening balances: what the company brought into the year.
+        double assetsCost = 0, assetsDepreciation = 0;
+        for (const Asset& a : kAssets) {
+            db.execute(QStringLiteral("insert into 资产 (资产编码,资产名称,计量单位,数量,入账日期,年初原值,年初折旧,年初工作量,"
+                                      "总月份,残值率,折旧码,备注) values (?,?,?,1,?,?,?,0,?,?,1,'')"),
+                       {QString::fromUtf8(a.code), QString::fromUtf8(a.name), QString::fromUtf8(a.unit),
+                        QDate(year - 1, 1, 1).toString(Qt::ISODate), a.cost, a.depreciated, a.months, a.salvage});
+            db.execute(QStringLiteral("insert into 结账 (科目编码,资产编码,借方合计,贷方合计,结账期间) values ('1601',?,?,0,0)"),
+                       {QString::fromUtf8(a.code), a.cost});
+            db.execute(QStringLiteral("insert into 结账 (科目编码,资产编码,借方合计,贷方合计,结账期间) values ('1602',?,0,?,0)"),
+                       {QString::fromUtf8(a.code), a.depreciated});
+            assetsCost += a.cost;
+            assetsDepreciation += a.depreciated;
+        }
+        const auto opening = [&](const char* account, double debit, double credit, double stock = 0) {
+            db.execute(QStringLiteral("insert into 结账 (科目编码,借方合计,贷方合计,入库合计,结账期间) values (?,?,?,?,0)"),
+                       {QString::fromUtf8(account), debit, credit, stock});
+        };
+        opening("1001", 8000, 0);
+        opening("100201", 420000, 0);
+        opening("100202", 150000, 0);
+        opening("112201", 56500, 0);
+        opening("140501", 90 * 1800.0, 0, 90);
+        opening("140502", 600 * 120.0, 0, 600);
+        opening("220201", 0, 45200);
+        opening("221101", 0, 21000);
+        opening("222102", 0, 600);
+        const double assetsNet = assetsCost - assetsDepreciation;
+        const double total = 8000 + 420000 + 150000 + 56500 + 90 * 1800.0 + 600 * 120.0 + assetsNet;
+        const double liabilities = 45200 + 21000 + 600;
+        opening("3001", 0, 800000);
+        opening("310415", 0, total - liabilities - 800000);
+        tx.commit();
+    }
+    w.loadFlows();
+    progress.setValue(10);
+
+    QHash<QString, double> stock{{QStringLiteral("140501"), 90}, {QStringLiteral("140502"), 600}};
+    for (int m = 1; m <= 12; ++m) {
+        const bool audited = m < 12;
+        Transaction tx(db, Transaction::Mode::Immediate);
+        // Purchases with input VAT, on credit.
+        for (const Goods& g : kGoods) {
+            const double qty = n.between(g.unitCost > 1000 ? 15 : 100, g.unitCost > 1000 ? 35 : 300, 1);
+            const double cost = qty * g.unitCost, vat = round2(cost * 0.13);
+            const QString supplier = QString::fromUtf8(kSuppliers[m % 2]);
+            Line in{QStringLiteral("采购入库"), QString::fromUtf8(g.stockAccount), cost};
+            in.stockIn = qty;
+            w.voucher(m, 3, {in, Line{QStringLiteral("进项税额"), QStringLiteral("22210101"), vat},
+                             Line{QStringLiteral("采购货款"), supplier, 0, cost + vat}},
+                      audited, 2);
+            stock[QString::fromUtf8(g.stockAccount)] += qty;
+        }
+        // Sales with output VAT to the regions' customers, and their cost.
+        for (int s = 0; s < 4; ++s) {
+            const Goods& g = kGoods[s % 2];
+            const QString account = QString::fromUtf8(g.stockAccount);
+            const double qty = std::min(stock[account] - 1, n.between(g.unitCost > 1000 ? 6 : 50, g.unitCost > 1000 ? 16 : 140, 1));
+            const double revenue = qty * g.unitPrice, vat = round2(revenue * 0.13);
+            const QString customer = QString::fromUtf8(kCustomers[s % 3]);
+            Line sale{QStringLiteral("销售商品"), QString::fromUtf8(g.revenueAccount), 0, revenue};
+            sale.primary = QStringLiteral("P0%1").arg(s % 3 + 1);
+            w.voucher(m, 8 + 5 * s,
+                      {Line{QStringLiteral("销售商品"), customer, revenue + vat}, sale,
+                       Line{QStringLiteral("销项税额"), QStringLiteral("22210102"), 0, vat}},
+                      audited, 2);
+            Line out{QStringLiteral("结转销售成本"), account, 0, qty * g.unitCost};
+            out.stockOut = qty;
+            w.voucher(m, 8 + 5 * s, {Line{QStringLiteral("结转销售成本"), QString::fromUtf8(g.costAccount), qty * g.unitCost}, out},
+                      audited);
+            stock[account] -= qty;
+            // The customer pays most of it within the month.
+            const double paid = round2((revenue + vat) * 0.9);
+            Line bank{QStringLiteral("收到货款"), QStringLiteral("100201"), paid};
+            bank.flow = w.flow(QStringLiteral("销售"));
+            w.voucher(m, 12 + 5 * s, {bank, Line{QStringLiteral("收到货款"), customer, 0, paid}}, audited);
+        }
+        // Suppliers are paid.
+        {
+            const double paid = n.between(55000, 80000, 100);
+            Line bank{QStringLiteral("支付货款"), QStringLiteral("100201"), 0, paid};
+            bank.flow = w.flow(QStringLiteral("购买"));
+            w.voucher(m, 20, {Line{QStringLiteral("支付货款"), QString::fromUtf8(kSuppliers[(m + 1) % 2]), paid}, bank}, audited);
+        }
+        // Wages and social insurance of the month, paid the month after (the opening balance is December's).
+        const double sales = 12000, admin = 9000, insurance = round2((sales + admin) * 0.16);
+        w.voucher(m, 25,
+                  {Line{QStringLiteral("计提工资"), QStringLiteral("560101"), sales},
+                   Line{QStringLiteral("计提工资"), QStringLiteral("560201"), admin},
+                   Line{QStringLiteral("计提工资"), QStringLiteral("221101"), 0, sales + admin}},
+                  audited);
+        w.voucher(m, 25,
+                  {Line{QStringLiteral("计提社会保险费"), QStringLiteral("560202"), insurance},
+                   Line{QStringLiteral("计提社会保险费"), QStringLiteral("221102"), 0, insurance}},
+                  audited);
+        {
+            Line bank{QStringLiteral("发放上月工资"), QStringLiteral("100201"), 0, 21000 - 600};
+            bank.flow = w.flow(QStringLiteral("职工"));
+            w.voucher(m, 10, {Line{QStringLiteral("发放上月工资"), QStringLiteral("221101"), 21000}, bank,
+                              Line{QStringLiteral("代扣个人所得税"), QStringLiteral("222102"), 0, 600}},
+                      audited);
+            Line tax{QStringLiteral("缴纳个人所得税及社会保险费"), QStringLiteral("100201"), 0, 600 + insurance};
+            tax.flow = w.flow(QStringLiteral("税费"));
+            w.voucher(m, 15, {Line{QStringLiteral("缴纳个人所得税"), QStringLiteral("222102"), 600},
+                              Line{QStringLiteral("缴纳社会保险费"), QStringLiteral("221102"), insurance}, tax},
+                      audited);
+        }
+        // Rent, transport, advertising and office costs from the bank; bank charges.
+        {
+            const double transport = n.between(1500, 4800, 10), advertising = m % 3 == 0 ? n.between(5000, 12000, 100) : 0;
+            const double office = n.between(600, 2200, 10), rent = 8000, fees = n.between(40, 180, 1);
+            QVector<Line> lines{Line{QStringLiteral("支付房租"), QStringLiteral("560204"), rent},
+                                Line{QStringLiteral("支付运输费"), QStringLiteral("560102"), transport},
+                                Line{QStringLiteral("购买办公用品"), QStringLiteral("560205"), office}};
+            if (advertising > 0) lines << Line{QStringLiteral("支付广告费"), QStringLiteral("560103"), advertising};
+            Line bank{QStringLiteral("支付费用"), QStringLiteral("100201"), 0, rent + transport + office + advertising};
+            bank.flow = w.flow(QStringLiteral("其他"));
+            lines << bank;
+            w.voucher(m, 18, lines, audited, 4);
+            Line charge{QStringLiteral("银行手续费"), QStringLiteral("100202"), 0, fees};
+            charge.flow = w.flow(QStringLiteral("其他"));
+            w.voucher(m, 28, {Line{QStringLiteral("银行手续费"), QStringLiteral("560301"), fees}, charge}, audited);
+        }
+        // Cash drawn for petty expenses.
+        {
+            Line cash{QStringLiteral("提取备用金"), QStringLiteral("1001"), 3000};
+            Line bank{QStringLiteral("提取备用金"), QStringLiteral("100201"), 0, 3000};
+            w.voucher(m, 5, {cash, bank}, audited);
+            Line spend{QStringLiteral("零星办公支出"), QStringLiteral("1001"), 0, 2800};
+            spend.flow = w.flow(QStringLiteral("其他"));
+            w.voucher(m, 22, {Line{QStringLiteral("零星办公支出"), QStringLiteral("560205"), 2800}, spend}, audited);
+        }
+        // Depreciation from the asset table, straight line: what remains depreciable over the months left.
+        {
+            QVector<Line> lines;
+            double total = 0;
+            for (const Asset& a : kAssets) {
+                const double monthly = round2(a.cost * (1 - a.salvage) / a.months);
+                db.execute(QStringLiteral("insert into 折旧 (资产编码, 折旧期间, 月折旧) values (?,?,?)"),
+                           {QString::fromUtf8(a.code), m, monthly});
+                Line l{QStringLiteral("计提折旧"), QStringLiteral("1602"), 0, monthly};
+                l.asset = QString::fromUtf8(a.code);
+                lines << l;
+                total += monthly;
+            }
+            lines.prepend(Line{QStringLiteral("计提折旧"), QStringLiteral("560203"), round2(total)});
+            w.voucher(m, 30, lines, audited, 0);
+        }
+        // Last month's VAT paid, with its city tax and education surcharge.
+        if (m > 1) {
+            const double vat = n.between(3000, 9000, 10), city = round2(vat * 0.07), edu = round2(vat * 0.03);
+            Line bank{QStringLiteral("缴纳上月增值税及附加"), QStringLiteral("100201"), 0, vat + city + edu};
+            bank.flow = w.flow(QStringLiteral("税费"));
+            w.voucher(m, 15,
+                      {Line{QStringLiteral("缴纳增值税"), QStringLiteral("22210103"), vat},
+                       Line{QStringLiteral("城市维护建设税"), QStringLiteral("5403"), city},
+                       Line{QStringLiteral("教育费附加"), QStringLiteral("5403"), edu}, bank},
+                      audited);
+        }
+        w.transferProfit(m, audited);
+        tx.commit();
+        progress.setValue(10 + 6 * m);
+        if (m < 12) {
+            const Outcome closed = Closing::closeMonth(db, m, 1);
+            if (!closed.ok) throw DbError(closed.text);
+        }
+    }
+    progress.setValue(95);
+}
+
+Outcome createDemoCompany(Registry& registry, int year, Progress& progress) {
+    if (registry.find(setName()))
+        return Outcome::refusal(QStringLiteral("演示账套已存在，请直接登录“%1”").arg(setName()), Title::System,
+                                Messages::Icon::Information);
+    const Outcome created = registry.createSet({setName(), databaseName(), QStringLiteral("华新商贸有限公司"),
+                                                QStringLiteral("1"), QString::number(year), QStringLiteral("4")});
+    if (!created.ok) return created;
+    try {
+        Database db = Database::open(registry.accountSetPath(databaseName()), Database::Kind::AccountSet);
+        fillDemoBooks(db, year, progress);
+        db.dialect().checkpoint(db);
+    } catch (const DbError&) {
+        // Half a demo helps nobody: the set goes again.
+        registry.deleteSet(setName(), QString());
+        progress.finish();
+        throw;
+    }
+    progress.finish();
+    return Outcome::success(QStringLiteral("演示账套已建立。\n%1").arg(loginHint()), Title::System);
+}
+
+} // namespace tavrin::Demo

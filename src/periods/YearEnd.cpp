@@ -1,0 +1,258 @@
+#include "YearEnd.h"
+#include "platform/Amount.h"
+#include "platform/Titles.h"
+#include "shell/LoginContext.h"
+#include "store/Rights.h"
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+
+namespace tavrin::YearEnd {
+
+namespace {
+
+const QString kProfitAccount = QStringLiteral("3103");
+const QString kDistributionAccount = QStringLiteral("3104");
+
+// The category of every account, a sub-account without one of its own taking its first-level account's.
+class Categories {
+public:
+    Categories(const Database& db, int codeLength) : m_length(codeLength) {
+        db.forEach(QStringLiteral("select 科目编码, 科目类别, 科目名称 from 科目"), {}, [&](const QSqlQuery& q) {
+            const QString code = q.value(0).toString();
+            if (!m_category.contains(code)) m_category.insert(code, q.value(1).toString().trimmed());
+            if (!m_name.contains(code)) m_name.insert(code, q.value(2).toString());
+            return true;
+        });
+    }
+    QString of(const QString& code) const {
+        const QString own = m_category.value(code);
+        return own.isEmpty() ? m_category.value(code.left(m_length)) : own;
+    }
+    bool isProfitAndLoss(const QString& code) const {
+        const QString c = of(code);
+        return c == QStringLiteral("收入") || c == QStringLiteral("损益");
+    }
+    QString name(const QString& code) const { return m_name.value(code); }
+
+private:
+    int m_length;
+    QHash<QString, QString> m_category;
+    QHash<QString, QString> m_name;
+};
+
+void copyTable(const Database& from, const Database& to, const QString& table,
+               const std::function<void(const QStringList& columns, QVector<QVariant>& row)>& adjust = {}) {
+    QStringList columns;
+    for (const DbRow& r : from.query(from.dialect().listColumnsSql(), {table})) columns << r.text(0);
+    if (columns.isEmpty()) return;
+    QStringList marks;
+    for (int i = 0; i < columns.size(); ++i) marks << QStringLiteral("?");
+    const QString insert = QStringLiteral("insert into %1 (%2) values (%3)")
+                               .arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    const QString select = QStringLiteral("select %1 from %2 order by %3")
+                               .arg(columns.join(QLatin1Char(',')), table, from.dialect().rowOrder());
+    for (const DbRow& r : from.query(select)) {
+        QVector<QVariant> values(columns.size());
+        for (int i = 0; i < columns.size(); ++i) values[i] = r.value(i);
+        if (adjust) adjust(columns, values);
+        to.execute(insert, Params(values.begin(), values.end()));
+    }
+}
+
+QVariant codeOrNull(const QString& code) { return code.isEmpty() ? QVariant() : QVariant(code); }
+
+} // namespace
+
+QStringList untransferredProfitAccounts(const Database& db, int codeLength) {
+    const Categories categories(db, codeLength);
+    const int closed = db.scalar(QStringLiteral("select coalesce(max(结账期间),0) from 结账")).toInt();
+    const QString sql =
+        QStringLiteral("select 科目编码, %1 - %2 from (select 科目编码, 借方合计 as d, 贷方合计 as c from 结账 "
+                       "union all select 科目编码, 借方金额, 贷方金额 from 凭证 where %3 > ?) group by 科目编码 "
+                       "order by 科目编码")
+            .arg(db.dialect().sumOrZero(QStringLiteral("d")), db.dialect().sumOrZero(QStringLiteral("c")),
+                 db.dialect().monthOf(QStringLiteral("入账日期")));
+    QStringList out;
+    db.forEach(sql, {closed}, [&](const QSqlQuery& q) {
+        const QString code = q.value(0).toString();
+        const double balance = round2(q.value(1).toDouble());
+        if (categories.isProfitAndLoss(code) && isNonZero(balance))
+            out << QStringLiteral("%1 %2 %3").arg(code, categories.name(code), amountText(balance));
+        return true;
+    });
+    return out;
+}
+
+CarryForwardTarget proposeTarget(const AccountSetEntry& old) {
+    const QString year = QString::number(old.startYear);
+    const QString next = QString::number(old.startYear + 1);
+    const auto rename = [&](const QString& s) {
+        if (s.contains(year)) {
+            QString t = s;
+            return t.replace(year, next);
+        }
+        return s + next;
+    };
+    return {rename(old.name), rename(old.databaseName)};
+}
+
+QString retainedEarningsAccount(const Database& db, int codeLength) {
+    const QVector<DbRow> rows = db.query(
+        QStringLiteral("select 科目编码 from 科目 where %1=? and %2>? and 科目名称 like ? order by 科目编码")
+            .arg(db.dialect().leftOf(QStringLiteral("科目编码"), codeLength),
+                 db.dialect().lengthOf(QStringLiteral("科目编码"))),
+        {kDistributionAccount, codeLength, QStringLiteral("%未分配利润%")});
+    return rows.isEmpty() ? kDistributionAccount : rows.first().text(0);
+}
+
+QVector<OpeningRow> carriedBalances(const Database& old, int codeLength) {
+    const Categories categories(old, codeLength);
+    const Dialect& d = old.dialect();
+    const QString sql =
+        QStringLiteral("select 科目编码, 资产编码, 主项目编码, 次项目编码, %1 - %2, %3 - %4 from 结账 "
+                       "group by 科目编码, 资产编码, 主项目编码, 次项目编码 "
+                       "order by 科目编码, 资产编码, 主项目编码, 次项目编码")
+            .arg(d.sumOrZero(QStringLiteral("借方合计")), d.sumOrZero(QStringLiteral("贷方合计")),
+                 d.sumOrZero(QStringLiteral("入库合计")), d.sumOrZero(QStringLiteral("出库合计")));
+    QVector<OpeningRow> rows;
+    double profit = 0; // debit minus credit of everything that becomes retained earnings
+    const QString retained = retainedEarningsAccount(old, codeLength);
+    int retainedRow = -1;
+    old.forEach(sql, {}, [&](const QSqlQuery& q) {
+        const QString account = q.value(0).toString();
+        const double net = q.value(4).toDouble();
+        const double stock = q.value(5).toDouble();
+        if (categories.isProfitAndLoss(account) || account.left(codeLength) == kProfitAccount) {
+            profit += net;
+            return true;
+        }
+        if (!isNonZero(round2(net)) && !isNonZero(stock)) return true;
+        OpeningRow r;
+        r.account = account;
+        r.asset = q.value(1).toString();
+        r.primary = q.value(2).toString();
+        r.secondary = q.value(3).toString();
+        (net > 0 ? r.debit : r.credit) = round2(std::fabs(net));
+        (stock > 0 ? r.stockIn : r.stockOut) = std::fabs(stock);
+        if (account == retained && r.asset.isEmpty() && r.primary.isEmpty() && r.secondary.isEmpty())
+            retainedRow = int(rows.size());
+        rows.append(r);
+        return true;
+    });
+    if (isNonZero(round2(profit))) {
+        if (retainedRow < 0) {
+            OpeningRow r;
+            r.account = retained;
+            rows.append(r);
+            retainedRow = int(rows.size()) - 1;
+        }
+        OpeningRow& r = rows[retainedRow];
+        const double net = round2(r.debit - r.credit + profit);
+        r.debit = net > 0 ? net : 0;
+        r.credit = net < 0 ? -net : 0;
+    }
+    return rows;
+}
+
+Outcome carryForward(Registry& registry, const Database& old, const LoginContext& login,
+                     const CarryForwardTarget& target, Progress& progress) {
+    if (computeCurrentPeriod(old, login.startPeriod) <= 12)
+        return Outcome::refusal(QStringLiteral("12月尚未结账,不能进行年度结转"), Title::System,
+                                Messages::Icon::Warning);
+    if (!userMay(old, login.userNumber, QStringLiteral("审核")))
+        return Outcome::refusal(QStringLiteral("权限不够"), Title::System, Messages::Icon::Warning);
+    const QString name = target.name.trimmed();
+    const QString databaseName = target.databaseName.trimmed();
+    if (name.isEmpty() || databaseName.isEmpty())
+        return Outcome::refusal(QStringLiteral("请填写新账套的账套名称和数据库名称"), Title::System,
+                                Messages::Icon::Warning);
+    if (registry.find(name))
+        return Outcome::refusal(QStringLiteral("账套名称“%1”已存在,请换一个名称").arg(name), Title::System,
+                                Messages::Icon::Warning);
+    if (const QString problem = Registry::databaseNameProblem(databaseName); !problem.isEmpty())
+        return Outcome::refusal(problem, Title::Error);
+    const QString path = registry.accountSetPath(databaseName);
+    if (QFileInfo::exists(path))
+        return Outcome::refusal(QStringLiteral("文件已存在：%1,请换一个数据库名称").arg(path), Title::System,
+                                Messages::Icon::Warning);
+    const std::optional<AccountSetEntry> entry = registry.find(login.accountSetName);
+    if (!entry) return Outcome::refusal(QStringLiteral("找不到当前账套的登记信息"), Title::Error);
+    const QVariant deletePassword = registry.database().scalar(
+        QStringLiteral("select 删除密码 from 账套 where 账套名称=?"), {login.accountSetName});
+
+    progress.setValue(5);
+    const QVector<OpeningRow> openings = carriedBalances(old, entry->codeLength);
+    progress.setValue(30);
+
+    const QString temp = path + QStringLiteral(".new");
+    const auto removeTemp = [&] {
+        for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
+            QFile::remove(temp + suffix);
+    };
+    removeTemp();
+    try {
+        Database neu = Database::create(temp, Database::Kind::AccountSet);
+        {
+            Transaction tx(neu, Transaction::Mode::Immediate);
+            for (const char* table : {"科目", "项目", "流量", "用户", "打印设置", "资产负债表", "利润表", "现金流量表"})
+                copyTable(old, neu, QString::fromUtf8(table));
+            progress.setValue(50);
+            // An asset enters the new year with the year's depreciation and workload added to its totals.
+            QHash<QString, double> depreciation, workload;
+            old.forEach(QStringLiteral("select 资产编码, %1 from 折旧 where 折旧期间 between 1 and 12 group by 资产编码")
+                            .arg(old.dialect().sumOrZero(QStringLiteral("月折旧"))),
+                        {}, [&](const QSqlQuery& q) {
+                            depreciation.insert(q.value(0).toString(), q.value(1).toDouble());
+                            return true;
+                        });
+            old.forEach(QStringLiteral("select 资产编码, %1 from 工作量 where 折旧期间 between 1 and 12 group by 资产编码")
+                            .arg(old.dialect().sumOrZero(QStringLiteral("月工作量"))),
+                        {}, [&](const QSqlQuery& q) {
+                            workload.insert(q.value(0).toString(), q.value(1).toDouble());
+                            return true;
+                        });
+            copyTable(old, neu, QStringLiteral("资产"), [&](const QStringList& columns, QVector<QVariant>& row) {
+                const QString code = row.at(columns.indexOf(QStringLiteral("资产编码"))).toString();
+                const int dep = int(columns.indexOf(QStringLiteral("年初折旧")));
+                const int work = int(columns.indexOf(QStringLiteral("年初工作量")));
+                row[dep] = round2(row.at(dep).toDouble() + depreciation.value(code));
+                row[work] = row.at(work).toDouble() + workload.value(code);
+            });
+            progress.setValue(70);
+            for (const OpeningRow& r : openings)
+                neu.execute(QStringLiteral("insert into 结账 (科目编码, 资产编码, 主项目编码, 次项目编码, 借方合计, "
+                                           "贷方合计, 入库合计, 出库合计, 结账期间) values (?,?,?,?,?,?,?,?,0)"),
+                            {r.account, codeOrNull(r.asset), codeOrNull(r.primary), codeOrNull(r.secondary), r.debit,
+                             r.credit, r.stockIn, r.stockOut});
+            tx.commit();
+        }
+        neu.dialect().makeSelfContained(neu);
+    } catch (const DbError&) {
+        removeTemp();
+        throw;
+    }
+    progress.setValue(85);
+    if (!QFile::rename(temp, path)) {
+        removeTemp();
+        return Outcome::refusal(QStringLiteral("无法写入新账套文件：%1").arg(path), Title::Error);
+    }
+    removeTemp();
+    try {
+        registry.database().execute(
+            QStringLiteral("insert into 账套 (账套名称, 数据库名称, 单位名称, 启用年份, 启用期间, 科目长度, 删除密码) "
+                           "values (?,?,?,?,?,?,?)"),
+            {name, databaseName, entry->companyName, entry->startYear + 1, 1, entry->codeLength, deletePassword});
+    } catch (const DbError&) {
+        QFile::remove(path);
+        throw;
+    }
+    progress.finish();
+    return Outcome::success(QStringLiteral("年度结转完成,新账套“%1”(%2年)已建立,请重新登录进入新账套。")
+                                .arg(name)
+                                .arg(entry->startYear + 1),
+                            Title::System);
+}
+
+} // namespace tavrin::YearEnd

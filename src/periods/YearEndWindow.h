@@ -1,0 +1,27 @@
+#pragma once
+// The 年度结转 window: the names of the next year's set, proposed from the old ones and editable, and the
+// command that builds it.
+#include "shell/AppContext.h"
+#include <QDialog>
+
+class QLineEdit;
+
+namespace tavrin {
+
+class YearEndWindow : public QDialog {
+    Q_OBJECT
+public:
+    YearEndWindow(AppContext& ctx, QWidget* parent = nullptr);
+    // Builds the next year's set from the names in the boxes; closes the window when it is done.
+    void carryForward();
+
+private:
+    AppContext& m_ctx;
+    QLineEdit* m_name = nullptr;
+    QLineEdit* m_database = nullptr;
+};
+
+// Menu 年度结转: refused unless December is closed and the user holds 审核; otherwise opens the window.
+void openYearEnd(AppContext& ctx, QWidget* parent);
+
+} // namespace tavrin

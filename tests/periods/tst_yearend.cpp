@@ -1,0 +1,173 @@
+// The year end: a closed year refuses changes, and 年度结转 starts the next year as a whole new set whose
+// opening rows are the old year's closing balances with the profit moved into 利润分配.
+#include "VoucherLines.h"
+#include "periods/MonthClosing.h"
+#include "periods/YearEnd.h"
+#include "platform/Amount.h"
+#include "store/PasswordHash.h"
+#include "support/Fixture.h"
+#include <QFileInfo>
+#include <QtTest>
+
+using namespace tavrin;
+using namespace tavrin::test;
+
+namespace {
+
+// A small trading year: capital paid in, a fixed asset, sales and costs every month, a project on the
+// sales, and the profit transferred in some months only; every month closed.
+void tradeAYear(AccountSetFixture& f, bool closeDecember) {
+    Database& db = f.db();
+    db.execute("insert into 项目 (项目编码, 项目名称) values ('P01', '华东区')");
+    db.execute("insert into 结账 (科目编码, 借方合计, 贷方合计, 结账期间) values ('1002', 50000, 0, 0)");
+    db.execute("insert into 结账 (科目编码, 借方合计, 贷方合计, 结账期间) values ('3001', 0, 50000, 0)");
+    db.execute("insert into 资产 (资产编码, 资产名称, 年初原值, 年初折旧, 总月份, 残值率, 折旧码) "
+               "values ('A01', '货车', 120000, 10000, 60, 0.05, 1)");
+    for (int m = 1; m <= 12; ++m) {
+        QVector<VoucherLine> lines{
+            VoucherLine("1122").inMonth(m).number(1).debit(1130).primary("P01"),
+            VoucherLine("5001").inMonth(m).number(1).credit(1000).primary("P01"),
+            VoucherLine("2221").inMonth(m).number(1).credit(130),
+            VoucherLine("5401").inMonth(m).number(2).debit(600.25),
+            VoucherLine("1405").inMonth(m).number(2).credit(600.25).stockOut(3),
+            VoucherLine("5602").inMonth(m).number(3).debit(100.10),
+            VoucherLine("1002").inMonth(m).number(3).credit(100.10),
+        };
+        if (m % 3 == 0) { // the quarter's profit transferred
+            const double profit = 3 * (1000 - 600.25 - 100.10);
+            lines << VoucherLine("5001").inMonth(m).number(4).debit(3000)
+                  << VoucherLine("5401").inMonth(m).number(4).credit(3 * 600.25)
+                  << VoucherLine("5602").inMonth(m).number(4).credit(3 * 100.10)
+                  << VoucherLine("3103").inMonth(m).number(4).credit(profit);
+        }
+        insertLines(db, lines);
+        db.execute("insert into 折旧 (资产编码, 折旧期间, 月折旧) values ('A01', ?, 1900)", {m});
+        if (m < 12 || closeDecember) QVERIFY(Closing::closeMonth(db, m, 1).ok);
+    }
+    f.login().currentPeriod = computeCurrentPeriod(db, 1);
+}
+
+} // namespace
+
+class YearEndTest : public QObject {
+    Q_OBJECT
+private slots:
+    void closedYearRefusesChanges() {
+        QVERIFY(YearEnd::refuseIfClosed(12).ok);
+        const Outcome refused = YearEnd::refuseIfClosed(13);
+        QVERIFY(!refused.ok);
+        QVERIFY(refused.text.contains(QStringLiteral("取消结账")));
+    }
+
+    void proposedNames_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QString>("newName");
+        QTest::addColumn<QString>("newDatabase");
+        QTest::newRow("year in the names") << "华新商贸2024" << "hx2024" << "华新商贸2025" << "hx2025";
+        QTest::newRow("no year") << "华新商贸" << "hx" << "华新商贸2025" << "hx2025";
+    }
+    void proposedNames() {
+        QFETCH(QString, name);
+        QFETCH(QString, database);
+        QFETCH(QString, newName);
+        QFETCH(QString, newDatabase);
+        AccountSetEntry e;
+        e.name = name;
+        e.databaseName = database;
+        e.startYear = 2024;
+        const YearEnd::CarryForwardTarget t = YearEnd::proposeTarget(e);
+        QCOMPARE(t.name, newName);
+        QCOMPARE(t.databaseName, newDatabase);
+    }
+
+    void refusals() {
+        AccountSetFixture f;
+        tradeAYear(f, false);
+        QCOMPARE(f.login().currentPeriod, 12);
+        // December still open: its own transfer voucher counts, so nothing is left to warn of.
+        QVERIFY(YearEnd::untransferredProfitAccounts(f.db(), 4).isEmpty());
+        Outcome o = YearEnd::carryForward(f.home().registry(), f.db(), f.login(), {"下一年", "next"}, noProgress());
+        QVERIFY(!o.ok);
+        QVERIFY(o.text.contains(QStringLiteral("12月尚未结账")));
+        QVERIFY(Closing::closeMonth(f.db(), 12, 1).ok);
+        f.login().currentPeriod = 13;
+        o = YearEnd::carryForward(f.home().registry(), f.db(), f.login(), {f.login().accountSetName, "next"},
+                                  noProgress());
+        QVERIFY(!o.ok);
+        QVERIFY(o.text.contains(QStringLiteral("已存在")));
+        o = YearEnd::carryForward(f.home().registry(), f.db(), f.login(), {"下一年", "../next"}, noProgress());
+        QVERIFY(!o.ok);
+        f.actAs("002", "记账员", "记账");
+        o = YearEnd::carryForward(f.home().registry(), f.db(), f.login(), {"下一年", "next"}, noProgress());
+        QCOMPARE(o.text, QStringLiteral("权限不够"));
+        QVERIFY(!QFileInfo::exists(f.home().registry().accountSetPath("next")));
+        QVERIFY(!f.home().registry().find("下一年"));
+    }
+
+    void carryForwardOpensTheNextYear() {
+        AccountSetFixture f;
+        f.db().execute("update 用户 set 密码=? where 编号='001'", {PasswordHash::hash("旧密码")});
+        tradeAYear(f, true);
+        QCOMPARE(f.login().currentPeriod, 13);
+        // Q4's profit was transferred in December, so nothing is left on the profit accounts.
+        QVERIFY(YearEnd::untransferredProfitAccounts(f.db(), 4).isEmpty());
+
+        const Outcome o =
+            YearEnd::carryForward(f.home().registry(), f.db(), f.login(), {"测试账套2025", "test2025"}, noProgress());
+        QVERIFY2(o.ok, qPrintable(o.text));
+        const auto entry = f.home().registry().find("测试账套2025");
+        QVERIFY(entry);
+        QCOMPARE(entry->startYear, 2025);
+        QCOMPARE(entry->startPeriod, 1);
+        QVERIFY(!QFileInfo::exists(f.home().registry().accountSetPath("test2025") + ".new"));
+        Database next = Database::open(f.home().registry().accountSetPath("test2025"), Database::Kind::AccountSet);
+
+        QCOMPARE(computeCurrentPeriod(next, 1), 1);
+        QCOMPARE(next.scalar("select count(*) from 凭证").toInt(), 0);
+        QCOMPARE(next.scalar("select count(*) from 科目").toInt(), f.db().scalar("select count(*) from 科目").toInt());
+        QVERIFY(PasswordHash::verify("旧密码", next.scalar("select 密码 from 用户 where 编号='001'").toString()));
+        const auto opening = [&](const QString& where) {
+            return round2(next.scalar("select total(借方合计)-total(贷方合计) from 结账 where 结账期间=0 and " + where)
+                              .toDouble());
+        };
+        // The new year opens balanced, with the profit accounts at zero.
+        QCOMPARE(opening("1=1"), 0.0);
+        QCOMPARE(opening("科目编码 in ('5001','5401','5602','3103')"), 0.0);
+        QCOMPARE(opening("科目编码='1002'"), round2(50000 - 12 * 100.10));
+        QCOMPARE(opening("科目编码='1122' and 主项目编码='P01'"), 12 * 1130.0);
+        QCOMPARE(opening("科目编码='3104'"), -round2(12 * (1000 - 600.25 - 100.10)));
+        QCOMPARE(next.scalar("select total(出库合计)-total(入库合计) from 结账 where 科目编码='1405'").toDouble(), 36.0);
+        // The asset carries the year's depreciation.
+        QCOMPARE(next.scalar("select 年初折旧 from 资产 where 资产编码='A01'").toDouble(), 10000 + 12 * 1900.0);
+        QCOMPARE(next.scalar("select count(*) from 折旧").toInt(), 0);
+        // The old year is untouched.
+        QCOMPARE(f.db().scalar("select count(*) from 结账 where 结账期间=12").toInt() > 0, true);
+    }
+
+    // A year closed without its last transfer still opens balanced: the profit goes to 利润分配.
+    void untransferredProfitStillCarried() {
+        AccountSetFixture f;
+        f.db().execute("insert into 科目 (科目编码, 科目名称, 科目类别) values ('310415', '未分配利润', '权益')");
+        tradeAYear(f, false);
+        insertLines(f.db(), {VoucherLine("5001").inMonth(12).number(9).credit(500),
+                             VoucherLine("1002").inMonth(12).number(9).debit(500)});
+        QVERIFY(Closing::closeMonth(f.db(), 12, 1).ok);
+        f.login().currentPeriod = 13;
+        QVERIFY(!YearEnd::untransferredProfitAccounts(f.db(), 4).isEmpty());
+        QCOMPARE(YearEnd::retainedEarningsAccount(f.db(), 4), QStringLiteral("310415"));
+        const QVector<YearEnd::OpeningRow> rows = YearEnd::carriedBalances(f.db(), 4);
+        double debit = 0, credit = 0, retained = 0;
+        for (const auto& r : rows) {
+            debit += r.debit;
+            credit += r.credit;
+            QVERIFY(r.account.left(1) != "5");
+            if (r.account == "310415") retained = r.credit - r.debit;
+        }
+        QCOMPARE(round2(debit - credit), 0.0);
+        QCOMPARE(retained, round2(12 * (1000 - 600.25 - 100.10) + 500));
+    }
+};
+
+QTEST_MAIN(YearEndTest)
+#include "tst_yearend.moc"

@@ -1,0 +1,100 @@
+// Every piece of SQL the engine's dialect hands out, run on the engine: the month and year the books group
+// by, the parts of a code, sums over nothing, searches, column lists, exact amounts, the file's stamp and
+// its backup.
+#include "platform/Amount.h"
+#include "store/Dialect.h"
+#include "support/Fixture.h"
+#include <QtTest>
+
+using namespace tavrin;
+
+class DialectTest : public QObject {
+    Q_OBJECT
+private slots:
+    void expressions_data() {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QVariant>("expected");
+        const Dialect& d = *sqliteDialect();
+        const QString date = QStringLiteral("'2024-03-15'");
+        QTest::newRow("month") << d.monthOf(date) << QVariant(3);
+        QTest::newRow("December") << d.monthOf(QStringLiteral("'2024-12-01'")) << QVariant(12);
+        QTest::newRow("year") << d.yearOf(date) << QVariant(2024);
+        QTest::newRow("left") << d.leftOf(QStringLiteral("'100201'"), 4) << QVariant("1002");
+        QTest::newRow("right") << d.rightOf(QStringLiteral("'100201'"), 2) << QVariant("01");
+        QTest::newRow("length of Chinese") << d.lengthOf(QStringLiteral("'银行存款'")) << QVariant(4);
+    }
+    void expressions() {
+        QFETCH(QString, expression);
+        QFETCH(QVariant, expected);
+        test::AccountSetFixture f;
+        QCOMPARE(f.db().scalar(QStringLiteral("select ") + expression).toString(), expected.toString());
+    }
+
+    void sumsAndSearches() {
+        test::AccountSetFixture f;
+        const Dialect& d = f.db().dialect();
+        QCOMPARE(f.db().scalar(QStringLiteral("select %1 from 凭证").arg(d.sumOrZero("借方金额"))).toDouble(), 0.0);
+        QVERIFY(!f.db().scalar(QStringLiteral("select %1 from 凭证").arg(d.sumOrZero("借方金额"))).isNull());
+        f.db().execute("insert into 项目 (项目编码, 项目名称) values ('Ab%1', '北京')");
+        f.db().execute("insert into 项目 (项目编码, 项目名称) values ('AbX1', '上海')");
+        const QString sql = QStringLiteral("select count(*) from 项目 where ") + d.containsCondition("项目编码");
+        QCOMPARE(f.db().scalar(sql, {Dialect::containsPattern("aB")}).toInt(), 2); // case-insensitive
+        QCOMPARE(f.db().scalar(sql, {Dialect::containsPattern("%")}).toInt(), 1);  // % is a character
+        QCOMPARE(f.db().scalar(sql, {Dialect::containsPattern("b_")}).toInt(), 0); // so is _
+        QStringList columns;
+        for (const DbRow& r : f.db().query(d.listColumnsSql(), {QStringLiteral("凭证")})) columns << r.text(0);
+        QCOMPARE(columns.size(), 17);
+        QCOMPARE(columns.first(), QStringLiteral("凭证编号"));
+        QCOMPARE(columns.last(), QStringLiteral("审核编号"));
+        const QVector<DbRow> ordered = f.db().query(
+            QStringLiteral("select 项目编码 from 项目 order by %1").arg(d.rowOrder()));
+        QCOMPARE(ordered.at(0).text(0), QStringLiteral("Ab%1"));
+    }
+
+    // A stored amount comes back to the cent, and a month of cents sums to the cent.
+    void amountsAreExact() {
+        test::AccountSetFixture f;
+        f.db().execute("insert into 凭证 (凭证编号, 入账日期, 科目编码, 借方金额) values (1, '2024-01-05', '1001', ?)",
+                       {1234567.89});
+        QCOMPARE(f.db().scalar("select 借方金额 from 凭证").toDouble(), 1234567.89);
+        for (int i = 0; i < 999; ++i)
+            f.db().execute("insert into 凭证 (凭证编号, 入账日期, 科目编码, 借方金额) values (2, '2024-01-05', '1001', 0.01)");
+        const double sum = f.db()
+                               .scalar(QStringLiteral("select %1 from 凭证 where 凭证编号=2")
+                                           .arg(f.db().dialect().sumOrZero("借方金额")))
+                               .toDouble();
+        QCOMPARE(round2(sum), 9.99);
+    }
+
+    void stampAndBackup() {
+        test::AccountSetFixture f;
+        qint64 id = 0;
+        int version = 0;
+        QVERIFY(f.db().dialect().readStamp(f.db(), &id, &version));
+        QCOMPARE(id, Q_INT64_C(0x54415653));
+        QVERIFY(version >= 1);
+        f.db().execute("insert into 项目 (项目编码, 项目名称) values ('P1', '一')");
+        const QString copy = f.home().path() + QStringLiteral("/copy.mdb");
+        f.db().copyTo(copy);
+        Database opened = Database::open(copy, Database::Kind::AccountSet);
+        QCOMPARE(opened.scalar("select 项目名称 from 项目").toString(), QStringLiteral("一"));
+    }
+
+    // The write lock is taken when the transaction starts: a second writer cannot begin while it is held.
+    void writeTransactionLocksAtOnce() {
+        test::AccountSetFixture f;
+        Database other = Database::open(f.db().path(), Database::Kind::AccountSet);
+        other.execute("PRAGMA busy_timeout=0");
+        Transaction tx(f.db(), Transaction::Mode::Immediate);
+        bool refused = false;
+        try {
+            Transaction second(other, Transaction::Mode::Immediate);
+        } catch (const DbError&) {
+            refused = true;
+        }
+        QVERIFY(refused);
+    }
+};
+
+QTEST_MAIN(DialectTest)
+#include "DialectTest.moc"
