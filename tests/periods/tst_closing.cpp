@@ -344,6 +344,8 @@ void ClosingTest::mainWindowPeriodFollowsCloseAndReopen() {
 
 void ClosingTest::heavyStatementsUseMonthIndex() {
     AccountSetFixture f;
+    // The server's plans are checked by test_schema's month index test and timed by bench_postgres.
+    if (f.onServer()) QSKIP("query plans of the embedded engine");
     // Enough lines spread over the year that a poor plan (a scan, or the account index) would show.
     QVector<VoucherLine> lines;
     for (int i = 0; i < 600; ++i) {
