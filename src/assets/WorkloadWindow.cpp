@@ -4,7 +4,7 @@
 #include "platform/Titles.h"
 #include "platform/Toolbar.h"
 #include "platform/Ui.h"
-#include "store/Guard.h"
+#include "shell/Guard.h"
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>

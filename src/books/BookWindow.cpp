@@ -3,7 +3,7 @@
 #include "QueryDialog.h"
 #include "exchange/GridExchange.h"
 #include "platform/Ui.h"
-#include "store/Guard.h"
+#include "shell/Guard.h"
 #include "vouchers/VoucherWindow.h"
 #include <QComboBox>
 #include <QHBoxLayout>

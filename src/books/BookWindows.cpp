@@ -1,7 +1,7 @@
 #include "BookWindows.h"
 #include "masterdata/LookupPopup.h"
 #include "platform/Ui.h"
-#include "store/Guard.h"
+#include "shell/Guard.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>

@@ -3,7 +3,7 @@
 #include "platform/Amount.h"
 #include "platform/PaperSizes.h"
 #include "platform/Ui.h"
-#include "store/Guard.h"
+#include "shell/Guard.h"
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>

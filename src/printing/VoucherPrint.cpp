@@ -3,7 +3,7 @@
 #include "platform/PaperSizes.h"
 #include "platform/ReportPrinter.h"
 #include "platform/Titles.h"
-#include "store/Guard.h"
+#include "shell/Guard.h"
 #include <memory>
 
 namespace tavrin {

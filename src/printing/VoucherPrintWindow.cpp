@@ -6,7 +6,7 @@
 #include "platform/Progress.h"
 #include "platform/Titles.h"
 #include "platform/Ui.h"
-#include "store/Guard.h"
+#include "shell/Guard.h"
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>

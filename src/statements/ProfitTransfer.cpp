@@ -4,7 +4,7 @@
 #include "platform/Titles.h"
 #include "shell/AppContext.h"
 #include "shell/YearState.h"
-#include "store/Guard.h"
+#include "shell/Guard.h"
 #include "store/Rights.h"
 #include <QMap>
 #include <tuple>

@@ -3,7 +3,7 @@
 #include "platform/Titles.h"
 #include "platform/Toolbar.h"
 #include "platform/Ui.h"
-#include "store/Guard.h"
+#include "shell/Guard.h"
 #include <QAction>
 #include <QComboBox>
 #include <QFontMetrics>
