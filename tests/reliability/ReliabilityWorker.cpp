@@ -14,6 +14,13 @@
 using namespace tavrin;
 
 namespace {
+// The super administrator of a new set, who writes the vouchers.
+LoginContext writer() {
+    LoginContext c;
+    c.userNumber = QStringLiteral("001");
+    return c;
+}
+
 void say(const char* word) {
     std::fputs(word, stdout);
     std::fputc('\n', stdout);
@@ -61,7 +68,7 @@ int diskFull(const QString& folder) {
         Database db = Database::open(path, Database::Kind::AccountSet);
         try {
             for (int n = 1; n < 100000; ++n) {
-                const Outcome o = saveNewVoucher(db, bigVoucher(n, 200), QStringLiteral("001"));
+                const Outcome o = saveNewVoucher(db, bigVoucher(n, 200), writer());
                 if (!o.ok) {
                     message = o.text;
                     break;
@@ -119,7 +126,7 @@ int main(int argc, char** argv) {
         } else if (what == QLatin1String("save")) {
             const VoucherDraft draft = bigVoucher(1, args.value(3).toInt());
             say("start");
-            const Outcome o = saveNewVoucher(db, draft, QStringLiteral("001"));
+            const Outcome o = saveNewVoucher(db, draft, writer());
             say(o.ok ? "done" : "refused");
         } else if (what == QLatin1String("post")) {
             say("start");

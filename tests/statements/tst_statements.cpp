@@ -2,7 +2,7 @@
 // import and export.
 #include "exchange/GridExchange.h"
 #include "periods/MonthClosing.h"
-#include "periods/VoucherLines.h"
+#include "support/StoredLines.h"
 #include "platform/Amount.h"
 #include "platform/Spreadsheet.h"
 #include "platform/Toolbar.h"
@@ -17,7 +17,7 @@
 
 using namespace tavrin;
 using namespace tavrin::Statements;
-using Line = test::VoucherLine;
+using Line = test::StoredLine;
 
 namespace {
 
