@@ -14,6 +14,7 @@ using namespace tavrin::test;
 namespace {
 void seed(Database& db) {
     db.execute(QStringLiteral("delete from 科目"));
+    db.execute(QStringLiteral("delete from 流量")); // the template's own cash-flow items
     db.execute(
         QStringLiteral("insert into 科目 (科目编码,科目名称,科目类别) values ('2201','应付10号','负债'),"
                        "('1001','现金','资产'),('1122','应收','资产'),('6001','收入_10','收入')"));

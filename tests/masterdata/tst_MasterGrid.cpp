@@ -333,6 +333,7 @@ void TestMasterGrid::deletingNewRowsLeavesStoredRecords() {
 
     // In a window that reloads after a delete, a stored row and a typed one go together; a row still
     // being typed elsewhere is kept, not lost to the reload.
+    f.db().execute(QStringLiteral("delete from 流量")); // the template's own cash-flow items
     f.db().execute(QStringLiteral("insert into 流量 (流量编码,流量名称) values ('01','销售'),('02','采购')"));
     CashFlowItemsWindow items(f.ctx());
     GridModel& im = items.grid().model();
@@ -462,6 +463,7 @@ void TestMasterGrid::insertMenuAddsBlankRowBeforeCurrent() {
 // The same convention through another window: the cash-flow window reloads after every change.
 void TestMasterGrid::cashFlowItemsReloadAfterSaveAndDelete() {
     AccountSetFixture f;
+    f.db().execute(QStringLiteral("delete from 流量")); // the template's own cash-flow items
     CashFlowItemsWindow w(f.ctx());
     QVERIFY(!w.findChild<QLineEdit*>());
     GridModel& m = w.grid().model();
