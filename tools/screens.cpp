@@ -8,6 +8,7 @@
 #include "shell/LoginWindow.h"
 #include "shell/MainWindow.h"
 #include "support/Fixture.h"
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -71,6 +72,12 @@ int main(int argc, char** argv) {
         }
         fixture.navigator().onNextOpen([&](QDialog& w) -> int {
             if (w.windowState() & Qt::WindowMaximized) w.resize(1280, 800);
+            // Statements and the depreciation table are shown computed, as a user sees them at month end.
+            for (QAction* a : w.findChildren<QAction*>())
+                if (a->text() == QStringLiteral("计算") && a->isEnabled()) {
+                    a->trigger();
+                    break;
+                }
             QApplication::processEvents();
             w.grab().save(out + "/" + caption + ".png");
             return QDialog::Rejected;
