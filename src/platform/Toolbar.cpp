@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QVector>
 
 namespace tavrin {
 
@@ -14,6 +15,24 @@ void commitOpenEditor(QAbstractItemView* view) {
         if (!w->isVisible() || !(qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w))) continue;
         emit view->itemDelegate()->commitData(w);
         emit view->itemDelegate()->closeEditor(w, QAbstractItemDelegate::NoHint);
+    }
+}
+
+void applyStandardKeys(QWidget* window) {
+    static const QVector<QPair<QString, QKeySequence>> keys = {
+        {QStringLiteral("保存"), QKeySequence(Qt::CTRL | Qt::Key_S)}, {QStringLiteral("新增"), QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {QStringLiteral("查询"), QKeySequence(Qt::CTRL | Qt::Key_F)}, {QStringLiteral("打印"), QKeySequence(Qt::CTRL | Qt::Key_P)},
+        {QStringLiteral("导出"), QKeySequence(Qt::CTRL | Qt::Key_E)}, {QStringLiteral("计算"), QKeySequence(Qt::Key_F9)}};
+    for (QAction* a : window->findChildren<QAction*>()) {
+        for (const auto& [caption, key] : keys) {
+            if (a->text() != caption) continue;
+            if (a->shortcut().isEmpty()) {
+                a->setShortcut(key);
+                a->setShortcutContext(Qt::WindowShortcut);
+            }
+            const QString shown = a->shortcut().toString(QKeySequence::NativeText);
+            if (!a->toolTip().contains(shown)) a->setToolTip(QStringLiteral("%1 (%2)").arg(a->toolTip(), shown));
+        }
     }
 }
 

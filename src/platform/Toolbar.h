@@ -11,6 +11,11 @@ class QAbstractItemView;
 
 namespace tavrin {
 
+// Gives the commands every task window shares their keys, wherever their toolbar was made: 保存 Ctrl+S,
+// 新增 Ctrl+N, 查询 Ctrl+F, 打印 Ctrl+P, 导出 Ctrl+E, 计算 F9. The key is shown in the command's tool tip. A
+// command that has a key already keeps it.
+void applyStandardKeys(QWidget* window);
+
 // Commits and closes the cell editor open in a view, if any.
 void commitOpenEditor(QAbstractItemView* view);
 

@@ -2,6 +2,7 @@
 // The main window's menu items and buttons by caption. Each subsystem registers what its items do; an
 // item with nothing registered stays disabled.
 #include "AppContext.h"
+#include "platform/Toolbar.h"
 #include <QMap>
 
 namespace tavrin {
@@ -19,6 +20,7 @@ public:
     template <typename W> static TaskCommand window() {
         return [](AppContext& ctx, QWidget* parent) {
             W w(ctx, parent);
+            applyStandardKeys(&w);
             ctx.navigator.openModal(&w);
         };
     }

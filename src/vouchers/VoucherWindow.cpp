@@ -7,6 +7,7 @@
 #include "exchange/GridExchange.h"
 #include "masterdata/LookupPopup.h"
 #include "platform/Amount.h"
+#include "platform/Toolbar.h"
 #include "platform/Ui.h"
 #include "shell/Guard.h"
 #include "store/Dialect.h"
@@ -92,6 +93,7 @@ VoucherWindow::VoucherWindow(AppContext& ctx, QWidget* parent)
     setupWindow(this, QStringLiteral("凭证"), QStringLiteral("凭证"), QSize(697, 525), Placement::Centred,
                 true, QColor(236, 244, 236));
     buildControls();
+    applyStandardKeys(this);
     guarded(m_ctx.messages, [&] { m_chart = Chart::load(m_ctx.db()); });
     m_pick->setChart(&m_chart);
 
@@ -173,6 +175,15 @@ void VoucherWindow::buildControls() {
     QPushButton* prev = nav("上一记录按钮", "<");
     QPushButton* next = nav("下一记录按钮", ">");
     QPushButton* last = nav("尾记录按钮", ">|");
+    // Walking the binder with the keyboard: PgUp/PgDn, Ctrl+Home/Ctrl+End.
+    const QPair<QPushButton*, QKeySequence> walkKeys[] = {{first, QKeySequence(Qt::CTRL | Qt::Key_Home)},
+                                                          {prev, QKeySequence(Qt::Key_PageUp)},
+                                                          {next, QKeySequence(Qt::Key_PageDown)},
+                                                          {last, QKeySequence(Qt::CTRL | Qt::Key_End)}};
+    for (const auto& [button, key] : walkKeys) {
+        button->setShortcut(key);
+        button->setToolTip(key.toString(QKeySequence::NativeText));
+    }
     connect(first, &QPushButton::clicked, this, [this] { goFirst(); });
     connect(prev, &QPushButton::clicked, this, [this] { goPrevious(); });
     connect(next, &QPushButton::clicked, this, [this] { goNext(); });

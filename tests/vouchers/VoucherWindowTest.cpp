@@ -83,6 +83,7 @@ private slots:
     void amountsBalanceNamesAndRows();
     void monthClosedMeanwhileRefusesTheSave();
     void draftOpensUnsavedAndSaves();
+    void keysWalkTheBinder();
 };
 
 void VoucherWindowTest::typeSavePostAudit() {
@@ -862,6 +863,30 @@ void VoucherWindowTest::draftOpensUnsavedAndSaves() {
     QVERIFY2(f.messages().shown().isEmpty(), qPrintable(f.messages().lastText()));
     QCOMPARE(f.db().scalar("select count(*) from 凭证 where 凭证编号=1 and 主项目编码='P01'").toInt(), 1);
     QCOMPARE(f.db().scalar("select total(贷方金额) from 凭证 where 科目编码='3103'").toDouble(), 1500.5);
+}
+
+// PgUp/PgDn and Ctrl+Home/Ctrl+End walk the vouchers (a button's key clicks it a moment later), Ctrl+N starts a new one, and the keys show in tool tips.
+void VoucherWindowTest::keysWalkTheBinder() {
+    AccountSetFixture f;
+    for (int n = 1; n <= 3; ++n) storeVoucher(f.db(), n, QDate(2024, 1, 5));
+    VoucherWindow w(f.ctx());
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    press(Qt::Key_PageUp);
+    QTRY_COMPARE(w.loadedVoucherNumber(), 3);
+    press(Qt::Key_PageUp);
+    QTRY_COMPARE(w.loadedVoucherNumber(), 2);
+    press(Qt::Key_Home, Qt::ControlModifier);
+    QTRY_COMPARE(w.loadedVoucherNumber(), 1);
+    press(Qt::Key_PageDown);
+    QTRY_COMPARE(w.loadedVoucherNumber(), 2);
+    press(Qt::Key_End, Qt::ControlModifier);
+    QTRY_COMPARE(w.loadedVoucherNumber(), 3);
+    press(Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(w.loadedVoucherNumber(), 0);
+    QCOMPARE(child<QLineEdit>(w, "凭证号编辑框")->text(), QStringLiteral("4"));
+    QVERIFY(w.toolbarAction(QStringLiteral("新增"))->toolTip().contains(QStringLiteral("Ctrl+N")));
 }
 
 QTEST_MAIN(VoucherWindowTest)
