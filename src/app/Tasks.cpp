@@ -11,6 +11,7 @@
 #include "printing/VoucherPrintWindow.h"
 #include "shell/YearState.h"
 #include "statements/ProfitTransfer.h"
+#include "statements/StatementEngine.h"
 #include "statements/StatementWindow.h"
 #include "vouchers/BatchCommands.h"
 #include "vouchers/VoucherWindow.h"
@@ -26,6 +27,21 @@ TaskCommand refusedInClosedYear(TaskCommand command) {
         command(ctx, parent);
     };
 }
+
+// Closing December closes the year: a balance sheet that does not balance is said first, and the user
+// decides. (The closing itself warns of profit not yet transferred.)
+void closeMonthWithYearEndCheck(AppContext& ctx, QWidget* parent) {
+    if (ctx.login.currentPeriod == 12 && userMay(ctx.db(), ctx.login.userNumber, QStringLiteral("审核"))) {
+        using namespace Statements;
+        const Computed sheet = compute(ctx.db(), Kind::BalanceSheet, ctx.login.accountCodeLength, 12,
+                                       loadLayout(ctx.db(), Kind::BalanceSheet));
+        if (sheet.outcome.text.contains(QStringLiteral("试算不平衡")) &&
+            !ctx.messages.question(QStringLiteral("12月的资产负债表试算不平衡。结账后本年度账簿只能查看。是否继续结账?"),
+                                   QStringLiteral("注意")))
+            return;
+    }
+    closeCurrentMonth(ctx, parent);
+}
 } // namespace
 
 void registerAllTasks(TaskRegistry& tasks) {
@@ -38,7 +54,7 @@ void registerAllTasks(TaskRegistry& tasks) {
     tasks.add(QStringLiteral("期初资产"), TaskRegistry::window<OpeningAssetsWindow>());
     tasks.add(QStringLiteral("工作量"), TaskRegistry::window<WorkloadWindow>());
     tasks.add(QStringLiteral("折旧表"), TaskRegistry::window<DepreciationWindow>());
-    tasks.add(QStringLiteral("结账"), &closeCurrentMonth);
+    tasks.add(QStringLiteral("结账"), &closeMonthWithYearEndCheck);
     tasks.add(QStringLiteral("取消结账"), &reopenLastMonth);
     tasks.add(QStringLiteral("年度结转"), &openYearEnd);
     tasks.add(QStringLiteral("凭证"), TaskRegistry::window<VoucherWindow>());

@@ -29,6 +29,22 @@ private slots:
         QCOMPARE(f.messages().lastText(), closedYearText());
     }
 
+    // Closing December with a balance sheet that does not balance asks first; Cancel closes nothing.
+    void decemberAsksWhenTheBalanceSheetDoesNotBalance() {
+        AccountSetFixture f;
+        for (int m = 1; m <= 11; ++m)
+            f.db().execute("insert into 结账 (科目编码, 借方合计, 贷方合计, 结账期间) values ('1001', 1, 1, ?)", {m});
+        f.db().execute("insert into 结账 (科目编码, 借方合计, 贷方合计, 结账期间) values ('1002', 500, 0, 0)");
+        f.login().currentPeriod = 12;
+        TaskRegistry tasks;
+        registerAllTasks(tasks);
+        f.messages().answerNext(false);
+        (*tasks.find(QStringLiteral("结账")))(f.ctx(), nullptr);
+        QVERIFY(f.messages().lastText().contains(QStringLiteral("试算不平衡")));
+        QVERIFY(f.navigator().openedNames().isEmpty());
+        QCOMPARE(f.db().scalar("select count(*) from 结账 where 结账期间=12").toInt(), 0);
+    }
+
     void carryForwardNeedsAClosedYear() {
         AccountSetFixture f;
         TaskRegistry tasks;
