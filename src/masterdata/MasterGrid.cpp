@@ -74,6 +74,9 @@ MasterGrid::MasterGrid(Database& db, MasterGridDescription description, QObject*
     for (int c = 0; c < m_desc.columns.size(); ++c) {
         const MasterColumn& col = m_desc.columns.at(c);
         if (col.kind == CellKind::Check) m_model.setCheckColumn(c);
+        // Exports write amounts as numbers and codes ("01") as text.
+        if (col.kind == CellKind::Number) m_model.setColumnKind(c, ColumnKind::Amount);
+        if (col.field.endsWith(QStringLiteral("编码"))) m_model.setColumnKind(c, ColumnKind::Code);
         if (col.kind == CellKind::List || !col.items.isEmpty()) m_model.setListColumn(c, col.items);
     }
     m_model.setColumnReadOnly(0, true);

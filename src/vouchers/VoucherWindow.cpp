@@ -342,6 +342,9 @@ void VoucherWindow::setUpGrids() {
     m_lineView->setColumnHidden(0, true);
     m_lineView->setAllRowHeights(kRowHeight);
     m_lines.setColumnAlignment(LineDebit, Qt::AlignRight | Qt::AlignVCenter);
+    // Exported amounts stay numbers a spreadsheet can sum.
+    m_lines.setColumnKind(LineDebit, ColumnKind::Amount);
+    m_lines.setColumnKind(LineCredit, ColumnKind::Amount);
     m_lines.setColumnAlignment(LineCredit, Qt::AlignRight | Qt::AlignVCenter);
     m_aux.setHeader(auxiliaryHeaders());
     m_aux.setRowCount(kStartRows);
