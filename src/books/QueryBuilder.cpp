@@ -144,14 +144,14 @@ FragmentResult textFragment(const Dialect& dialect, const QString& f, const QStr
     if (op == kStartsWith)
         return {QueryFragment{f,
                               QStringLiteral("left(%1,%2)='%3'").arg(f).arg(n).arg(v),
-                              QStringLiteral("substr(%1,1,?)=?").arg(f),
-                              {n, v}},
+                              dialect.leftOf(f, n) + QStringLiteral("=?"),
+                              {v}},
                 {}};
     if (op == kEndsWith)
         return {QueryFragment{f,
                               QStringLiteral("right(%1,%2)='%3'").arg(f).arg(n).arg(v),
-                              QStringLiteral("substr(%1,?)=?").arg(f),
-                              {-n, v}},
+                              dialect.rightOf(f, n) + QStringLiteral("=?"),
+                              {v}},
                 {}};
     return {QueryFragment{f, f + op + "'" + v + "'", f + op + QStringLiteral("?"), {v}}, {}};
 }
@@ -168,6 +168,7 @@ QVector<QueryField> voucherQueryFields(const Database& db) {
                    if (name == QStringLiteral("入账日期"))
                        f.fieldClass = FieldClass::Date;
                    else if (type.contains(QLatin1String("INT")) || type.contains(QLatin1String("REAL")) ||
+                            type.contains(QLatin1String("NUMERIC")) || type.contains(QLatin1String("DOUBLE")) ||
                             type.contains(QLatin1String("DOUB")) || type.contains(QLatin1String("NUM")))
                        f.fieldClass = FieldClass::Number;
                    out.append(f);

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <filesystem>
@@ -37,12 +38,28 @@ DbError readOnlyError(const QString& path) {
                        .arg(shown(path)),
                    DbError::Cause::ReadOnly);
 }
+// Values of the address text may not carry the separators; libpq's own quoting is not needed then.
+QString clean(const QString& v) {
+    QString out = v.trimmed();
+    out.remove(QLatin1Char(';'));
+    out.remove(QLatin1Char('='));
+    return out;
+}
 } // namespace
 
 DbError engineError(const Dialect& dialect, const QSqlError& e, const QString& path) {
     using F = Dialect::Failure;
     using C = DbError::Cause;
-    switch (dialect.failureOf(e)) {
+    // A server's failures the user can act on are told in its own words, not as a file's.
+    const QString known = dialect.explainFailure(e.nativeErrorCode());
+    const F failure = dialect.failureOf(e);
+    if (!known.isEmpty()) {
+        static const QHash<F, C> causes = {{F::Busy, C::Busy},         {F::Damaged, C::Damaged},
+                                           {F::ReadOnly, C::ReadOnly}, {F::DiskFull, C::DiskFull},
+                                           {F::CannotOpen, C::CannotOpen}, {F::InputOutput, C::CannotOpen}};
+        return DbError(known, causes.value(failure, C::Other));
+    }
+    switch (failure) {
     case F::Busy:
         return DbError(QStringLiteral("其他用户正在写入,请稍后再试"), C::Busy);
     case F::Damaged:
@@ -76,15 +93,57 @@ DbError engineError(const Dialect& dialect, const QSqlError& e, const QString& p
                        .arg(shown(path), errorText(e)));
 }
 
+QString ServerAddress::toText() const {
+    return QStringLiteral("host=%1;port=%2;dbname=%3;user=%4").arg(clean(host)).arg(port).arg(clean(database), clean(user));
+}
+
+ServerAddress ServerAddress::fromText(const QString& text) {
+    ServerAddress a;
+    a.port = 0;
+    for (const QString& part : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const qsizetype eq = part.indexOf(QLatin1Char('='));
+        if (eq <= 0) continue;
+        const QString key = part.left(eq).trimmed(), value = part.mid(eq + 1).trimmed();
+        if (key == QLatin1String("host")) a.host = value;
+        else if (key == QLatin1String("port")) a.port = value.toInt();
+        else if (key == QLatin1String("dbname")) a.database = value;
+        else if (key == QLatin1String("user")) a.user = value;
+    }
+    if (a.port == 0) a.port = 5432;
+    return a;
+}
+
+QString ServerAddress::display() const {
+    return QStringLiteral("%1@%2:%3/%4").arg(user, host).arg(port).arg(database);
+}
+
 Database::Database(QString path, Kind kind)
     : m_path(std::move(path)), m_connectionName(newConnectionName()), m_kind(kind), m_dialect(sqliteDialect()) {
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     m_db.setDatabaseName(m_path);
 }
 
+Database::Database(const ServerAddress& a, const QString& password, Kind kind)
+    : m_path(a.display()), m_connectionName(newConnectionName()), m_kind(kind), m_server(a),
+      m_dialect(postgresDialect()) {
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connectionName);
+    if (!m_db.isValid()) {
+        QSqlDatabase::removeDatabase(m_connectionName);
+        m_connectionName.clear();
+        throw DbError(QStringLiteral("未安装 PostgreSQL 数据库驱动（libqt6sql6-psql）"));
+    }
+    m_db.setHostName(a.host);
+    m_db.setPort(a.port);
+    m_db.setDatabaseName(a.database);
+    m_db.setUserName(a.user);
+    // An empty password leaves libpq to look in the user's ~/.pgpass.
+    if (!password.isEmpty()) m_db.setPassword(password);
+    m_db.setConnectOptions(QStringLiteral("sslmode=prefer;connect_timeout=10;application_name=tavrin"));
+}
+
 Database::Database(Database&& o) noexcept
     : m_path(std::move(o.m_path)), m_connectionName(std::move(o.m_connectionName)), m_kind(o.m_kind),
-      m_db(std::move(o.m_db)), m_dialect(o.m_dialect), m_inUse(std::move(o.m_inUse)) {
+      m_server(std::move(o.m_server)), m_db(std::move(o.m_db)), m_dialect(o.m_dialect), m_inUse(std::move(o.m_inUse)) {
     o.m_connectionName.clear();
     o.m_db = QSqlDatabase();
 }
@@ -95,6 +154,7 @@ Database& Database::operator=(Database&& o) noexcept {
         m_path = std::move(o.m_path);
         m_connectionName = std::move(o.m_connectionName);
         m_kind = o.m_kind;
+        m_server = std::move(o.m_server);
         m_dialect = o.m_dialect;
         m_db = std::move(o.m_db);
         m_inUse = std::move(o.m_inUse);
@@ -119,6 +179,31 @@ void Database::close() {
 
 void Database::configure() {
     m_dialect->configure(*this);
+}
+
+void Database::connectToServer() {
+    if (m_db.open()) return;
+    const QString text = errorText(m_db.lastError());
+    // libpq tells a missing or wrong password only in its text ("no password supplied", "password
+    // authentication failed"); the login asks for the password again on this cause.
+    if (text.contains(QLatin1String("password")))
+        throw DbError(QStringLiteral("无法登录数据库服务器 %1：密码错误或未提供密码").arg(m_path),
+                      DbError::Cause::Password);
+    throw DbError(QStringLiteral("无法连接数据库服务器 %1：%2").arg(m_path, text), DbError::Cause::CannotOpen);
+}
+
+void Database::checkStamp() {
+    qint64 appId = 0;
+    int version = 0;
+    if (!dialect().readStamp(*this, &appId, &version))
+        throw DbError(QStringLiteral("%1 不是本软件的数据库%2").arg(m_path, isServer() ? QString() : QStringLiteral("文件")));
+    if (appId != Schema::applicationId(m_kind))
+        throw DbError(QStringLiteral("%1 不是本软件的%2").arg(m_path, m_kind == Kind::Registry ? QStringLiteral("账套登记文件")
+                                                                                      : QStringLiteral("账套数据库")));
+    if (version > Schema::currentVersion(m_kind))
+        throw DbError(QStringLiteral("%1 由更新版本的软件创建，请升级软件后再打开").arg(m_path));
+    configure();
+    Schema::migrate(*this, int(version));
 }
 
 Database Database::open(const QString& path, Kind kind) {
@@ -172,10 +257,37 @@ Database Database::create(const QString& path, Kind kind) {
     return db;
 }
 
+Database Database::openServer(const ServerAddress& address, const QString& password, Kind kind) {
+    if (!address.isValid()) throw DbError(QStringLiteral("服务器地址不完整（主机、端口、数据库、用户）"));
+    Database db(address, password, kind);
+    db.connectToServer();
+    db.checkStamp();
+    return db;
+}
+
+Database Database::createServer(const ServerAddress& address, const QString& password, Kind kind) {
+    if (!address.isValid()) throw DbError(QStringLiteral("服务器地址不完整（主机、端口、数据库、用户）"));
+    Database db(address, password, kind);
+    db.connectToServer();
+    qint64 appId = 0;
+    int version = 0;
+    // A database that holds books already is never written over.
+    if (db.dialect().readStamp(db, &appId, &version))
+        throw DbError(QStringLiteral("服务器上的数据库 %1 已经存有账套，请换一个数据库").arg(db.m_path));
+    db.configure();
+    Schema::create(db);
+    return db;
+}
+
 QSqlQuery Database::prepare(const QString& sql, const Params& params) const {
     if (!isOpen()) throw DbError(QStringLiteral("数据库未打开"));
     QSqlQuery q(m_db);
-    q.setForwardOnly(true);
+    q.setForwardOnly(m_dialect->streamsResults());
+    // A statement without values runs as it stands: a server cannot prepare BEGIN, SET or CREATE.
+    if (params.isEmpty()) {
+        if (!q.exec(sql)) throw failure(q.lastError());
+        return q;
+    }
     if (!q.prepare(sql)) throw failure(q.lastError());
     for (int i = 0; i < params.size(); ++i) q.bindValue(i, params.at(i));
     if (!q.exec()) throw failure(q.lastError());
@@ -300,6 +412,15 @@ void Database::setBusyTimeout(int milliseconds) const { m_dialect->setLockWait(*
 
 Transaction::Transaction(Database& db, Mode mode) : m_db(db) {
     m_db.execute(mode == Mode::Immediate ? m_db.dialect().beginWrite() : m_db.dialect().beginRead());
+    if (mode == Mode::Immediate && !m_db.dialect().writeLock().isEmpty()) {
+        try {
+            m_db.execute(m_db.dialect().writeLock());
+        } catch (const DbError&) {
+            m_db.execute(QStringLiteral("ROLLBACK"));
+            m_done = true;
+            throw;
+        }
+    }
 }
 
 Transaction::~Transaction() {

@@ -1,6 +1,6 @@
 #pragma once
-// One connection to one SQLite file. Every value goes in as a bound parameter; SQL text is built only from
-// fixed fragments and whitelisted names. A failing statement throws DbError.
+// One connection to one SQLite file or to one database on a PostgreSQL server. Every value goes in as a bound
+// parameter; SQL text is built only from fixed fragments and whitelisted names. A failing statement throws DbError.
 #include "Dialect.h"
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -19,7 +19,7 @@ class InUseLock;
 class DbError : public std::runtime_error {
 public:
     // What went wrong, as far as the user can do something about it.
-    enum class Cause { Other, Missing, NotOurs, Damaged, ReadOnly, DiskFull, Busy, CannotOpen, InUse };
+    enum class Cause { Other, Missing, NotOurs, Damaged, ReadOnly, DiskFull, Busy, CannotOpen, InUse, Password };
     explicit DbError(const QString& message, Cause cause = Cause::Other)
         : std::runtime_error(message.toStdString()), m_message(message), m_cause(cause) {}
     QString message() const { return m_message; }
@@ -59,6 +59,25 @@ private:
 
 using Params = QVector<QVariant>;
 
+// Where a set on a database server lives. The password is not part of it: it is asked at login or found
+// by the client library in the user's own password file (~/.pgpass), never stored by us.
+struct ServerAddress {
+    QString host;
+    int port = 5432;
+    QString database;
+    QString user;
+
+    bool isValid() const { return !host.isEmpty() && !database.isEmpty() && !user.isEmpty() && port > 0 && port < 65536; }
+    // "host=...;port=...;dbname=...;user=..." as kept in the registry and in TAVRIN_PG.
+    QString toText() const;
+    static ServerAddress fromText(const QString& text);
+    // For messages: user@host:port/database.
+    QString display() const;
+    bool operator==(const ServerAddress& o) const {
+        return host == o.host && port == o.port && database == o.database && user == o.user;
+    }
+};
+
 class Database {
 public:
     enum class Kind { Registry, AccountSet };
@@ -68,6 +87,10 @@ public:
     static Database open(const QString& path, Kind kind);
     // Creates a new file of the given kind with its schema; the file must not exist.
     static Database create(const QString& path, Kind kind);
+    // The same on a PostgreSQL server: opens the stamped database at `address`, or creates the schema in
+    // an existing database that holds none of our tables yet. TLS is used when the server offers it.
+    static Database openServer(const ServerAddress& address, const QString& password, Kind kind);
+    static Database createServer(const ServerAddress& address, const QString& password, Kind kind);
 
     Database(Database&& other) noexcept;
     Database& operator=(Database&& other) noexcept;
@@ -75,7 +98,10 @@ public:
     Database& operator=(const Database&) = delete;
     ~Database();
 
+    // The file, or for a server set the display form of its address.
     QString path() const { return m_path; }
+    bool isServer() const { return m_server.isValid(); }
+    const ServerAddress& server() const { return m_server; }
     Kind kind() const { return m_kind; }
     bool isOpen() const;
     void close();
@@ -108,12 +134,16 @@ public:
 
 private:
     Database(QString path, Kind kind);
+    Database(const ServerAddress& address, const QString& password, Kind kind);
+    void connectToServer();
+    void checkStamp();
     QSqlQuery prepare(const QString& sql, const Params& params) const;
     void configure();
 
     QString m_path;
     QString m_connectionName;
     Kind m_kind = Kind::AccountSet;
+    ServerAddress m_server;
     mutable QSqlDatabase m_db;
     std::shared_ptr<const Dialect> m_dialect;
     // Held while an account-set file is open, so no other copy deletes it under us.

@@ -42,6 +42,17 @@ public:
     // see what the write will change; a read starts a consistent snapshot.
     virtual QString beginWrite() const = 0;
     virtual QString beginRead() const = 0;
+    // Run right after beginWrite() when the engine's BEGIN alone takes no lock (empty: nothing to run).
+    virtual QString writeLock() const { return {}; }
+    // Whether a forward-only query may stream its rows. A server driver that streams discards the rest of
+    // a result when another statement runs on the connection, so there whole results are fetched.
+    virtual bool streamsResults() const { return true; }
+    // The Chinese text for an engine failure a user can act on (locked by another user, changed under us),
+    // or empty when the engine's own text is all we know.
+    virtual QString explainFailure(const QString& nativeCode) const {
+        Q_UNUSED(nativeCode);
+        return {};
+    }
 
     // Names and declared types of a table's columns in their own order; the table name is bound.
     virtual QString listColumnsSql() const = 0;
@@ -51,6 +62,11 @@ public:
     virtual QString textType() const = 0;
     virtual QString integerType() const = 0;
     virtual QString amountType() const = 0;
+    // An expression as an index key (some engines want it in parentheses).
+    virtual QString indexKey(const QString& expression) const { return expression; }
+    // The definition of the row-order column that the schema adds to every table when the engine has no
+    // stable one of its own (empty: the engine keeps one).
+    virtual QString rowOrderColumn() const { return {}; }
 
     // The mark that tells our files from any other, and the schema version.
     virtual void writeStamp(const Database& db, qint64 applicationId, int version) const = 0;
@@ -86,5 +102,6 @@ public:
 };
 
 std::shared_ptr<const Dialect> sqliteDialect();
+std::shared_ptr<const Dialect> postgresDialect();
 
 } // namespace tavrin

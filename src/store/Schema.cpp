@@ -49,11 +49,13 @@ QString withTypes(const char* sql, const Dialect& dialect) {
     s.replace(QStringLiteral(" TEXT"), QLatin1Char(' ') + dialect.textType());
     s.replace(QStringLiteral(" INTEGER"), QLatin1Char(' ') + dialect.integerType());
     s.replace(QStringLiteral(" REAL"), QLatin1Char(' ') + dialect.amountType());
+    const QString rowOrder = dialect.rowOrderColumn();
+    if (!rowOrder.isEmpty()) s.insert(s.lastIndexOf(QLatin1Char(')')), QStringLiteral(", ") + rowOrder);
     return s;
 }
 
 QStringList accountSetIndexes(const Dialect& dialect) {
-    const QString month = dialect.monthOf(QStringLiteral("入账日期"));
+    const QString month = dialect.indexKey(dialect.monthOf(QStringLiteral("入账日期")));
     return {
         // With 入账日期 the index covers the voucher query (month, number and date of each voucher).
         QStringLiteral("CREATE INDEX 凭证_期间编号 ON 凭证 (%1, 凭证编号, 入账日期)").arg(month),

@@ -239,7 +239,7 @@ void QueryBuilderTest::joinsWithAnd() {
     const QueryCondition c = joinFragments({*buildFragment("入账日期", "包含", "2024-3", fields, f.db().dialect()).fragment,
                                             *buildFragment("科目编码", "起始于", "10", fields, f.db().dialect()).fragment});
     QCOMPARE(c.text, QStringLiteral("入账日期 between #2024-3-1# and #2024-3-31# and left(科目编码,2)='10'"));
-    QCOMPARE(f.db().scalar("select group_concat(凭证编号) from 凭证 where " + c.sql, c.params).toString(),
+    QCOMPARE(f.db().scalar("select min(凭证编号) from 凭证 where " + c.sql + " having count(distinct 凭证编号)=1", c.params).toString(),
              QStringLiteral("3"));
 }
 

@@ -7,6 +7,7 @@
 #include "shell/MainWindow.h"
 #include "store/Registry.h"
 #include "support/Fixture.h"
+#include "support/ServerSets.h"
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
@@ -191,9 +192,8 @@ void ClosingTest::failureHalfwayLeavesNothing() {
     insertLines(f.db(), linesOfEveryGroup());
     Closing::Progress progress;
     if (engineFails)
-        f.db().execute(
-            QStringLiteral("create trigger 测试故障 before insert on 结账 when new.资产编码='A1' and "
-                           "new.主项目编码='P2' begin select raise(abort, 'injected'); end"));
+        failInsertsWhen(f.db(), QStringLiteral("结账"), QStringLiteral("new.资产编码='A1' and new.主项目编码='P2'"),
+                        QStringLiteral("测试故障"));
     else
         progress = [](int p) {
             if (p == 40) throw DbError(QStringLiteral("injected"));
@@ -204,7 +204,7 @@ void ClosingTest::failureHalfwayLeavesNothing() {
     QCOMPARE(computeCurrentPeriod(f.db(), 1), 1);
 
     // Nothing was left open: the month closes once the fault is gone.
-    if (engineFails) f.db().execute(QStringLiteral("drop trigger 测试故障"));
+    if (engineFails) stopFailingInserts(f.db(), QStringLiteral("结账"), QStringLiteral("测试故障"));
     QVERIFY(Closing::closeMonth(f.db(), 1, 1).ok);
     QCOMPARE(closingRows(f.db()).size(), kEveryGroupRows.size());
 }
@@ -212,7 +212,8 @@ void ClosingTest::failureHalfwayLeavesNothing() {
 void ClosingTest::secondUserOnStalePeriodAddsNothing() {
     AccountSetFixture f;
     insertLines(f.db(), linesOfEveryGroup());
-    Database other = Database::open(f.login().accountSetPath, Database::Kind::AccountSet);
+    Database other = f.onServer() ? Database::openServer(f.server(), QString(), Database::Kind::AccountSet)
+                                  : Database::open(f.login().accountSetPath, Database::Kind::AccountSet);
 
     QVERIFY(Closing::closeMonth(f.db(), 1, 1).ok);
     const int rows = f.db().scalar(QStringLiteral("select count(*) from 结账")).toInt();
@@ -344,6 +345,8 @@ void ClosingTest::mainWindowPeriodFollowsCloseAndReopen() {
 
 void ClosingTest::heavyStatementsUseMonthIndex() {
     AccountSetFixture f;
+    // The server's plans are checked by test_schema's month index test and timed by bench_postgres.
+    if (f.onServer()) QSKIP("query plans of the embedded engine");
     // Enough lines spread over the year that a poor plan (a scan, or the account index) would show.
     QVector<StoredLine> lines;
     for (int i = 0; i < 600; ++i) {

@@ -120,10 +120,21 @@ private slots:
     // The month lookups of the heavy queries must be served by the indexes built on the same expression.
     void monthQueriesUseTheIndex() {
         test::AccountSetFixture f;
-        const auto plan = f.db().query("EXPLAIN QUERY PLAN select 凭证编号 from 凭证 where CAST(substr(入账日期,6,2) AS INTEGER)=? and 凭证编号=?", {3, 1});
+        const QString sql = QStringLiteral("select 凭证编号 from 凭证 where %1=? and 凭证编号=?")
+                                .arg(f.db().dialect().monthOf(QStringLiteral("入账日期")));
         QString detail;
-        for (const DbRow& r : plan) detail += r.text("detail") + ";";
-        QVERIFY2(detail.contains("USING") && detail.contains("INDEX"), qPrintable(detail));
+        if (f.onServer()) {
+            // An empty table is scanned whatever its indexes; forbidding the scan shows whether one serves.
+            f.db().execute("SET enable_seqscan = off");
+            // EXPLAIN cannot be prepared with values; these two are our own numbers.
+            QString plain = sql;
+            plain.replace("=?", "=3", Qt::CaseSensitive);
+            for (const DbRow& r : f.db().query("EXPLAIN " + plain)) detail += r.text(0) + ";";
+            QVERIFY2(detail.contains("凭证_期间"), qPrintable(detail));
+        } else {
+            for (const DbRow& r : f.db().query("EXPLAIN QUERY PLAN " + sql, {3, 1})) detail += r.text("detail") + ";";
+            QVERIFY2(detail.contains("USING") && detail.contains("INDEX"), qPrintable(detail));
+        }
     }
 };
 

@@ -1,5 +1,7 @@
 #include "Fixture.h"
+#include "ServerSets.h"
 #include "platform/ProgramFolder.h"
+#include "store/SetTransfer.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -90,8 +92,26 @@ AccountSetFixture::AccountSetFixture(const AccountSetOptions& o)
     login.userName = QStringLiteral("超级管理员");
     login.userRight = QStringLiteral("审核");
     Database db = Database::open(login.accountSetPath, Database::Kind::AccountSet);
+    if (const auto server = testServer()) {
+        // The same set, created on the server from the same template.
+        m_server = createServerDatabase(*server);
+        Database onServer = Database::createServer(m_server, QString(), Database::Kind::AccountSet);
+        SetTransfer::copyTables(Database::open(Registry::templatePath(m_home.path()), Database::Kind::AccountSet), onServer);
+        db = std::move(onServer);
+    }
     login.currentPeriod = computeCurrentPeriod(db, o.startPeriod);
     m_ctx = std::make_unique<AppContext>(m_services.services(), m_home.registry(), std::move(db), login);
+}
+
+AccountSetFixture::~AccountSetFixture() {
+    m_ctx.reset();
+    if (m_server.isValid()) {
+        try {
+            dropServerDatabase(m_server);
+        } catch (const std::exception&) {
+            // A database left behind goes with the throwaway cluster.
+        }
+    }
 }
 
 void AccountSetFixture::actAs(const QString& number, const QString& name, const QString& right) {

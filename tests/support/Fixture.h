@@ -46,7 +46,13 @@ struct AccountSetOptions {
 // right "审核"), ready for domain and window tests.
 class AccountSetFixture {
 public:
+    // On the test server when the test runs under the postgres label (TAVRIN_PG_TESTS=1), else a file.
     explicit AccountSetFixture(const AccountSetOptions& options = {});
+    ~AccountSetFixture();
+    AccountSetFixture(const AccountSetFixture&) = delete;
+    AccountSetFixture& operator=(const AccountSetFixture&) = delete;
+    bool onServer() const { return m_server.isValid(); }
+    const ServerAddress& server() const { return m_server; }
 
     AppContext& ctx() { return *m_ctx; }
     Database& db() { return m_ctx->db(); }
@@ -62,6 +68,7 @@ public:
 
 private:
     TempHome m_home;
+    ServerAddress m_server;
     TestServices m_services;
     std::unique_ptr<AppContext> m_ctx;
 };

@@ -5,6 +5,7 @@
 #include "platform/Amount.h"
 #include "support/Fixture.h"
 #include "support/VoucherBuilder.h"
+#include "support/ServerSets.h"
 #include <QtTest>
 
 using namespace tavrin;
@@ -328,8 +329,7 @@ void VoucherBookTest::failedChangeLeavesOldVoucher() {
     AccountSetFixture f;
     QVERIFY(saveNewVoucher(f.db(), twoLines(1, QDate(2024, 1, 5)), f.login()).ok);
     // The insert fails half-way (a trigger stands in for a full disk); the delete must be undone with it.
-    f.db().execute("create trigger fail_second after insert on 凭证 when new.科目编码='1002' "
-                   "begin select raise(abort, 'disk full'); end");
+    test::failInsertsWhen(f.db(), "凭证", "new.科目编码='1002'", "fail_second");
     bool threw = false;
     try {
         changeVoucher(f.db(), twoLines(1, QDate(2024, 1, 5), "7"), f.login());

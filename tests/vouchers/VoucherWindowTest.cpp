@@ -862,7 +862,7 @@ void VoucherWindowTest::draftOpensUnsavedAndSaves() {
     w.dispatch(QStringLiteral("保存"));
     QVERIFY2(f.messages().shown().isEmpty(), qPrintable(f.messages().lastText()));
     QCOMPARE(f.db().scalar("select count(*) from 凭证 where 凭证编号=1 and 主项目编码='P01'").toInt(), 1);
-    QCOMPARE(f.db().scalar("select total(贷方金额) from 凭证 where 科目编码='3103'").toDouble(), 1500.5);
+    QCOMPARE(f.db().scalar(QStringLiteral("select %1 from 凭证 where 科目编码='3103'").arg(f.db().dialect().sumOrZero(QStringLiteral("贷方金额")))).toDouble(), 1500.5);
 }
 
 // PgUp/PgDn and Ctrl+Home/Ctrl+End walk the vouchers (a button's key clicks it a moment later), Ctrl+N starts a new one, and the keys show in tool tips.

@@ -1,0 +1,139 @@
+// Two copies of the program on one account set: each test opens a second connection to the fixture's set
+// (a second file connection, or a second server session under the postgres label) and lets both write.
+#include "periods/MonthClosing.h"
+#include "support/Fixture.h"
+#include "support/StoredLines.h"
+#include "vouchers/VoucherBook.h"
+#include <QElapsedTimer>
+#include <QtTest>
+#include <thread>
+
+using namespace tavrin;
+
+namespace {
+
+LoginContext userNumbered(test::AccountSetFixture& f, const char* number) {
+    LoginContext user = f.login();
+    user.userNumber = QString::fromUtf8(number);
+    return user;
+}
+
+Database secondCopy(test::AccountSetFixture& f) {
+    if (f.onServer()) return Database::openServer(f.server(), QString(), Database::Kind::AccountSet);
+    return Database::open(f.login().accountSetPath, Database::Kind::AccountSet);
+}
+
+VoucherLine line(const QString& code, const QString& debit, const QString& credit) {
+    VoucherLine l;
+    l.summary = QStringLiteral("收款");
+    l.account = code;
+    l.debit = debit;
+    l.credit = credit;
+    l.aux[AuxAccountCode] = code;
+    return l;
+}
+
+VoucherDraft draft(int number, double amount) {
+    VoucherDraft d;
+    d.number = number;
+    d.date = QDate(2024, 1, 10);
+    const QString a = QString::number(amount, 'f', 2);
+    d.lines = {line(QStringLiteral("1001"), a, {}), line(QStringLiteral("1002"), {}, a)};
+    return d;
+}
+
+} // namespace
+
+class SharedSetTest : public QObject {
+    Q_OBJECT
+private slots:
+    // Both were offered number 1; the second save is refused, nothing of the first is touched, and the
+    // number then offered is the next free one.
+    void twoCopiesSavingOneMonthGetDistinctNumbers() {
+        test::AccountSetFixture f;
+        Database other = secondCopy(f);
+        QCOMPARE(nextVoucherNumber(f.db(), 1), 1);
+        QCOMPARE(nextVoucherNumber(other, 1), 1);
+        QVERIFY(saveNewVoucher(f.db(), draft(1, 100.10), userNumbered(f, "001")).ok);
+        const Outcome refused = saveNewVoucher(other, draft(1, 200.20), userNumbered(f, "002"));
+        QVERIFY(!refused.ok);
+        QCOMPARE(refused.text, QStringLiteral("凭证号重复"));
+        QCOMPARE(nextVoucherNumber(other, 1), 2);
+        QVERIFY(saveNewVoucher(other, draft(2, 200.20), userNumbered(f, "002")).ok);
+        const auto rows = f.db().query(QStringLiteral("select 凭证编号, %1, count(*) from 凭证 group by 凭证编号 order by 凭证编号")
+                                           .arg(f.db().dialect().sumOrZero(QStringLiteral("借方金额"))));
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0].integer(0), 1);
+        QCOMPARE(rows[0].number(1), 100.10);
+        QCOMPARE(rows[1].integer(0), 2);
+        QCOMPARE(rows[1].number(1), 200.20);
+        QCOMPARE(rows[1].integer(2), 2);
+    }
+
+    // A closing that starts while another copy is writing waits for that write and then judges what it
+    // committed: the unaudited voucher saved meanwhile stops the closing.
+    void closingWaitsForAWriterAndSeesItsWork() {
+        test::AccountSetFixture f;
+        test::insertLines(f.db(), {test::StoredLine("1001").debit(50), test::StoredLine("1002").credit(50)});
+        std::optional<Transaction> writing;
+        writing.emplace(f.db(), Transaction::Mode::Immediate);
+        Outcome closed;
+        QElapsedTimer clock;
+        clock.start();
+        qint64 closedAt = 0, committedAt = 0;
+        QString failure;
+        std::thread closer([&] {
+            try {
+                Database other = secondCopy(f);
+                closed = Closing::closeMonth(other, 1, 1);
+                closedAt = clock.elapsed();
+            } catch (const DbError& e) {
+                failure = e.message();
+            }
+        });
+        QTest::qWait(400);
+        f.db().execute(QStringLiteral("insert into 凭证 (凭证编号,入账日期,科目编码,借方金额,贷方金额,入库,出库) "
+                                      "values (?,?,?,?,?,?,?)"),
+                       {2, Dialect::dateValue(QDate(2024, 1, 20)), QStringLiteral("1001"), 1.0, 0.0, 0.0, 0.0});
+        committedAt = clock.elapsed();
+        writing->commit();
+        closer.join();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY2(closedAt >= committedAt, qPrintable(QStringLiteral("%1 < %2").arg(closedAt).arg(committedAt)));
+        QVERIFY(!closed.ok);
+        QCOMPARE(closed.text, QStringLiteral("结账失败,有凭证未记账或未审核"));
+        QCOMPARE(f.db().scalar(QStringLiteral("select count(*) from 结账 where 结账期间=1")).toInt(), 0);
+    }
+
+    // Two closings of one month at once: one closes it, the other is told the period moved on.
+    void twoClosingsOfOneMonthCloseItOnce() {
+        test::AccountSetFixture f;
+        test::insertLines(f.db(), {test::StoredLine("1001").debit(50), test::StoredLine("1002").credit(50)});
+        Database other = secondCopy(f);
+        QVERIFY(Closing::closeMonth(f.db(), 1, 1).ok);
+        const Outcome second = Closing::closeMonth(other, 1, 1);
+        QVERIFY(!second.ok);
+        QVERIFY2(second.text.contains(QStringLiteral("其他用户已改变了会计期间")), qPrintable(second.text));
+        QCOMPARE(f.db().scalar(QStringLiteral("select count(*) from 结账 where 结账期间=1")).toInt(), 2);
+    }
+
+    // A writer that cannot get the lock in time is refused with a message a bookkeeper understands, and
+    // nothing of its voucher is stored.
+    void aBusySetRefusesWithAClearMessage() {
+        test::AccountSetFixture f;
+        if (!f.onServer()) QSKIP("the wait limit of a file set is the file engine's own");
+        Database other = secondCopy(f);
+        other.execute(QStringLiteral("SET lock_timeout = '300ms'"));
+        Transaction writing(f.db(), Transaction::Mode::Immediate);
+        try {
+            saveNewVoucher(other, draft(1, 10), userNumbered(f, "002"));
+            QFAIL("the save went through while another copy held the lock");
+        } catch (const DbError& e) {
+            QCOMPARE(e.message(), QStringLiteral("账套正被其他用户修改（如结账或保存凭证），请稍后再试"));
+        }
+        QCOMPARE(other.scalar(QStringLiteral("select count(*) from 凭证")).toInt(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(SharedSetTest)
+#include "SharedSetTest.moc"
