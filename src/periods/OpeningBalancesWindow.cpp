@@ -56,7 +56,8 @@ Outcome checkCodes(Database& db, const GridModel& grid, const QVector<int>& rows
 // entering them in several sittings, so a difference is told, not refused.
 QVector<Outcome> warnIfUnbalanced(Database& db) {
     const QVector<DbRow> totals =
-        db.query(QStringLiteral("select total(借方合计), total(贷方合计) from 结账 where 结账期间=0"));
+        db.query(QStringLiteral("select %1, %2 from 结账 where 结账期间=0")
+                     .arg(db.dialect().sumOrZero(QStringLiteral("借方合计")), db.dialect().sumOrZero(QStringLiteral("贷方合计"))));
     const double debit = round2(totals.value(0).number(0)), credit = round2(totals.value(0).number(1));
     if (nearlyEqual(debit, credit)) return {};
     return {

@@ -279,6 +279,11 @@ Database Database::createServer(const ServerAddress& address, const QString& pas
     return db;
 }
 
+Database Database::openAgain() const {
+    if (isServer()) return openServer(m_server, m_db.password(), m_kind);
+    return open(m_path, m_kind);
+}
+
 QSqlQuery Database::prepare(const QString& sql, const Params& params) const {
     if (!isOpen()) throw DbError(QStringLiteral("数据库未打开"));
     QSqlQuery q(m_db);

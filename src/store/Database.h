@@ -98,6 +98,10 @@ public:
     Database& operator=(const Database&) = delete;
     ~Database();
 
+    // A second connection to the same set (file or server, with the same password), as another copy of the
+    // program would hold it.
+    Database openAgain() const;
+
     // The file, or for a server set the display form of its address.
     QString path() const { return m_path; }
     bool isServer() const { return m_server.isValid(); }

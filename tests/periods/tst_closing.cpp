@@ -212,8 +212,7 @@ void ClosingTest::failureHalfwayLeavesNothing() {
 void ClosingTest::secondUserOnStalePeriodAddsNothing() {
     AccountSetFixture f;
     insertLines(f.db(), linesOfEveryGroup());
-    Database other = f.onServer() ? Database::openServer(f.server(), QString(), Database::Kind::AccountSet)
-                                  : Database::open(f.login().accountSetPath, Database::Kind::AccountSet);
+    Database other = f.db().openAgain();
 
     QVERIFY(Closing::closeMonth(f.db(), 1, 1).ok);
     const int rows = f.db().scalar(QStringLiteral("select count(*) from 结账")).toInt();

@@ -18,10 +18,7 @@ LoginContext userNumbered(test::AccountSetFixture& f, const char* number) {
     return user;
 }
 
-Database secondCopy(test::AccountSetFixture& f) {
-    if (f.onServer()) return Database::openServer(f.server(), QString(), Database::Kind::AccountSet);
-    return Database::open(f.login().accountSetPath, Database::Kind::AccountSet);
-}
+Database secondCopy(test::AccountSetFixture& f) { return f.db().openAgain(); }
 
 VoucherLine line(const QString& code, const QString& debit, const QString& credit) {
     VoucherLine l;

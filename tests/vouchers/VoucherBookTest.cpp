@@ -519,7 +519,7 @@ void VoucherBookTest::closedMonthRefusesEveryChange() {
     // Fault: a copy opened before another copy closed January wrote into the closed month. The other copy
     // works through its own connection on the same file.
     {
-        Database other = Database::open(f.db().path(), Database::Kind::AccountSet);
+        Database other = f.db().openAgain();
         other.execute("insert into 结账 (科目编码, 借方合计, 贷方合计, 结账期间) values ('1001', 100, 0, 1)");
     }
     const LoginContext& u = f.login(); // still believes January is the period being worked

@@ -833,7 +833,7 @@ void VoucherWindowTest::monthClosedMeanwhileRefusesTheSave() {
     type(w, 2, LineAccount, QStringLiteral("银行存款"));
     type(w, 2, LineCredit, QStringLiteral("40"));
     {
-        Database other = Database::open(f.db().path(), Database::Kind::AccountSet);
+        Database other = f.db().openAgain();
         other.execute("insert into 结账 (科目编码, 借方合计, 贷方合计, 结账期间) values ('1001', 0, 0, 1)");
     }
     w.dispatch(QStringLiteral("保存"));
