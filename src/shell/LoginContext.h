@@ -19,7 +19,11 @@ struct QueryCondition {
 struct LoginContext {
     QString accountSetName;
     QString databaseFile;   // "/" + 数据库名称 + ".mdb"
-    QString accountSetPath; // program folder + database file
+    QString accountSetPath; // program folder + database file; for a server set the server's address as shown
+    ServerAddress server;   // set when the set lives on a database server
+    // The server password typed at login, kept only in memory for this session's further connections
+    // (a second window's copy, the year end); empty when the user's own password file supplies it.
+    QString serverPassword;
     int startYear = 0;
     int startPeriod = 1;
     int accountCodeLength = 4;

@@ -86,7 +86,21 @@ std::optional<AccountSetEntry> Registry::find(const QString& name) const {
     e.startYear = r.integer(QStringLiteral("启用年份"));
     e.startPeriod = r.integer(QStringLiteral("启用期间"));
     e.codeLength = r.integer(QStringLiteral("科目长度"));
+    const QString server = r.text(QStringLiteral("服务器")).trimmed();
+    if (!server.isEmpty()) e.server = ServerAddress::fromText(server);
     return e;
+}
+
+void Registry::setServer(const QString& name, const ServerAddress& server) {
+    m_db.execute(QStringLiteral("update 账套 set 服务器=? where 账套名称=?"),
+                 {server.isValid() ? QVariant(server.toText()) : QVariant(), name});
+}
+
+Database Registry::openSet(const AccountSetEntry& entry, const QString& password) const {
+    if (entry.onServer()) return Database::openServer(entry.server, password, Database::Kind::AccountSet);
+    const QString problem = setFileProblem(entry.databaseName);
+    if (!problem.isEmpty()) throw DbError(problem);
+    return Database::open(accountSetPath(entry.databaseName), Database::Kind::AccountSet);
 }
 
 QString Registry::databaseNameProblem(const QString& name) {

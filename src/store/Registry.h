@@ -15,6 +15,9 @@ struct AccountSetEntry {
     int startYear = 0;
     int startPeriod = 1;
     int codeLength = 4;
+    // Set for a set kept on a database server; invalid for a file in the program folder.
+    ServerAddress server;
+    bool onServer() const { return server.isValid(); }
 };
 
 struct NewAccountSet {
@@ -50,6 +53,13 @@ public:
     Outcome deleteSet(const QString& name, const QString& password);
     Outcome changeDeletePassword(const QString& name, const QString& oldPassword, const QString& newPassword);
     Outcome changeCompany(const QString& name, const QString& company);
+    // Where the set lives from now on: on the server at `server`, or (an invalid address) in its file in the
+    // program folder. Only the registry row changes; moving the books is the caller's.
+    void setServer(const QString& name, const ServerAddress& server);
+
+    // Opens the set a row lists: its file, or its database on the server with `password` (empty: the
+    // client library looks in the user's own password file).
+    Database openSet(const AccountSetEntry& entry, const QString& password = {}) const;
 
     // The three backup folders: mybake in the user's home, beside the working folder, and in the program folder.
     static QStringList backupFolders(const QString& programFolder);

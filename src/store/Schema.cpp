@@ -11,7 +11,7 @@ constexpr qint64 kAccountSetId = 0x54415653;
 
 const char* const kRegistryTables[] = {
     "CREATE TABLE 账套 (账套名称 TEXT, 数据库名称 TEXT, 单位名称 TEXT, 启用年份 INTEGER, 启用期间 INTEGER, "
-    "科目长度 INTEGER, 删除密码 TEXT)",
+    "科目长度 INTEGER, 删除密码 TEXT, 服务器 TEXT)",
 };
 
 // Column order matters: the query and print windows list the fields of 凭证 in the table's own order.
@@ -91,7 +91,8 @@ QStringList accountSetIndexes(const Dialect& dialect) {
 qint64 applicationId(Database::Kind kind) { return kind == Database::Kind::Registry ? kRegistryId : kAccountSetId; }
 
 // Account sets: 2 adds 入账日期 to the index on month and number.
-int currentVersion(Database::Kind kind) { return kind == Database::Kind::Registry ? 1 : 2; }
+// Both kinds are at version 2: the registry since it lists server sets, an account set since its month index.
+int currentVersion(Database::Kind) { return 2; }
 
 QStringList accountSetTables() {
     return {QStringLiteral("科目"),   QStringLiteral("项目"),       QStringLiteral("流量"),   QStringLiteral("资产"),
@@ -119,6 +120,10 @@ void migrate(Database& db, int fromVersion) {
     qint64 id = 0;
     int version = 0;
     if (db.dialect().readStamp(db, &id, &version) && version >= currentVersion(db.kind())) return;
+    // 服务器: where a set on a database server lives (host, port, database, user; never a password). Empty
+    // for a set kept in a file of the program folder, which every registry before it listed.
+    if (db.kind() == Database::Kind::Registry && fromVersion < 2)
+        db.execute(QStringLiteral("ALTER TABLE 账套 ADD COLUMN 服务器 %1").arg(db.dialect().textType()));
     if (db.kind() == Database::Kind::AccountSet && fromVersion < 2) {
         db.execute(QStringLiteral("DROP INDEX IF EXISTS 凭证_期间编号"));
         db.execute(accountSetIndexes(db.dialect()).first());

@@ -41,8 +41,29 @@ private slots:
         Database tmpl = Database::open(Registry::templatePath(home.path()), Database::Kind::AccountSet);
         QCOMPARE(columnsOf(tmpl, table), columns);
         QCOMPARE(columnsOf(home.registry().database(), "账套"),
-                 QStringList({"账套名称", "数据库名称", "单位名称", "启用年份", "启用期间", "科目长度", "删除密码"}));
+                 QStringList({"账套名称", "数据库名称", "单位名称", "启用年份", "启用期间", "科目长度", "删除密码", "服务器"}));
         QCOMPARE(Schema::accountSetTables().size(), 13);
+    }
+
+    // A registry written before server sets were listed gains the column on first open, and its rows read as
+    // file sets.
+    void olderRegistryGainsTheServerColumn() {
+        test::TempHome home;
+        const QString path = Registry::registryPath(home.path());
+        {
+            Database db = Database::open(path, Database::Kind::Registry);
+            db.execute("insert into 账套 (账套名称, 数据库名称, 单位名称, 启用年份, 启用期间, 科目长度) values ('旧', 'old', '公司', 2024, 1, 4)");
+            db.execute("alter table 账套 drop column 服务器");
+            db.dialect().writeStamp(db, Schema::applicationId(Database::Kind::Registry), 1);
+        }
+        Registry reg = Registry::open(home.path());
+        QCOMPARE(columnsOf(reg.database(), "账套").last(), QStringLiteral("服务器"));
+        const auto entry = reg.find(QStringLiteral("旧"));
+        QVERIFY(entry && !entry->onServer());
+        ServerAddress a{QStringLiteral("db.example"), 5433, QStringLiteral("books"), QStringLiteral("kuaiji")};
+        reg.setServer(QStringLiteral("旧"), a);
+        QVERIFY(reg.find(QStringLiteral("旧"))->server == a);
+        QVERIFY(!reg.database().scalar("select 服务器 from 账套").toString().contains(QStringLiteral("password")));
     }
 
     void templateContent() {
