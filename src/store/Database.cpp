@@ -189,6 +189,9 @@ void Database::connectToServer() {
     if (text.contains(QLatin1String("password")))
         throw DbError(QStringLiteral("无法登录数据库服务器 %1：密码错误或未提供密码").arg(m_path),
                       DbError::Cause::Password);
+    if (text.contains(QLatin1String("does not exist")) && text.contains(QLatin1String("database")))
+        throw DbError(QStringLiteral("数据库服务器上没有数据库 %1（%2）").arg(m_server.database, m_path),
+                      DbError::Cause::Missing);
     throw DbError(QStringLiteral("无法连接数据库服务器 %1：%2").arg(m_path, text), DbError::Cause::CannotOpen);
 }
 
@@ -276,6 +279,13 @@ Database Database::createServer(const ServerAddress& address, const QString& pas
         throw DbError(QStringLiteral("服务器上的数据库 %1 已经存有账套，请换一个数据库").arg(db.m_path));
     db.configure();
     Schema::create(db);
+    return db;
+}
+
+Database Database::connectServer(const ServerAddress& address, const QString& password) {
+    if (!address.isValid()) throw DbError(QStringLiteral("服务器地址不完整（主机、端口、数据库、用户）"));
+    Database db(address, password, Kind::AccountSet);
+    db.connectToServer();
     return db;
 }
 

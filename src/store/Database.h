@@ -91,6 +91,9 @@ public:
     // an existing database that holds none of our tables yet. TLS is used when the server offers it.
     static Database openServer(const ServerAddress& address, const QString& password, Kind kind);
     static Database createServer(const ServerAddress& address, const QString& password, Kind kind);
+    // A bare connection to a database on a server, without looking for our stamp: for administering the
+    // server's databases and for seeing what one holds before a set is created in it.
+    static Database connectServer(const ServerAddress& address, const QString& password);
 
     Database(Database&& other) noexcept;
     Database& operator=(Database&& other) noexcept;

@@ -1,6 +1,8 @@
 #include "Registry.h"
 #include "InUseLock.h"
 #include "PasswordHash.h"
+#include "ServerAdmin.h"
+#include "SetTransfer.h"
 #include "Template.h"
 #include "platform/ProgramFolder.h"
 #include <QDir>
@@ -169,10 +171,94 @@ std::optional<Registry::CheckedInput> Registry::checkInput(const NewAccountSet& 
     return c;
 }
 
-void Registry::addRow(const CheckedInput& c) {
-    m_db.execute(QStringLiteral("insert into 账套 (账套名称,数据库名称,单位名称,启用年份,启用期间,科目长度,删除密码) "
-                                "values (?,?,?,?,?,?,?)"),
-                 {c.name, c.databaseName, c.company, c.year, c.period, c.codeLength, PasswordHash::hash(QString())});
+std::optional<Registry::CheckedInput> Registry::checkServerInput(const NewAccountSet& in, const ServerAddress& address,
+                                                                 Outcome& refusal) const {
+    NewAccountSet onServer = in;
+    onServer.databaseName = address.database;
+    if (address.host.trimmed().isEmpty() || address.user.trimmed().isEmpty()) onServer.databaseName.clear();
+    auto c = checkInput(onServer, refusal);
+    if (!c) return std::nullopt;
+    if (address.port <= 0 || address.port > 65535) {
+        refusal = Outcome::refusal(QStringLiteral("端口应为1到65535之间的数字"), kError);
+        return std::nullopt;
+    }
+    for (const QString& part : {address.host, address.user}) {
+        if (part.contains(QLatin1Char(';')) || part.contains(QLatin1Char('=')) || part.contains(QLatin1Char(' '))) {
+            refusal = Outcome::refusal(QStringLiteral("主机和用户名不能含有空格、; 或 ="), kError);
+            return std::nullopt;
+        }
+    }
+    if (const QString problem = ServerAdmin::databaseNameProblem(c->databaseName); !problem.isEmpty()) {
+        refusal = Outcome::refusal(problem, kError);
+        return std::nullopt;
+    }
+    return c;
+}
+
+void Registry::addRow(const CheckedInput& c, const ServerAddress& server) {
+    m_db.execute(QStringLiteral("insert into 账套 (账套名称,数据库名称,单位名称,启用年份,启用期间,科目长度,删除密码,服务器) "
+                                "values (?,?,?,?,?,?,?,?)"),
+                 {c.name, c.databaseName, c.company, c.year, c.period, c.codeLength, PasswordHash::hash(QString()),
+                  server.isValid() ? QVariant(server.toText()) : QVariant()});
+}
+
+namespace {
+ServerAddress trimmed(const ServerAddress& a) {
+    ServerAddress t = a;
+    t.host = a.host.trimmed();
+    t.user = a.user.trimmed();
+    t.database = a.database.trimmed();
+    return t;
+}
+} // namespace
+
+Outcome Registry::createServerSet(const NewAccountSet& in, const ServerAddress& typed, const QString& password) {
+    const ServerAddress address = trimmed(typed);
+    Outcome refusal;
+    const auto c = checkServerInput(in, address, refusal);
+    if (!c) return refusal;
+    const ServerAdmin::State state = ServerAdmin::stateOf(address, password);
+    if (state == ServerAdmin::State::HoldsSet)
+        return Outcome::refusal(QStringLiteral("服务器上的数据库 %1 已经存有账套").arg(address.database), kError);
+    if (state == ServerAdmin::State::HoldsOther)
+        return Outcome::refusal(QStringLiteral("服务器上的数据库 %1 已存有其他数据，请换一个数据库名称").arg(address.database),
+                                kError);
+    const bool createdHere = state == ServerAdmin::State::NoDatabase;
+    if (createdHere) ServerAdmin::createDatabase(address, password);
+    bool schemaWritten = false;
+    try {
+        ensureTemplate(m_folder);
+        {
+            Database set = Database::createServer(address, password, Database::Kind::AccountSet);
+            schemaWritten = true;
+            SetTransfer::copyTables(Database::open(templatePath(m_folder), Database::Kind::AccountSet), set);
+        }
+        addRow(*c, address);
+    } catch (...) {
+        // Nothing half-made stays on the server: a retry must find the database as it was before.
+        try {
+            if (createdHere) {
+                ServerAdmin::dropDatabase(address, password);
+            } else if (schemaWritten) {
+                Database set = Database::connectServer(address, password);
+                ServerAdmin::dropSetTables(set);
+            }
+        } catch (const DbError&) {
+        }
+        throw;
+    }
+    return Outcome::success(QStringLiteral("账套创建完毕"), QStringLiteral("^_^"));
+}
+
+Outcome Registry::registerServerSet(const NewAccountSet& in, const ServerAddress& typed, const QString& password) {
+    const ServerAddress address = trimmed(typed);
+    Outcome refusal;
+    const auto c = checkServerInput(in, address, refusal);
+    if (!c) return refusal;
+    // Only a database that opens as an account set of ours is listed.
+    { Database check = Database::openServer(address, password, Database::Kind::AccountSet); }
+    addRow(*c, address);
+    return Outcome::success(QStringLiteral("账套登记完毕"), QStringLiteral("^_^"));
 }
 
 Outcome Registry::createSet(const NewAccountSet& in) {
@@ -222,12 +308,29 @@ Outcome Registry::registerExistingSet(const NewAccountSet& in) {
     return Outcome::success(QStringLiteral("账套登记完毕"), QStringLiteral("^_^"));
 }
 
-Outcome Registry::deleteSet(const QString& name, const QString& password) {
-    const auto rows = m_db.query(QStringLiteral("select 数据库名称, 删除密码 from 账套 where 账套名称=? order by %1").arg(m_db.dialect().rowOrder()), {name});
+Outcome Registry::deleteSet(const QString& name, const QString& password, const QString& serverPassword) {
+    const auto rows = m_db.query(QStringLiteral("select 数据库名称, 删除密码, 服务器 from 账套 where 账套名称=? order by %1").arg(m_db.dialect().rowOrder()), {name});
     if (rows.isEmpty()) return Outcome::refusal(QStringLiteral("请选择账套"), QStringLiteral("提示"), Messages::Icon::Information);
     if (!PasswordHash::verify(password, rows.first().text(1)))
         return Outcome::refusal(QStringLiteral("密码错误"), kError);
     const QString dbName = rows.first().text(0);
+    if (const QString serverText = rows.first().text(2).trimmed(); !serverText.isEmpty()) {
+        const ServerAddress address = ServerAddress::fromText(serverText);
+        try {
+            if (!ServerAdmin::dropDatabase(address, serverPassword)) {
+                // A user who may not drop the database (it belongs to an administrator) removes the set's
+                // tables instead; the database itself stays for the administrator.
+                Database set = Database::openServer(address, serverPassword, Database::Kind::AccountSet);
+                ServerAdmin::dropSetTables(set);
+            }
+        } catch (const DbError& e) {
+            if (e.cause() == DbError::Cause::InUse)
+                return Outcome::refusal(QStringLiteral("账套正在使用,不能删除"), kError);
+            throw;
+        }
+        m_db.execute(QStringLiteral("delete from 账套 where 账套名称=?"), {name});
+        return Outcome::success(QStringLiteral("删除账套成功"), QStringLiteral("信息"));
+    }
     std::unique_ptr<InUseLock> lock;
     if (setFileProblem(dbName).isEmpty()) {
         const QString path = accountSetPath(dbName);

@@ -50,7 +50,18 @@ public:
     // Lists an existing account-set file whose registry row was lost, under the typed name, company and
     // periods; the file itself is left as it is.
     Outcome registerExistingSet(const NewAccountSet& input);
-    Outcome deleteSet(const QString& name, const QString& password);
+    // Creates a set in the database at `address` (`input.databaseName` is ignored: the registry lists the set
+    // under the server's database name, which also names its backup copies). The database is created
+    // through the server's maintenance database when it does not exist; the schema and the template go
+    // into it; the registry row with the address comes last. A failure leaves no row and no half-made set on
+    // the server (a database created here is dropped again).
+    Outcome createServerSet(const NewAccountSet& input, const ServerAddress& address, const QString& password);
+    // Lists here a set that another machine created on the server; its books are left as they are.
+    Outcome registerServerSet(const NewAccountSet& input, const ServerAddress& address, const QString& password);
+    // Deletes the set under its delete password: its file, or its database on the server (reached with
+    // `serverPassword`; empty: the user's own password file). A set that another copy of the program has
+    // open, on this or any machine, is not deleted.
+    Outcome deleteSet(const QString& name, const QString& password, const QString& serverPassword = {});
     Outcome changeDeletePassword(const QString& name, const QString& oldPassword, const QString& newPassword);
     Outcome changeCompany(const QString& name, const QString& company);
     // Where the set lives from now on: on the server at `server`, or (an invalid address) in its file in the
@@ -75,7 +86,10 @@ private:
         int year = 0, period = 0, codeLength = 0;
     };
     std::optional<CheckedInput> checkInput(const NewAccountSet& input, Outcome& refusal) const;
-    void addRow(const CheckedInput& in);
+    // The same for a set on a server: the database name is the server's, and the address is checked too.
+    std::optional<CheckedInput> checkServerInput(const NewAccountSet& input, const ServerAddress& address,
+                                                 Outcome& refusal) const;
+    void addRow(const CheckedInput& in, const ServerAddress& server = {});
 
     QString m_folder;
     Database m_db;

@@ -1,5 +1,7 @@
 #include "store/Registry.h"
+#include "store/ServerAdmin.h"
 #include "support/Fixture.h"
+#include "support/ServerSets.h"
 #include <QDir>
 #include <QFile>
 #include <QtTest>
@@ -10,6 +12,30 @@ namespace {
 NewAccountSet input(const QString& name, const QString& db, const QString& company = "公司") {
     return {name, db, company, "1", "2024", "4"};
 }
+
+// A database name on the test server that no other test uses; Chinese, as a bookkeeper would type it.
+ServerAddress freshAddress(const ServerAddress& server, const QString& tag) {
+    static int counter = 0;
+    ServerAddress a = server;
+    a.database = QStringLiteral("账套%1_%2_%3").arg(tag).arg(QCoreApplication::applicationPid()).arg(++counter);
+    return a;
+}
+
+// Drops the database when the test ends, however it ends.
+struct DropAtEnd {
+    ServerAddress address;
+    ~DropAtEnd() {
+        try {
+            ServerAddress m = address;
+            Database maint = Database::connectServer([&] { m.database = "postgres"; return m; }(), {});
+            QString name = address.database;
+            maint.execute(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name.replace('"', "\"\"")));
+        } catch (const std::exception&) {
+        }
+    }
+};
+
+ServerAdmin::State stateOf(const ServerAddress& a) { return ServerAdmin::stateOf(a, {}); }
 } // namespace
 
 class RegistryTest : public QObject {
@@ -170,6 +196,191 @@ private slots:
         QCOMPARE(folders[0], QDir::cleanPath(QDir::homePath() + "/mybake"));
         QCOMPARE(folders[1], QDir::cleanPath(QDir::currentPath() + "/../mybake"));
         QCOMPARE(folders[2], QStringLiteral("/prog/mybake"));
+    }
+
+    // A set on the server: the database is made for it, the row says where it lives, the books are the template's.
+    void serverSetIsCreatedInANewDatabase() {
+        const auto server = test::testServer();
+        if (!server) QSKIP("no test server (TAVRIN_PG_TESTS)");
+        test::TempHome home;
+        const ServerAddress a = freshAddress(*server, "新");
+        DropAtEnd drop{a};
+        QCOMPARE(stateOf(a), ServerAdmin::State::NoDatabase);
+        const Outcome o = home.registry().createServerSet({" 甲 ", "ignored", "甲公司", "3", "2025", "4"}, a, {});
+        QVERIFY2(o.ok, qPrintable(o.text));
+        QCOMPARE(o.text, QStringLiteral("账套创建完毕"));
+        const auto e = home.registry().find("甲");
+        QVERIFY(e && e->onServer());
+        QCOMPARE(e->server, a);
+        QCOMPARE(e->databaseName, a.database);
+        QCOMPARE(e->startPeriod, 3);
+        QVERIFY(!QFileInfo::exists(home.registry().accountSetPath(a.database)));
+        QVERIFY(!QFileInfo::exists(home.registry().accountSetPath("ignored")));
+        Database set = home.registry().openSet(*e);
+        QVERIFY(set.isServer());
+        QCOMPARE(set.scalar("select count(*) from 科目").toInt(), 66);
+        QCOMPARE(set.scalar("select count(*) from 用户").toInt(), 1);
+        // The stored row carries the address only, never a password.
+        QCOMPARE(home.registry().database().scalar("select 服务器 from 账套").toString(), a.toText());
+    }
+
+    // A database the administrator made beforehand (empty) receives the set; one holding other data does not.
+    void serverSetInAnExistingDatabase() {
+        const auto server = test::testServer();
+        if (!server) QSKIP("no test server (TAVRIN_PG_TESTS)");
+        test::TempHome home;
+        const ServerAddress empty = test::createServerDatabase(*server);
+        DropAtEnd dropEmpty{empty};
+        QCOMPARE(stateOf(empty), ServerAdmin::State::Empty);
+        QVERIFY(home.registry().createServerSet(input("甲", ""), empty, {}).ok);
+        QCOMPARE(stateOf(empty), ServerAdmin::State::HoldsSet);
+
+        const ServerAddress other = test::createServerDatabase(*server);
+        DropAtEnd dropOther{other};
+        Database::connectServer(other, {}).execute("create table 别的 (x integer)");
+        const Outcome o = home.registry().createServerSet(input("乙", ""), other, {});
+        QVERIFY(!o.ok);
+        QVERIFY(o.text.contains("其他数据"));
+        QCOMPARE(home.registry().setNames(), QStringList({"甲"}));
+        QCOMPARE(Database::connectServer(other, {}).scalar("select count(*) from information_schema.tables where table_schema=current_schema()").toInt(), 1);
+    }
+
+    // A second machine lists the set the first one created; both then read and write the same books.
+    void secondMachineRegistersTheSharedSet() {
+        const auto server = test::testServer();
+        if (!server) QSKIP("no test server (TAVRIN_PG_TESTS)");
+        test::TempHome first, second;
+        const ServerAddress a = freshAddress(*server, "共");
+        DropAtEnd drop{a};
+        QVERIFY(first.registry().createServerSet(input("共享", ""), a, {}).ok);
+        first.registry().openSet(*first.registry().find("共享")).execute("insert into 项目 (项目编码, 项目名称) values ('P1', '工程')");
+
+        // Creating again over it is refused; registering lists it without touching the books.
+        const Outcome again = second.registry().createServerSet(input("共享", ""), a, {});
+        QVERIFY(!again.ok);
+        QVERIFY(again.text.contains("已经存有账套"));
+        const Outcome o = second.registry().registerServerSet(input("共享", ""), a, {});
+        QVERIFY2(o.ok, qPrintable(o.text));
+        Database set = second.registry().openSet(*second.registry().find("共享"));
+        QCOMPARE(set.scalar("select 项目名称 from 项目").toString(), QStringLiteral("工程"));
+        QCOMPARE(set.scalar("select count(*) from 科目").toInt(), 66);
+
+        // Only a database holding a set of ours is registered.
+        const ServerAddress empty = test::createServerDatabase(*server);
+        DropAtEnd dropEmpty{empty};
+        QVERIFY_THROWS_EXCEPTION(DbError, second.registry().registerServerSet(input("空", ""), empty, {}));
+        QCOMPARE(second.registry().setNames(), QStringList({"共享"}));
+    }
+
+    void serverSetRefusals_data() {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no host") << "" << 5432 << "x" << "u" << "未添全";
+        QTest::newRow("no database") << "h" << 5432 << " " << "u" << "未添全";
+        QTest::newRow("no user") << "h" << 5432 << "x" << "" << "未添全";
+        QTest::newRow("port") << "h" << 70000 << "x" << "u" << "端口应为1到65535之间的数字";
+        QTest::newRow("separator in host") << "h;sslmode=disable" << 5432 << "x" << "u" << "主机和用户名不能含有空格、; 或 =";
+        QTest::newRow("separator in name") << "h" << 5432 << "x;y" << "u" << "服务器上的数据库名称不能含有 ; 或 =";
+        QTest::newRow("name cut by the server") << "h" << 5432 << QString(22, QChar(0x8d26)) << "u"
+                                                << "服务器上的数据库名称不能超过63个字节（约21个汉字）";
+        QTest::newRow("path in name") << "h" << 5432 << "../x" << "u" << Registry::databaseNameProblem("../x");
+        QTest::newRow("same database name") << "h" << 5432 << "first" << "u" << "账套或数据库名称重复";
+    }
+    // Refused before the server is asked anything (the host "h" does not exist).
+    void serverSetRefusals() {
+        QFETCH(QString, host);
+        QFETCH(int, port);
+        QFETCH(QString, database);
+        QFETCH(QString, user);
+        QFETCH(QString, message);
+        test::TempHome home;
+        QVERIFY(home.registry().createSet(input("甲", "first")).ok);
+        ServerAddress a;
+        a.host = host;
+        a.port = port;
+        a.database = database;
+        a.user = user;
+        const Outcome o = home.registry().createServerSet(input("乙", ""), a, {});
+        QVERIFY(!o.ok);
+        QCOMPARE(o.text, message);
+        QCOMPARE(home.registry().setNames(), QStringList({"甲"}));
+    }
+
+    // Nothing half-made: a failure after the database was made drops it again, and leaves no registry row.
+    void failedServerCreateLeavesNothing() {
+        const auto server = test::testServer();
+        if (!server) QSKIP("no test server (TAVRIN_PG_TESTS)");
+        test::TempHome home;
+        const ServerAddress a = freshAddress(*server, "败");
+        DropAtEnd drop{a};
+        test::failInsertsWhen(home.registry().database(), "账套", "1=1", "fail_row");
+        QVERIFY_THROWS_EXCEPTION(DbError, home.registry().createServerSet(input("甲", ""), a, {}));
+        QCOMPARE(stateOf(a), ServerAdmin::State::NoDatabase);
+        test::stopFailingInserts(home.registry().database(), "账套", "fail_row");
+        QVERIFY(home.registry().setNames().isEmpty());
+
+        // In a database that was there before, the set's tables go again and the database stays, empty.
+        const ServerAddress empty = test::createServerDatabase(*server);
+        DropAtEnd dropEmpty{empty};
+        test::failInsertsWhen(home.registry().database(), "账套", "1=1", "fail_row");
+        QVERIFY_THROWS_EXCEPTION(DbError, home.registry().createServerSet(input("甲", ""), empty, {}));
+        test::stopFailingInserts(home.registry().database(), "账套", "fail_row");
+        QCOMPARE(stateOf(empty), ServerAdmin::State::Empty);
+        QVERIFY(home.registry().createServerSet(input("甲", ""), empty, {}).ok);
+    }
+
+    // A user without the right to create databases is told so; nothing is written.
+    void serverUserWithoutCreateRight() {
+        const auto server = test::testServer();
+        if (!server) QSKIP("no test server (TAVRIN_PG_TESTS)");
+        ServerAddress maintenance = *server;
+        maintenance.database = "postgres";
+        Database admin = Database::connectServer(maintenance, {});
+        const QString role = QStringLiteral("tavrin_clerk_%1").arg(QCoreApplication::applicationPid());
+        admin.execute(QStringLiteral("DROP ROLE IF EXISTS %1").arg(role));
+        admin.execute(QStringLiteral("CREATE ROLE %1 LOGIN NOCREATEDB").arg(role));
+        test::TempHome home;
+        ServerAddress a = freshAddress(*server, "权");
+        a.user = role;
+        try {
+            home.registry().createServerSet(input("甲", ""), a, {});
+            QFAIL("created without the right");
+        } catch (const DbError& e) {
+            QVERIFY2(e.message().contains("没有创建数据库的权限"), qPrintable(e.message()));
+            QVERIFY(e.message().contains(a.database));
+        }
+        QVERIFY(home.registry().setNames().isEmpty());
+        QCOMPARE(stateOf([&] { ServerAddress s = a; s.user = server->user; return s; }()), ServerAdmin::State::NoDatabase);
+        admin.execute(QStringLiteral("DROP ROLE %1").arg(role));
+    }
+
+    // A server set open on another machine is not deleted; once it is closed it is, database and row.
+    void deleteServerSet() {
+        const auto server = test::testServer();
+        if (!server) QSKIP("no test server (TAVRIN_PG_TESTS)");
+        test::TempHome home;
+        Registry& reg = home.registry();
+        const ServerAddress a = freshAddress(*server, "删");
+        DropAtEnd drop{a};
+        QVERIFY(reg.createServerSet(input("甲", ""), a, {}).ok);
+        QCOMPARE(reg.deleteSet("甲", "x").text, QStringLiteral("密码错误"));
+        {
+            Database elsewhere = reg.openSet(*reg.find("甲"));
+            const Outcome busy = reg.deleteSet("甲", "");
+            QVERIFY(!busy.ok);
+            QCOMPARE(busy.text, QStringLiteral("账套正在使用,不能删除"));
+            QCOMPARE(busy.title, QStringLiteral("错误"));
+            QCOMPARE(reg.setNames(), QStringList({"甲"}));
+            QCOMPARE(elsewhere.scalar("select count(*) from 科目").toInt(), 66);
+        }
+        const Outcome o = reg.deleteSet("甲", "");
+        QVERIFY2(o.ok, qPrintable(o.text));
+        QCOMPARE(o.text, QStringLiteral("删除账套成功"));
+        QVERIFY(reg.setNames().isEmpty());
+        QCOMPARE(stateOf(a), ServerAdmin::State::NoDatabase);
     }
 
     void currentPeriod_data() {

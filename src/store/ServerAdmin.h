@@ -1,0 +1,32 @@
+#pragma once
+// The databases of a PostgreSQL server that hold account sets: what a database holds, creating one for a new
+// set and dropping one with its set. Only a server has databases of its own to administer, so the server's
+// catalog and its statements for whole databases are named here, beside its dialect, and nowhere else.
+#include "Database.h"
+
+namespace tavrin::ServerAdmin {
+
+// What the database at an address holds.
+enum class State { NoDatabase, Empty, HoldsSet, HoldsOther };
+State stateOf(const ServerAddress& address, const QString& password);
+
+// Why a typed name cannot be the name of a set's database on a server, or empty when it can. The server keeps
+// 63 bytes of a name (longer ones it cuts silently, and a later connection by the whole name would miss).
+QString databaseNameProblem(const QString& name);
+
+// Creates the database named by `address` as its user, through the server's maintenance database. A user
+// without the right to create databases is told so (DbError); nothing is created then.
+void createDatabase(const ServerAddress& address, const QString& password);
+
+// How many other connections are open on the database at `address` (other copies of the program).
+int otherSessions(const ServerAddress& address, const QString& password);
+
+// Drops the database at `address`. Refused (DbError, cause InUse) while any other connection is open on it;
+// returns false, dropping nothing, when the user may not drop it (the owner or an administrator may).
+bool dropDatabase(const ServerAddress& address, const QString& password);
+
+// Removes every table of an account set (and its stamp) from the database, in one transaction: for a set
+// whose database the user may not drop, and for a set half made in a database that existed before.
+void dropSetTables(Database& db);
+
+} // namespace tavrin::ServerAdmin
