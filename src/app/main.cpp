@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     login->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(login, &LoginWindow::loggedIn, [&](const LoginContext& loginContext) {
         guarded(messages, [&] {
-            Database db = Database::open(loginContext.accountSetPath, Database::Kind::AccountSet);
+            Database db = openLoggedInSet(loginContext);
             context = std::make_unique<AppContext>(services, *registry, std::move(db), loginContext);
             mainWindow = std::make_unique<MainWindow>(*context, tasks);
             mainWindow->showMaximized();

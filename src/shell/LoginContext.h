@@ -38,6 +38,10 @@ struct LoginContext {
     int lookupKind = 0;
 };
 
+// Opens the set the user logged in to: its file, or its database on the server with the password given at
+// login. Every reopening of the logged-in set goes through here.
+Database openLoggedInSet(const LoginContext& context);
+
 // The right of the login copy, for enabling buttons; commands check the stored right (store/Rights.h).
 inline bool hasRight(const LoginContext& c, const QString& needed) { return rightLevel(c.userRight) >= rightLevel(needed); }
 

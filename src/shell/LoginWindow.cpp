@@ -3,6 +3,7 @@
 #include "shell/Guard.h"
 #include "store/PasswordHash.h"
 #include "shell/RegistryWindows.h"
+#include "shell/ServerPasswordDialog.h"
 #include <QApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -77,7 +78,7 @@ LoginWindow::LoginWindow(Services services, Registry& registry, QWidget* parent)
     connect(m_login, &QPushButton::clicked, this, &LoginWindow::logIn);
     m_login->installEventFilter(this);
     connect(create, &QPushButton::clicked, this, [this] {
-        CreateAccountSetWindow w(m_registry, m_services.messages, this);
+        CreateAccountSetWindow w(m_registry, m_services.messages, m_services.navigator, this);
         m_services.navigator.openModal(&w);
     });
     connect(remove, &QPushButton::clicked, this, [this] {
@@ -112,6 +113,9 @@ void LoginWindow::fillAccountSets() {
 
 void LoginWindow::readPickedSet(const QString& name) {
     m_picked.reset();
+    // A server password belongs to the set it was typed for.
+    m_context.server = ServerAddress();
+    m_context.serverPassword.clear();
     guarded(m_services.messages, [&] {
         const auto entry = m_registry.find(name);
         if (!entry) return;
@@ -121,6 +125,7 @@ void LoginWindow::readPickedSet(const QString& name) {
             return;
         }
         m_picked = entry;
+        m_context.server = entry->server;
         m_context.databaseFile = QStringLiteral("/") + entry->databaseName + QStringLiteral(".mdb");
         m_context.accountSetName = entry->name;
         m_context.startYear = entry->startYear;
@@ -134,9 +139,19 @@ void LoginWindow::readPickedSet(const QString& name) {
     m_users.clear();
 }
 
-QVector<LoginWindow::UserRecord> LoginWindow::readUsers(const QString& path) const {
+std::optional<Database> LoginWindow::openPicked(const AccountSetEntry& entry) {
+    if (!entry.onServer()) return m_registry.openSet(entry);
+    std::optional<Database> db;
+    QString password = m_context.serverPassword;
+    if (!withServerPassword(m_services.navigator, this, entry.server, password,
+                            [&](const QString& pw) { db = m_registry.openSet(entry, pw); }))
+        return std::nullopt;
+    m_context.serverPassword = password;
+    return db;
+}
+
+QVector<LoginWindow::UserRecord> LoginWindow::readUsers(const Database& db) {
     QVector<UserRecord> users;
-    Database db = Database::open(path, Database::Kind::AccountSet);
     for (const DbRow& r :
          db.query(QStringLiteral("select 编号, 用户, 密码, 权限 from 用户 order by %1").arg(db.dialect().rowOrder())))
         users.append({r.text(0), r.text(1), r.text(2), r.text(3)});
@@ -149,12 +164,15 @@ void LoginWindow::fillUsers() {
     if (m_sets->currentIndex() < 0 || m_context.databaseFile.isEmpty() || !m_picked) return;
     guarded(m_services.messages, [&] {
         QString refusal;
-        if (!currentEntry(refusal)) {
+        const auto now = currentEntry(refusal);
+        if (!now) {
             m_services.messages.error(refusal, QStringLiteral("错误"));
             return;
         }
-        m_context.accountSetPath = m_registry.accountSetPath(m_picked->databaseName);
-        m_users = readUsers(m_context.accountSetPath);
+        const std::optional<Database> db = openPicked(*now);
+        if (!db) return;
+        m_context.accountSetPath = db->path();
+        m_users = readUsers(*db);
     });
     for (const UserRecord& u : m_users)
         m_userList->addItem(u.name);
@@ -169,7 +187,7 @@ std::optional<AccountSetEntry> LoginWindow::currentEntry(QString& refusal) const
     }
     if (now->key != m_picked->key || now->databaseName != m_picked->databaseName ||
         now->startYear != m_picked->startYear || now->startPeriod != m_picked->startPeriod ||
-        now->codeLength != m_picked->codeLength) {
+        now->codeLength != m_picked->codeLength || !(now->server == m_picked->server)) {
         refusal = QStringLiteral("账套“%1”已被删除后重新创建，请重新选择账套").arg(m_picked->name);
         return std::nullopt;
     }
@@ -198,15 +216,25 @@ void LoginWindow::logIn() {
     QVector<UserRecord> users;
     QString refusal;
     bool current = false;
+    bool opened = false;
+    QString shownPath;
     if (!guarded(messages, [&] {
-            current = currentEntry(refusal).has_value();
-            if (current) users = readUsers(m_registry.accountSetPath(m_picked->databaseName));
+            const auto now = currentEntry(refusal);
+            current = now.has_value();
+            if (!current) return;
+            const std::optional<Database> db = openPicked(*now);
+            if (!db) return;
+            opened = true;
+            shownPath = db->path();
+            users = readUsers(*db);
         }))
         return;
     if (!current) {
         messages.error(refusal, QStringLiteral("错误"));
         return;
     }
+    // The server password was asked for and cancelled: no login, nothing more to say.
+    if (!opened) return;
     // The first user of that name in table order decides; a second user of the same name cannot log in.
     for (const UserRecord& u : users) {
         if (u.name != picked) continue;
@@ -216,7 +244,7 @@ void LoginWindow::logIn() {
             messages.error(QStringLiteral("密码错误"), QStringLiteral("错误"));
             return;
         }
-        m_context.accountSetPath = m_registry.accountSetPath(m_picked->databaseName);
+        m_context.accountSetPath = shownPath;
         m_context.userNumber = u.number;
         m_context.userRight = u.right;
         m_context.userName = u.name;

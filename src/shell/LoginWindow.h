@@ -44,8 +44,11 @@ private:
         QString number, name, passwordHash, right;
     };
 
-    // The users of the picked set in table order, read from its file now.
-    QVector<UserRecord> readUsers(const QString& path) const;
+    // Opens the picked set: its file, or its database on the server, asking for the server password when
+    // the user's own password file does not give it. Empty when the user cancels the password.
+    std::optional<Database> openPicked(const AccountSetEntry& entry);
+    // The users of the picked set in table order, read from its books now.
+    static QVector<UserRecord> readUsers(const Database& db);
     // The registry row of the picked set as it stands now, or the refusal to show: the set was deleted or
     // replaced by another copy of the program since it was picked, or its row names a file outside the
     // program folder.

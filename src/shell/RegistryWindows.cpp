@@ -1,8 +1,11 @@
 #include "RegistryWindows.h"
 #include "Guard.h"
+#include "ServerPasswordDialog.h"
 #include "platform/Ui.h"
+#include "store/ServerAdmin.h"
 #include <QDate>
 #include <QFormLayout>
+#include <QIntValidator>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -13,9 +16,10 @@ namespace {
 const QColor kWhite(255, 255, 255);
 } // namespace
 
-CreateAccountSetWindow::CreateAccountSetWindow(Registry& registry, Messages& messages, QWidget* parent)
-    : QDialog(parent), m_registry(registry), m_messages(messages) {
-    setupWindow(this, QStringLiteral("创建账套"), QStringLiteral("创建账套"), {287, 282}, Placement::Centred, false, kWhite);
+CreateAccountSetWindow::CreateAccountSetWindow(Registry& registry, Messages& messages, Navigator& navigator,
+                                               QWidget* parent)
+    : QDialog(parent), m_registry(registry), m_messages(messages), m_navigator(navigator) {
+    setupWindow(this, QStringLiteral("创建账套"), QStringLiteral("创建账套"), {360, 470}, Placement::Centred, false, kWhite);
     m_name = makeEdit(this, QStringLiteral("账套编辑框"));
     m_database = makeEdit(this, QStringLiteral("数据库编辑框"));
     m_company = makeEdit(this, QStringLiteral("单位编辑框"));
@@ -30,6 +34,29 @@ CreateAccountSetWindow::CreateAccountSetWindow(Registry& registry, Messages& mes
     m_codeLength->setCurrentText(QStringLiteral("4"));
     auto* createButton = makeButton(this, QStringLiteral("创建按钮"), QStringLiteral("创建"));
 
+    // Where the set lives: a file in the program folder, or a database on a server shared by several machines.
+    m_onFile = new QRadioButton(QStringLiteral("本机文件"), this);
+    m_onFile->setObjectName(QStringLiteral("本机文件按钮"));
+    m_onServer = new QRadioButton(QStringLiteral("数据库服务器"), this);
+    m_onServer->setObjectName(QStringLiteral("数据库服务器按钮"));
+    m_onFile->setChecked(true);
+    m_serverBox = new QGroupBox(QStringLiteral("数据库服务器"), this);
+    m_serverBox->setObjectName(QStringLiteral("服务器框"));
+    m_host = makeEdit(m_serverBox, QStringLiteral("主机编辑框"));
+    m_port = makeEdit(m_serverBox, QStringLiteral("端口编辑框"));
+    m_port->setText(QStringLiteral("5432"));
+    m_port->setValidator(new QIntValidator(1, 65535, m_port));
+    m_serverDatabase = makeEdit(m_serverBox, QStringLiteral("服务器数据库编辑框"));
+    m_user = makeEdit(m_serverBox, QStringLiteral("用户编辑框"));
+    m_user->setText(qEnvironmentVariable("USER"));
+    auto* serverForm = new QFormLayout(m_serverBox);
+    serverForm->addRow(QStringLiteral("主机"), m_host);
+    serverForm->addRow(QStringLiteral("端口"), m_port);
+    serverForm->addRow(QStringLiteral("数据库"), m_serverDatabase);
+    serverForm->addRow(QStringLiteral("用户"), m_user);
+    serverForm->addRow(makeLabel(QStringLiteral("密码在创建和登录时询问，不会保存"), m_serverBox));
+    m_serverBox->setEnabled(false);
+
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("账套"), m_name);
     form->addRow(QStringLiteral("数据库"), m_database);
@@ -43,17 +70,39 @@ CreateAccountSetWindow::CreateAccountSetWindow(Registry& registry, Messages& mes
     pr->addWidget(new QLabel(QStringLiteral("月"), periodRow));
     form->addRow(QStringLiteral("启用期间"), periodRow);
     form->addRow(QStringLiteral("一级科目编码长度"), m_codeLength);
+    auto* placeRow = new QHBoxLayout;
+    placeRow->addWidget(m_onFile);
+    placeRow->addWidget(m_onServer);
+    placeRow->addStretch();
+    form->addRow(QStringLiteral("存放位置"), placeRow);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
+    layout->addWidget(m_serverBox);
     layout->addStretch();
     layout->addWidget(createButton, 0, Qt::AlignHCenter);
     connect(createButton, &QPushButton::clicked, this, &CreateAccountSetWindow::create);
+    connect(m_onServer, &QRadioButton::toggled, m_serverBox, &QWidget::setEnabled);
+    // The server's database is usually named as the set's database: it follows 数据库 until typed itself.
+    connect(m_database, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!m_serverDatabaseTyped) m_serverDatabase->setText(text.trimmed());
+    });
+    connect(m_serverDatabase, &QLineEdit::textEdited, this, [this] { m_serverDatabaseTyped = true; });
+}
+
+ServerAddress CreateAccountSetWindow::typedServer() const {
+    ServerAddress a;
+    a.host = m_host->text().trimmed();
+    a.port = m_port->text().trimmed().toInt();
+    a.database = m_serverDatabase->text().trimmed();
+    a.user = m_user->text().trimmed();
+    return a;
 }
 
 void CreateAccountSetWindow::create() {
     guarded(m_messages, [&] {
         const NewAccountSet input{m_name->text(),   m_database->text(), m_company->text(),
                                   m_period->currentText(), m_year->text(), m_codeLength->currentText()};
+        if (m_onServer->isChecked()) return createOnServer(input);
         Outcome o;
         // A file of ours that no registry row lists has lost its row (an edited or restored index.mdb): it is
         // offered for registering again instead of being refused for ever as an existing file.
@@ -71,6 +120,33 @@ void CreateAccountSetWindow::create() {
         o.showWith(m_messages);
         if (o.ok) accept();
     });
+}
+
+void CreateAccountSetWindow::createOnServer(const NewAccountSet& input) {
+    const ServerAddress address = typedServer();
+    // The typed fields are checked before anything is asked of the user or the server.
+    if (const Outcome refusal = m_registry.checkServerSet(input, address); !refusal.ok) {
+        refusal.showWith(m_messages);
+        return;
+    }
+    const std::optional<QString> password = askServerPassword(
+        m_navigator, this, address, QStringLiteral("请输入数据库服务器用户 %1 的密码").arg(address.user));
+    if (!password) return;
+    Outcome o;
+    // A database that holds a set already is one another machine created: listing it here is how a second
+    // machine joins the shared books.
+    if (ServerAdmin::stateOf(address, *password) == ServerAdmin::State::HoldsSet) {
+        if (!m_messages.question(QStringLiteral("服务器上的数据库 %1 已经存有账套。\n要把这个已有的账套登记到本机的账套列表吗？"
+                                                "账套中的数据保持不变。")
+                                     .arg(address.database),
+                                 QStringLiteral("注意")))
+            return;
+        o = m_registry.registerServerSet(input, address, *password);
+    } else {
+        o = m_registry.createServerSet(input, address, *password);
+    }
+    o.showWith(m_messages);
+    if (o.ok) accept();
 }
 
 DeleteAccountSetWindow::DeleteAccountSetWindow(Registry& registry, Messages& messages, Navigator& navigator,
@@ -116,7 +192,15 @@ void DeleteAccountSetWindow::deleteSet() {
         return;
     }
     guarded(m_messages, [&] {
-        const Outcome o = m_registry.deleteSet(m_sets->currentText(), m_password->text());
+        const QString name = m_sets->currentText();
+        const auto entry = m_registry.find(name);
+        // A set on a server is dropped there: the server's own password is asked when the user's password
+        // file does not give it.
+        QString serverPassword;
+        Outcome o;
+        if (!withServerPassword(m_navigator, this, entry ? entry->server : ServerAddress(), serverPassword,
+                                [&](const QString& pw) { o = m_registry.deleteSet(name, m_password->text(), pw); }))
+            return;
         o.showWith(m_messages);
         if (o.ok) accept();
     });

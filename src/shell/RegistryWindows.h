@@ -7,6 +7,8 @@
 #include "platform/Navigator.h"
 #include <QComboBox>
 #include <QDialog>
+#include <QGroupBox>
+#include <QRadioButton>
 #include <QLineEdit>
 #include <QPushButton>
 #include <functional>
@@ -16,12 +18,24 @@ namespace tavrin {
 class CreateAccountSetWindow : public QDialog {
     Q_OBJECT
 public:
-    CreateAccountSetWindow(Registry& registry, Messages& messages, QWidget* parent = nullptr);
+    CreateAccountSetWindow(Registry& registry, Messages& messages, Navigator& navigator, QWidget* parent = nullptr);
     void create();
 
 private:
+    void createOnServer(const NewAccountSet& input);
+    ServerAddress typedServer() const;
+
     Registry& m_registry;
     Messages& m_messages;
+    Navigator& m_navigator;
+    QRadioButton* m_onFile;
+    QRadioButton* m_onServer;
+    QGroupBox* m_serverBox;
+    QLineEdit* m_host;
+    QLineEdit* m_port;
+    QLineEdit* m_serverDatabase;
+    QLineEdit* m_user;
+    bool m_serverDatabaseTyped = false; // the server's database name was typed itself, not taken from 数据库
     QLineEdit* m_name;
     QLineEdit* m_database;
     QLineEdit* m_company;

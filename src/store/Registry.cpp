@@ -212,6 +212,12 @@ ServerAddress trimmed(const ServerAddress& a) {
 }
 } // namespace
 
+Outcome Registry::checkServerSet(const NewAccountSet& in, const ServerAddress& address) const {
+    Outcome refusal;
+    if (!checkServerInput(in, trimmed(address), refusal)) return refusal;
+    return Outcome::success();
+}
+
 Outcome Registry::createServerSet(const NewAccountSet& in, const ServerAddress& typed, const QString& password) {
     const ServerAddress address = trimmed(typed);
     Outcome refusal;

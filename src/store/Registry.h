@@ -56,6 +56,9 @@ public:
     // into it; the registry row with the address comes last. A failure leaves no row and no half-made set on
     // the server (a database created here is dropped again).
     Outcome createServerSet(const NewAccountSet& input, const ServerAddress& address, const QString& password);
+    // The refusal of typed inputs for a server set (empty fields, a name taken, an address that cannot be
+    // used), or success; asks nothing of the server.
+    Outcome checkServerSet(const NewAccountSet& input, const ServerAddress& address) const;
     // Lists here a set that another machine created on the server; its books are left as they are.
     Outcome registerServerSet(const NewAccountSet& input, const ServerAddress& address, const QString& password);
     // Deletes the set under its delete password: its file, or its database on the server (reached with

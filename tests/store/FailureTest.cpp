@@ -195,7 +195,7 @@ private slots:
         QVERIFY(!reg.isUnregisteredSetFile("missing"));
         QVERIFY(!reg.isUnregisteredSetFile("../kept"));
 
-        CreateAccountSetWindow w(reg, services.messages);
+        CreateAccountSetWindow w(reg, services.messages, services.navigator);
         w.findChild<QLineEdit*>("账套编辑框")->setText("甲账套");
         w.findChild<QLineEdit*>("数据库编辑框")->setText("kept");
         w.findChild<QLineEdit*>("单位编辑框")->setText("甲公司");
