@@ -3,6 +3,7 @@
 #include "platform/Titles.h"
 #include "shell/LoginContext.h"
 #include "store/Rights.h"
+#include "store/ServerAdmin.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -70,7 +71,7 @@ QStringList untransferredProfitAccounts(const Database& db, int codeLength) {
     const int closed = db.scalar(QStringLiteral("select coalesce(max(结账期间),0) from 结账")).toInt();
     const QString sql =
         QStringLiteral("select 科目编码, %1 - %2 from (select 科目编码, 借方合计 as d, 贷方合计 as c from 结账 "
-                       "union all select 科目编码, 借方金额, 贷方金额 from 凭证 where %3 > ?) group by 科目编码 "
+                       "union all select 科目编码, 借方金额, 贷方金额 from 凭证 where %3 > ?) as 发生 group by 科目编码 "
                        "order by 科目编码")
             .arg(db.dialect().sumOrZero(QStringLiteral("d")), db.dialect().sumOrZero(QStringLiteral("c")),
                  db.dialect().monthOf(QStringLiteral("入账日期")));
@@ -173,8 +174,22 @@ Outcome carryForward(Registry& registry, const Database& old, const LoginContext
                                 Messages::Icon::Warning);
     if (const QString problem = Registry::databaseNameProblem(databaseName); !problem.isEmpty())
         return Outcome::refusal(problem, Title::Error);
+    // A set on a server goes on in a new database on the same server, named after the typed database name.
+    ServerAddress nextServer;
+    if (old.isServer()) {
+        if (const QString problem = ServerAdmin::databaseNameProblem(databaseName); !problem.isEmpty())
+            return Outcome::refusal(problem, Title::Error);
+        nextServer = old.server();
+        nextServer.database = databaseName;
+        if (registry.database().scalar(QStringLiteral("select count(*) from 账套 where 数据库名称=?"), {databaseName}).toInt() != 0)
+            return Outcome::refusal(QStringLiteral("数据库名称“%1”已被其他账套使用,请换一个数据库名称").arg(databaseName),
+                                    Title::System, Messages::Icon::Warning);
+        if (ServerAdmin::stateOf(nextServer, login.serverPassword) != ServerAdmin::State::NoDatabase)
+            return Outcome::refusal(QStringLiteral("服务器上已有数据库 %1,请换一个数据库名称").arg(databaseName),
+                                    Title::System, Messages::Icon::Warning);
+    }
     const QString path = registry.accountSetPath(databaseName);
-    if (QFileInfo::exists(path))
+    if (!old.isServer() && QFileInfo::exists(path))
         return Outcome::refusal(QStringLiteral("文件已存在：%1,请换一个数据库名称").arg(path), Title::System,
                                 Messages::Icon::Warning);
     const std::optional<AccountSetEntry> entry = registry.find(login.accountSetName);
@@ -186,6 +201,74 @@ Outcome carryForward(Registry& registry, const Database& old, const LoginContext
     const QVector<OpeningRow> openings = carriedBalances(old, entry->codeLength);
     progress.setValue(30);
 
+    // The new set's books, written in one transaction: master data and settings, assets with the year's
+    // depreciation, the opening rows.
+    const auto fill = [&](Database& neu) {
+        Transaction tx(neu, Transaction::Mode::Immediate);
+        for (const char* table : {"科目", "项目", "流量", "用户", "打印设置", "资产负债表", "利润表", "现金流量表"})
+            copyTable(old, neu, QString::fromUtf8(table));
+        progress.setValue(50);
+        // An asset enters the new year with the year's depreciation and workload added to its totals.
+        QHash<QString, double> depreciation, workload;
+        old.forEach(QStringLiteral("select 资产编码, %1 from 折旧 where 折旧期间 between 1 and 12 group by 资产编码")
+                        .arg(old.dialect().sumOrZero(QStringLiteral("月折旧"))),
+                    {}, [&](const QSqlQuery& q) {
+                        depreciation.insert(q.value(0).toString(), q.value(1).toDouble());
+                        return true;
+                    });
+        old.forEach(QStringLiteral("select 资产编码, %1 from 工作量 where 折旧期间 between 1 and 12 group by 资产编码")
+                        .arg(old.dialect().sumOrZero(QStringLiteral("月工作量"))),
+                    {}, [&](const QSqlQuery& q) {
+                        workload.insert(q.value(0).toString(), q.value(1).toDouble());
+                        return true;
+                    });
+        copyTable(old, neu, QStringLiteral("资产"), [&](const QStringList& columns, QVector<QVariant>& row) {
+            const QString code = row.at(columns.indexOf(QStringLiteral("资产编码"))).toString();
+            const int dep = int(columns.indexOf(QStringLiteral("年初折旧")));
+            const int work = int(columns.indexOf(QStringLiteral("年初工作量")));
+            row[dep] = round2(row.at(dep).toDouble() + depreciation.value(code));
+            row[work] = row.at(work).toDouble() + workload.value(code);
+        });
+        progress.setValue(70);
+        for (const OpeningRow& r : openings)
+            neu.execute(QStringLiteral("insert into 结账 (科目编码, 资产编码, 主项目编码, 次项目编码, 借方合计, "
+                                       "贷方合计, 入库合计, 出库合计, 结账期间) values (?,?,?,?,?,?,?,?,0)"),
+                        {r.account, codeOrNull(r.asset), codeOrNull(r.primary), codeOrNull(r.secondary), r.debit,
+                         r.credit, r.stockIn, r.stockOut});
+        tx.commit();
+    };
+    const auto addRow = [&](const ServerAddress& server) {
+        registry.database().execute(
+            QStringLiteral("insert into 账套 (账套名称, 数据库名称, 单位名称, 启用年份, 启用期间, 科目长度, 删除密码, 服务器) "
+                           "values (?,?,?,?,?,?,?,?)"),
+            {name, databaseName, entry->companyName, entry->startYear + 1, 1, entry->codeLength, deletePassword,
+             server.isValid() ? QVariant(server.toText()) : QVariant()});
+    };
+
+    if (old.isServer()) {
+        // The new database is made here and dropped again on any failure, so a retry finds nothing in the way.
+        ServerAdmin::createDatabase(nextServer, login.serverPassword);
+        try {
+            {
+                Database neu = Database::createServer(nextServer, login.serverPassword, Database::Kind::AccountSet);
+                fill(neu);
+            }
+            progress.setValue(85);
+            addRow(nextServer);
+        } catch (...) {
+            try {
+                ServerAdmin::dropDatabase(nextServer, login.serverPassword);
+            } catch (const DbError&) {
+            }
+            throw;
+        }
+        progress.finish();
+        return Outcome::success(QStringLiteral("年度结转完成,新账套“%1”(%2年)已建立,请重新登录进入新账套。")
+                                    .arg(name)
+                                    .arg(entry->startYear + 1),
+                                Title::System);
+    }
+
     const QString temp = path + QStringLiteral(".new");
     const auto removeTemp = [&] {
         for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
@@ -194,40 +277,7 @@ Outcome carryForward(Registry& registry, const Database& old, const LoginContext
     removeTemp();
     try {
         Database neu = Database::create(temp, Database::Kind::AccountSet);
-        {
-            Transaction tx(neu, Transaction::Mode::Immediate);
-            for (const char* table : {"科目", "项目", "流量", "用户", "打印设置", "资产负债表", "利润表", "现金流量表"})
-                copyTable(old, neu, QString::fromUtf8(table));
-            progress.setValue(50);
-            // An asset enters the new year with the year's depreciation and workload added to its totals.
-            QHash<QString, double> depreciation, workload;
-            old.forEach(QStringLiteral("select 资产编码, %1 from 折旧 where 折旧期间 between 1 and 12 group by 资产编码")
-                            .arg(old.dialect().sumOrZero(QStringLiteral("月折旧"))),
-                        {}, [&](const QSqlQuery& q) {
-                            depreciation.insert(q.value(0).toString(), q.value(1).toDouble());
-                            return true;
-                        });
-            old.forEach(QStringLiteral("select 资产编码, %1 from 工作量 where 折旧期间 between 1 and 12 group by 资产编码")
-                            .arg(old.dialect().sumOrZero(QStringLiteral("月工作量"))),
-                        {}, [&](const QSqlQuery& q) {
-                            workload.insert(q.value(0).toString(), q.value(1).toDouble());
-                            return true;
-                        });
-            copyTable(old, neu, QStringLiteral("资产"), [&](const QStringList& columns, QVector<QVariant>& row) {
-                const QString code = row.at(columns.indexOf(QStringLiteral("资产编码"))).toString();
-                const int dep = int(columns.indexOf(QStringLiteral("年初折旧")));
-                const int work = int(columns.indexOf(QStringLiteral("年初工作量")));
-                row[dep] = round2(row.at(dep).toDouble() + depreciation.value(code));
-                row[work] = row.at(work).toDouble() + workload.value(code);
-            });
-            progress.setValue(70);
-            for (const OpeningRow& r : openings)
-                neu.execute(QStringLiteral("insert into 结账 (科目编码, 资产编码, 主项目编码, 次项目编码, 借方合计, "
-                                           "贷方合计, 入库合计, 出库合计, 结账期间) values (?,?,?,?,?,?,?,?,0)"),
-                            {r.account, codeOrNull(r.asset), codeOrNull(r.primary), codeOrNull(r.secondary), r.debit,
-                             r.credit, r.stockIn, r.stockOut});
-            tx.commit();
-        }
+        fill(neu);
         neu.dialect().makeSelfContained(neu);
     } catch (const DbError&) {
         removeTemp();
@@ -240,10 +290,7 @@ Outcome carryForward(Registry& registry, const Database& old, const LoginContext
     }
     removeTemp();
     try {
-        registry.database().execute(
-            QStringLiteral("insert into 账套 (账套名称, 数据库名称, 单位名称, 启用年份, 启用期间, 科目长度, 删除密码) "
-                           "values (?,?,?,?,?,?,?)"),
-            {name, databaseName, entry->companyName, entry->startYear + 1, 1, entry->codeLength, deletePassword});
+        addRow(ServerAddress());
     } catch (const DbError&) {
         QFile::remove(path);
         throw;

@@ -5,7 +5,9 @@
 #include "periods/YearEnd.h"
 #include "platform/Amount.h"
 #include "store/PasswordHash.h"
+#include "store/ServerAdmin.h"
 #include "support/Fixture.h"
+#include "support/ServerSets.h"
 #include <QFileInfo>
 #include <QtTest>
 
@@ -46,6 +48,36 @@ void tradeAYear(AccountSetFixture& f, bool closeDecember) {
     }
     f.login().currentPeriod = computeCurrentPeriod(db, 1);
 }
+
+// The next year's database name: on the shared test server one no other test run uses, dropped at the end.
+struct NextYear {
+    AccountSetFixture& f;
+    QString databaseName;
+    explicit NextYear(AccountSetFixture& fixture)
+        : f(fixture), databaseName(fixture.onServer() ? QStringLiteral("test2025_%1").arg(QCoreApplication::applicationPid())
+                                                      : QStringLiteral("test2025")) {}
+    ~NextYear() {
+        if (f.onServer()) {
+            try {
+                dropServerDatabase(address());
+            } catch (const std::exception&) {
+            }
+        }
+    }
+    ServerAddress address() const {
+        ServerAddress a = f.server();
+        a.database = databaseName;
+        return a;
+    }
+    bool exists() const {
+        if (f.onServer()) return ServerAdmin::stateOf(address(), {}) != ServerAdmin::State::NoDatabase;
+        return QFileInfo::exists(f.home().registry().accountSetPath(databaseName));
+    }
+    Database open() const {
+        if (f.onServer()) return Database::openServer(address(), {}, Database::Kind::AccountSet);
+        return Database::open(f.home().registry().accountSetPath(databaseName), Database::Kind::AccountSet);
+    }
+};
 
 } // namespace
 
@@ -113,22 +145,28 @@ private slots:
         // Q4's profit was transferred in December, so nothing is left on the profit accounts.
         QVERIFY(YearEnd::untransferredProfitAccounts(f.db(), 4).isEmpty());
 
-        const Outcome o =
-            YearEnd::carryForward(f.home().registry(), f.db(), f.login(), {"测试账套2025", "test2025"}, noProgress());
+        NextYear nextYear(f);
+        const Outcome o = YearEnd::carryForward(f.home().registry(), f.db(), f.login(),
+                                                {"测试账套2025", nextYear.databaseName}, noProgress());
         QVERIFY2(o.ok, qPrintable(o.text));
         const auto entry = f.home().registry().find("测试账套2025");
         QVERIFY(entry);
         QCOMPARE(entry->startYear, 2025);
         QCOMPARE(entry->startPeriod, 1);
-        QVERIFY(!QFileInfo::exists(f.home().registry().accountSetPath("test2025") + ".new"));
-        Database next = Database::open(f.home().registry().accountSetPath("test2025"), Database::Kind::AccountSet);
+        QCOMPARE(entry->databaseName, nextYear.databaseName);
+        // A server set goes on in a new database on the same server; a file set in a new file.
+        QCOMPARE(entry->onServer(), f.onServer());
+        if (f.onServer()) QCOMPARE(entry->server, nextYear.address());
+        QVERIFY(!QFileInfo::exists(f.home().registry().accountSetPath(nextYear.databaseName) + ".new"));
+        QCOMPARE(QFileInfo::exists(f.home().registry().accountSetPath(nextYear.databaseName)), !f.onServer());
+        Database next = nextYear.open();
 
         QCOMPARE(computeCurrentPeriod(next, 1), 1);
         QCOMPARE(next.scalar("select count(*) from 凭证").toInt(), 0);
         QCOMPARE(next.scalar("select count(*) from 科目").toInt(), f.db().scalar("select count(*) from 科目").toInt());
         QVERIFY(PasswordHash::verify("旧密码", next.scalar("select 密码 from 用户 where 编号='001'").toString()));
         const auto opening = [&](const QString& where) {
-            return round2(next.scalar("select total(借方合计)-total(贷方合计) from 结账 where 结账期间=0 and " + where)
+            return round2(next.scalar("select coalesce(sum(借方合计),0)-coalesce(sum(贷方合计),0) from 结账 where 结账期间=0 and " + where)
                               .toDouble());
         };
         // The new year opens balanced, with the profit accounts at zero.
@@ -137,12 +175,43 @@ private slots:
         QCOMPARE(opening("科目编码='1002'"), round2(50000 - 12 * 100.10));
         QCOMPARE(opening("科目编码='1122' and 主项目编码='P01'"), 12 * 1130.0);
         QCOMPARE(opening("科目编码='3104'"), -round2(12 * (1000 - 600.25 - 100.10)));
-        QCOMPARE(next.scalar("select total(出库合计)-total(入库合计) from 结账 where 科目编码='1405'").toDouble(), 36.0);
+        QCOMPARE(next.scalar("select coalesce(sum(出库合计),0)-coalesce(sum(入库合计),0) from 结账 where 科目编码='1405'").toDouble(), 36.0);
         // The asset carries the year's depreciation.
         QCOMPARE(next.scalar("select 年初折旧 from 资产 where 资产编码='A01'").toDouble(), 10000 + 12 * 1900.0);
         QCOMPARE(next.scalar("select count(*) from 折旧").toInt(), 0);
         // The old year is untouched.
         QCOMPARE(f.db().scalar("select count(*) from 结账 where 结账期间=12").toInt() > 0, true);
+    }
+
+    // Nothing half-made: when the new set cannot be listed, its file or its database on the server goes again,
+    // and a database already on the server under the typed name is refused, not written into.
+    void failedCarryForwardLeavesNothing() {
+        AccountSetFixture f;
+        tradeAYear(f, true);
+        NextYear nextYear(f);
+        Registry& reg = f.home().registry();
+        failInsertsWhen(reg.database(), "账套", "1=1", "fail_row");
+        QVERIFY_THROWS_EXCEPTION(DbError, YearEnd::carryForward(reg, f.db(), f.login(), {"下一年", nextYear.databaseName}, noProgress()));
+        stopFailingInserts(reg.database(), "账套", "fail_row");
+        QVERIFY(!nextYear.exists());
+        QVERIFY(!reg.find("下一年"));
+        if (f.onServer()) {
+            ServerAddress m = f.server();
+            m.database = "postgres";
+            Database::connectServer(m, {}).execute(QStringLiteral("CREATE DATABASE %1").arg(nextYear.databaseName));
+            const Outcome o = YearEnd::carryForward(reg, f.db(), f.login(), {"下一年", nextYear.databaseName}, noProgress());
+            QVERIFY(!o.ok);
+            QVERIFY2(o.text.contains("服务器上已有数据库"), qPrintable(o.text));
+            QCOMPARE(ServerAdmin::stateOf(nextYear.address(), {}), ServerAdmin::State::Empty);
+            QVERIFY(!reg.find("下一年"));
+        }
+        QVERIFY(YearEnd::carryForward(reg, f.db(), f.login(), {"下一年", f.onServer() ? nextYear.databaseName + "b" : nextYear.databaseName}, noProgress()).ok);
+        if (f.onServer()) {
+            ServerAddress b = nextYear.address();
+            b.database += "b";
+            QCOMPARE(ServerAdmin::stateOf(b, {}), ServerAdmin::State::HoldsSet);
+            dropServerDatabase(b);
+        }
     }
 
     // A year closed without its last transfer still opens balanced: the profit goes to 利润分配.
