@@ -1,0 +1,240 @@
+// The windows of sets kept on a database server: 创建账套 with the server choice, the password prompt, and
+// logging in to a server set. Cases that need the test server skip without it (they run as the _pg test).
+#include "shell/LoginWindow.h"
+#include "shell/RegistryWindows.h"
+#include "shell/ServerPasswordDialog.h"
+#include "store/ServerAdmin.h"
+#include "support/Fixture.h"
+#include "support/ServerSets.h"
+#include <QGroupBox>
+#include <QInputMethodEvent>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace tavrin;
+
+namespace {
+
+// Chinese text arrives from an input method as a commit string.
+void typeText(QWidget* w, const QString& text) {
+    QInputMethodEvent e;
+    e.setCommitString(text);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+QWidget* focused(QWidget* window) { return window->focusWidget(); }
+
+// Drops the database when the test ends, however it ends.
+struct DropAtEnd {
+    ServerAddress address;
+    ~DropAtEnd() {
+        if (!address.isValid()) return;
+        try {
+            test::dropServerDatabase(address);
+        } catch (const std::exception&) {
+        }
+    }
+};
+
+QString uniqueName(const QString& tag) {
+    static int counter = 0;
+    return QStringLiteral("%1_%2_%3").arg(tag).arg(QCoreApplication::applicationPid()).arg(++counter);
+}
+
+// Fills 创建账套 the way a bookkeeper does: Chinese names through the input method, the rest typed, Tab from
+// field to field, the place chosen with the arrow key, 创建 pressed with the space bar.
+void fillByKeys(CreateAccountSetWindow& w, const QString& setName, const QString& database, const ServerAddress& server) {
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* name = w.findChild<QLineEdit*>("账套编辑框");
+    name->setFocus();
+    typeText(focused(&w), setName);
+    QTest::keyClick(focused(&w), Qt::Key_Tab);
+    QCOMPARE(focused(&w)->objectName(), QStringLiteral("数据库编辑框"));
+    QTest::keyClicks(focused(&w), database);
+    QTest::keyClick(focused(&w), Qt::Key_Tab);
+    typeText(focused(&w), QStringLiteral("华新商贸有限公司"));
+    auto* onFile = w.findChild<QRadioButton*>("本机文件按钮");
+    auto* box = w.findChild<QGroupBox*>("服务器框");
+    QVERIFY(onFile->isChecked());
+    QVERIFY(!box->isEnabled());
+    onFile->setFocus();
+    QTest::keyClick(onFile, Qt::Key_Right);
+    QVERIFY(w.findChild<QRadioButton*>("数据库服务器按钮")->isChecked());
+    QVERIFY(box->isEnabled());
+    // The server's database follows 数据库 as typed.
+    QCOMPARE(w.findChild<QLineEdit*>("服务器数据库编辑框")->text(), database);
+    const auto retype = [&](const char* field, const QString& text) {
+        auto* edit = w.findChild<QLineEdit*>(field);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, text);
+    };
+    retype("主机编辑框", server.host);
+    retype("端口编辑框", QString::number(server.port));
+    retype("用户编辑框", server.user);
+    auto* create = w.findChild<QPushButton*>("创建按钮");
+    create->setFocus();
+    QTest::keyClick(create, Qt::Key_Space);
+}
+
+// The password prompt, answered with keys: the typed text then Enter, or Esc.
+TestNavigator::Driver answerPassword(const QString& typed, bool* asked = nullptr) {
+    return [typed, asked](QDialog& d) {
+        if (asked) *asked = true;
+        auto* edit = d.findChild<QLineEdit*>("密码编辑框");
+        if (!edit || edit->echoMode() != QLineEdit::Password || d.focusWidget() != edit) return int(QDialog::Rejected);
+        QTest::keyClicks(edit, typed);
+        QTest::keyClick(edit, Qt::Key_Return);
+        return d.result();
+    };
+}
+
+TestNavigator::Driver cancelPassword() {
+    return [](QDialog& d) {
+        QTest::keyClick(d.focusWidget(), Qt::Key_Escape);
+        return d.result();
+    };
+}
+
+} // namespace
+
+class ServerSetWindowsTest : public QObject {
+    Q_OBJECT
+private slots:
+    // The prompt asks while the server refuses, hands over what was typed, and Esc gives up cleanly.
+    void passwordAskedUntilAccepted() {
+        test::TestServices s;
+        ServerAddress a;
+        a.host = "db.example";
+        a.database = "books";
+        a.user = "clerk";
+        QStringList tried;
+        const auto open = [&](const QString& pw) {
+            tried << pw;
+            if (pw != "秘密" && pw != "right") throw DbError("无法登录数据库服务器：密码错误或未提供密码", DbError::Cause::Password);
+        };
+        QString password;
+        s.navigator.onNextOpen(answerPassword("wrong"));
+        s.navigator.onNextOpen(answerPassword("right"));
+        QVERIFY(withServerPassword(s.navigator, nullptr, a, password, open));
+        QCOMPARE(tried, QStringList({"", "wrong", "right"}));
+        QCOMPARE(password, QStringLiteral("right"));
+        QCOMPARE(s.navigator.openedNames(), QStringList({"服务器密码", "服务器密码"}));
+
+        // Cancelled: false, and nothing else tried.
+        tried.clear();
+        QString none;
+        s.navigator.onNextOpen(cancelPassword());
+        QVERIFY(!withServerPassword(s.navigator, nullptr, a, none, open));
+        QCOMPARE(tried, QStringList({""}));
+
+        // Any other failure is not a password question.
+        QString p;
+        QVERIFY_THROWS_EXCEPTION(DbError, withServerPassword(s.navigator, nullptr, a, p, [](const QString&) {
+            throw DbError("无法连接", DbError::Cause::CannotOpen);
+        }));
+    }
+
+    // Keys only: the set is made on the server, the password prompt answered empty (the password file).
+    void createOnServerByKeys() {
+        const auto server = test::testServer();
+        if (!server) QSKIP("no test server (TAVRIN_PG_TESTS)");
+        test::TempHome home;
+        test::TestServices s;
+        const QString database = uniqueName("win");
+        ServerAddress a = *server;
+        a.database = database;
+        DropAtEnd drop{a};
+        bool asked = false;
+        s.navigator.onNextOpen(answerPassword("", &asked));
+        CreateAccountSetWindow w(home.registry(), s.messages, s.navigator);
+        fillByKeys(w, QStringLiteral("华新商贸"), database, *server);
+        QVERIFY(asked);
+        QCOMPARE(s.messages.texts(), QStringList({"账套创建完毕"}));
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        const auto e = home.registry().find("华新商贸");
+        QVERIFY(e && e->onServer());
+        QCOMPARE(e->server, a);
+        QCOMPARE(e->companyName, QStringLiteral("华新商贸有限公司"));
+        QCOMPARE(ServerAdmin::stateOf(a, {}), ServerAdmin::State::HoldsSet);
+
+        // A second machine typing the same: asked whether to list the existing set, and it is listed.
+        test::TempHome second;
+        test::TestServices s2;
+        s2.navigator.onNextOpen(answerPassword(""));
+        CreateAccountSetWindow w2(second.registry(), s2.messages, s2.navigator);
+        fillByKeys(w2, QStringLiteral("华新商贸"), database, *server);
+        QCOMPARE(s2.messages.shown().size(), 2);
+        QVERIFY(s2.messages.shown()[0].text.contains("已经存有账套"));
+        QCOMPARE(s2.messages.shown()[1].text, QStringLiteral("账套登记完毕"));
+        QCOMPARE(second.registry().find("华新商贸")->server, a);
+    }
+
+    // Esc on the password prompt creates nothing; a bad field is refused before anything is asked.
+    void createOnServerCancelledOrRefused() {
+        const auto server = test::testServer();
+        if (!server) QSKIP("no test server (TAVRIN_PG_TESTS)");
+        test::TempHome home;
+        test::TestServices s;
+        ServerAddress a = *server;
+        a.database = uniqueName("esc");
+        DropAtEnd drop{a};
+        s.navigator.onNextOpen(cancelPassword());
+        CreateAccountSetWindow w(home.registry(), s.messages, s.navigator);
+        fillByKeys(w, QStringLiteral("甲"), a.database, *server);
+        QVERIFY(s.messages.shown().isEmpty());
+        QVERIFY(w.isVisible());
+        QVERIFY(home.registry().setNames().isEmpty());
+        QCOMPARE(ServerAdmin::stateOf(a, {}), ServerAdmin::State::NoDatabase);
+
+        auto* host = w.findChild<QLineEdit*>("主机编辑框");
+        host->clear();
+        w.findChild<QPushButton*>("创建按钮")->click();
+        QCOMPARE(s.messages.texts(), QStringList({"未添全"}));
+        QCOMPARE(s.navigator.openedNames(), QStringList({"服务器密码"}));
+    }
+
+    // Logging in to a server set: the users are the server set's, the context tells where the set lives, and
+    // the main window's connection opens through the same function.
+    void loginToServerSet() {
+        const auto server = test::testServer();
+        if (!server) QSKIP("no test server (TAVRIN_PG_TESTS)");
+        test::TempHome home;
+        ServerAddress a = *server;
+        a.database = uniqueName("login");
+        DropAtEnd drop{a};
+        QVERIFY(home.registry().createServerSet({"服务器账套", "", "乙公司", "2", "2025", "4"}, a, {}).ok);
+        home.registry().openSet(*home.registry().find("服务器账套")).execute("update 用户 set 用户='王会计'");
+        test::TestServices s;
+        LoginWindow login(s.services(), home.registry());
+        auto* sets = qobject_cast<DropDownList*>(login.findChild<QComboBox*>("账套组合框"));
+        auto* users = qobject_cast<DropDownList*>(login.findChild<QComboBox*>("用户组合框"));
+        sets->refill();
+        sets->setCurrentIndex(sets->findText("服务器账套"));
+        emit sets->textActivated("服务器账套");
+        users->refill();
+        QCOMPARE(users->count(), 1);
+        QCOMPARE(users->itemText(0), QStringLiteral("王会计"));
+        users->setCurrentIndex(0);
+        QSignalSpy spy(&login, &LoginWindow::loggedIn);
+        login.findChild<QPushButton*>("登录按钮")->click();
+        QCOMPARE(spy.count(), 1);
+        const auto ctx = spy.at(0).at(0).value<LoginContext>();
+        QCOMPARE(ctx.server, a);
+        QCOMPARE(ctx.accountSetPath, a.display());
+        QCOMPARE(ctx.databaseFile, "/" + a.database + ".mdb");
+        QCOMPARE(ctx.startPeriod, 2);
+        QVERIFY(ctx.serverPassword.isEmpty());
+        QVERIFY(s.messages.shown().isEmpty());
+        QVERIFY(s.navigator.openedNames().isEmpty()); // the password file (here: trust) sufficed
+        Database db = openLoggedInSet(ctx);
+        QVERIFY(db.isServer());
+        QCOMPARE(db.scalar("select 用户 from 用户").toString(), QStringLiteral("王会计"));
+    }
+};
+
+QTEST_MAIN(ServerSetWindowsTest)
+#include "ServerSetWindowsTest.moc"
