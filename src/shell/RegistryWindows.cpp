@@ -19,7 +19,7 @@ const QColor kWhite(255, 255, 255);
 CreateAccountSetWindow::CreateAccountSetWindow(Registry& registry, Messages& messages, Navigator& navigator,
                                                QWidget* parent)
     : QDialog(parent), m_registry(registry), m_messages(messages), m_navigator(navigator) {
-    setupWindow(this, QStringLiteral("创建账套"), QStringLiteral("创建账套"), {360, 470}, Placement::Centred, false, kWhite);
+    setupWindow(this, QStringLiteral("创建账套"), QStringLiteral("创建账套"), {360, 420}, Placement::Centred, false, kWhite);
     m_name = makeEdit(this, QStringLiteral("账套编辑框"));
     m_database = makeEdit(this, QStringLiteral("数据库编辑框"));
     m_company = makeEdit(this, QStringLiteral("单位编辑框"));

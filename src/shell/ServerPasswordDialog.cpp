@@ -10,7 +10,7 @@ namespace tavrin {
 
 ServerPasswordDialog::ServerPasswordDialog(const ServerAddress& address, const QString& reason, QWidget* parent)
     : QDialog(parent) {
-    setupWindow(this, QStringLiteral("服务器密码"), QStringLiteral("数据库服务器密码"), {380, 190}, Placement::Centred,
+    setupWindow(this, QStringLiteral("服务器密码"), QStringLiteral("数据库服务器密码"), {380, 210}, Placement::Centred,
                 false, QColor(255, 255, 255));
     auto* why = makeLabel(reason, this, QStringLiteral("原因标签"));
     why->setWordWrap(true);
@@ -27,7 +27,9 @@ ServerPasswordDialog::ServerPasswordDialog(const ServerAddress& address, const Q
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(why);
     layout->addLayout(form);
-    layout->addWidget(makeLabel(QStringLiteral("密码只在本次使用，不会保存。留空则使用本机的 PostgreSQL 密码文件。"), this));
+    auto* hint = makeLabel(QStringLiteral("密码只在本次使用，不会保存。留空则使用本机的 PostgreSQL 密码文件。"), this);
+    hint->setWordWrap(true);
+    layout->addWidget(hint);
     layout->addStretch();
     layout->addLayout(buttons);
     // One field: Enter in it is the answer, as in any password prompt.
