@@ -78,7 +78,7 @@ void ScenarioTest::firstMonthOfACompany() {
     std::unique_ptr<MainWindow> main;
     QObject::connect(&login, &LoginWindow::loggedIn, [&](const LoginContext& c) {
         ctx = std::make_unique<AppContext>(services.services(), registry,
-                                           Database::open(c.accountSetPath, Database::Kind::AccountSet), c);
+                                           openLoggedInSet(c), c);
         main = std::make_unique<MainWindow>(*ctx, tasks);
     });
     pick(login.findChild<QComboBox*>("账套组合框"), "华南贸易2024");

@@ -304,7 +304,7 @@ private slots:
         std::unique_ptr<MainWindow> main;
         QObject::connect(rig.window.get(), &LoginWindow::loggedIn, [&](const LoginContext& login) {
             context = std::make_unique<AppContext>(rig.services.services(), rig.home.registry(),
-                                                   Database::open(login.accountSetPath, Database::Kind::AccountSet), login);
+                                                   openLoggedInSet(login), login);
             main = std::make_unique<MainWindow>(*context, tasks);
         });
         pick(rig.sets, "甲账套");
