@@ -120,7 +120,7 @@ private slots:
         test::AccountSetFixture f;
         if (!f.onServer()) QSKIP("the wait limit of a file set is the file engine's own");
         Database other = secondCopy(f);
-        other.execute(QStringLiteral("SET lock_timeout = '300ms'"));
+        other.setBusyTimeout(300);
         Transaction writing(f.db(), Transaction::Mode::Immediate);
         try {
             saveNewVoucher(other, draft(1, 10), userNumbered(f, "002"));
