@@ -70,7 +70,7 @@ QStringList untransferredProfitAccounts(const Database& db, int codeLength) {
     const int closed = db.scalar(QStringLiteral("select coalesce(max(结账期间),0) from 结账")).toInt();
     const QString sql =
         QStringLiteral("select 科目编码, %1 - %2 from (select 科目编码, 借方合计 as d, 贷方合计 as c from 结账 "
-                       "union all select 科目编码, 借方金额, 贷方金额 from 凭证 where %3 > ?) group by 科目编码 "
+                       "union all select 科目编码, 借方金额, 贷方金额 from 凭证 where %3 > ?) t group by 科目编码 "
                        "order by 科目编码")
             .arg(db.dialect().sumOrZero(QStringLiteral("d")), db.dialect().sumOrZero(QStringLiteral("c")),
                  db.dialect().monthOf(QStringLiteral("入账日期")));

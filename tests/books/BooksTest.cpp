@@ -367,6 +367,7 @@ void BooksTest::periodRangeRefused() {
 
 void BooksTest::heavyStatementsUseCoveringIndexes() {
     AccountSetFixture f;
+    if (f.onServer()) QSKIP("query plans of the embedded engine");
     const Dialect& d = f.db().dialect();
     // The statements over 凭证 (a million lines a year); the closing rows are a small table.
     const QStringList covered = {
