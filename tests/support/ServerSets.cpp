@@ -72,9 +72,10 @@ std::optional<ServerAddress> testServer() {
     return ServerAddress::fromText(text);
 }
 
-ServerAddress createServerDatabase(const ServerAddress& server) {
+ServerAddress createServerDatabase(const ServerAddress& server, const QString& options) {
     const ServerAddress a = withDatabase(server, freshName(QStringLiteral("tavrin_t")));
-    admin(server, {QStringLiteral("DROP DATABASE IF EXISTS %1").arg(a.database), QStringLiteral("CREATE DATABASE %1").arg(a.database)});
+    admin(server, {QStringLiteral("DROP DATABASE IF EXISTS %1").arg(a.database),
+                   QStringLiteral("CREATE DATABASE %1 %2").arg(a.database, options)});
     return a;
 }
 
