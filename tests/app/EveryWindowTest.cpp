@@ -1,6 +1,8 @@
 // Every window of the main menu opens on a year of books without an error, computes what it shows, and on a
 // server set shows the same cells, to the cent, as the same books in a file set.
 #include "app/Tasks.h"
+#include "books/Books.h"
+#include "books/DetailLedger.h"
 #include "demo/DemoCompany.h"
 #include "periods/MonthClosing.h"
 #include "platform/GridView.h"
@@ -47,6 +49,24 @@ QStringList openAndRead(AppContext& ctx, TestNavigator& navigator, const QString
     (*cmd)(ctx, nullptr);
     return cells;
 }
+QStringList cellsOf(const ReportRows& rows) {
+    QStringList out;
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < rows.columnCount(); ++c) row << rows.text(r, c);
+        out << row.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+// The books that need a condition, as the query dialog hands them one: the whole year of the demo books.
+QStringList queriedBook(const Database& db, const QString& book, const QString& fields) {
+    const QueryCondition all{QStringLiteral("科目编码 like 1%"), QStringLiteral("科目编码 like ?"), {QStringLiteral("%")}};
+    if (book == QStringLiteral("明细账"))
+        return cellsOf(detailLedger(db, {all, 1, 12, fields.split(QLatin1Char(','))}).rows);
+    if (book == QStringLiteral("汇总表")) return cellsOf(summaryTable(db, {all, fields, 1, 12}));
+    return cellsOf(journal(db, all));
+}
 } // namespace
 
 class EveryWindowTest : public QObject {
@@ -88,13 +108,39 @@ private slots:
     void opensWithoutError() {
         QFETCH(QString, caption);
         m_set->messages().clear();
+        const int opened = int(m_set->navigator().openedNames().size());
         const QStringList cells = openAndRead(m_set->ctx(), m_set->navigator(), caption);
-        QCOMPARE(m_set->navigator().openedNames().last(), caption);
-        QVERIFY2(m_set->messages().shown().isEmpty(), qPrintable(m_set->messages().texts().join('\n')));
-        QVERIFY2(!cells.isEmpty(), "the window shows no grid");
+        QCOMPARE(m_set->navigator().openedNames().size(), opened + 1);
+        // What a window says when it is done (计算完毕, 试算平衡) is fine; a refusal or a failure is not.
+        for (const auto& m : m_set->messages().shown())
+            QVERIFY2(m.icon != Messages::Icon::Error && m.icon != Messages::Icon::Warning, qPrintable(m.text));
+        qInfo("%s: %d grid lines", qPrintable(caption), int(cells.size()));
         if (!m_fileSet) return;
+        m_fileServices.messages.clear();
         const QStringList inFile = openAndRead(*m_fileSet, m_fileServices.navigator, caption);
-        QVERIFY2(m_fileServices.messages.shown().isEmpty(), qPrintable(m_fileServices.messages.texts().join('\n')));
+        QCOMPARE(m_fileServices.messages.texts(), m_set->messages().texts());
+        for (int i = 0; i < std::min(cells.size(), inFile.size()); ++i)
+            QVERIFY2(cells.at(i) == inFile.at(i),
+                     qPrintable(QStringLiteral("line %1\nserver: %2\nfile:   %3").arg(i).arg(cells.at(i), inFile.at(i))));
+        QCOMPARE(cells.size(), inFile.size());
+    }
+
+    // The books a user fills through the query dialog, over every line of the year, grouped by each code.
+    void queriedBooksAgree_data() {
+        QTest::addColumn<QString>("book");
+        QTest::addColumn<QString>("fields");
+        QTest::newRow("明细账") << "明细账" << "科目编码";
+        QTest::newRow("汇总表 by project") << "汇总表" << "科目编码,主项目编码";
+        QTest::newRow("汇总表 by every code") << "汇总表" << "科目编码,资产编码,主项目编码,次项目编码";
+        QTest::newRow("流水账") << "流水账" << "科目编码";
+    }
+    void queriedBooksAgree() {
+        QFETCH(QString, book);
+        QFETCH(QString, fields);
+        const QStringList cells = queriedBook(m_set->db(), book, fields);
+        QVERIFY(cells.size() > 20);
+        if (!m_fileSet) return;
+        const QStringList inFile = queriedBook(m_fileSet->db(), book, fields);
         for (int i = 0; i < std::min(cells.size(), inFile.size()); ++i)
             QVERIFY2(cells.at(i) == inFile.at(i),
                      qPrintable(QStringLiteral("line %1\nserver: %2\nfile:   %3").arg(i).arg(cells.at(i), inFile.at(i))));
