@@ -63,6 +63,10 @@ public:
                               "where table_schema=current_schema() and table_name=? and column_name<>'tavrin_row' "
                               "order by ordinal_position");
     }
+    QString listTablesSql() const override {
+        return QStringLiteral("select table_name from information_schema.tables "
+                              "where table_schema=current_schema() and table_type='BASE TABLE'");
+    }
     QString textType() const override { return QStringLiteral("text"); }
     QString integerType() const override { return QStringLiteral("integer"); }
     // numeric without a scale: a decimal exactly as typed (quantities and rates have more than two
@@ -74,6 +78,13 @@ public:
         db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS tavrin_stamp (application_id bigint, version integer)"));
         db.execute(QStringLiteral("DELETE FROM tavrin_stamp"));
         db.execute(QStringLiteral("INSERT INTO tavrin_stamp (application_id, version) VALUES (?, ?)"), {applicationId, version});
+    }
+    void removeStamp(const Database& db) const override { db.execute(QStringLiteral("DROP TABLE IF EXISTS tavrin_stamp")); }
+    // Every backend on this database but our own: other copies of the program, other machines, any other client.
+    int otherSessions(const Database& db) const override {
+        return db.scalar(QStringLiteral("select count(*) from pg_stat_activity "
+                                        "where datname=current_database() and pid<>pg_backend_pid()"))
+            .toInt();
     }
     bool readStamp(const Database& db, qint64* applicationId, int* version) const override {
         // Asked without a failing statement, so an open transaction is never spoilt.
@@ -112,8 +123,7 @@ public:
         // Reading every table through once makes the server report any page it cannot read.
         QStringList problems;
         try {
-            for (const DbRow& r : db.query(QStringLiteral("select table_name from information_schema.tables "
-                                                          "where table_schema=current_schema() and table_type='BASE TABLE'")))
+            for (const DbRow& r : db.query(listTablesSql()))
                 db.scalar(QStringLiteral("select count(*) from \"%1\"").arg(r.text(0).replace(QLatin1Char('"'), QStringLiteral("\"\""))));
         } catch (const DbError& e) {
             problems << e.message();
