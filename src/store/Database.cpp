@@ -371,6 +371,16 @@ void Database::copyTo(const QString& targetPath) const {
         m_dialect->backupTo(*this, temp);
     } catch (const DbError& e) {
         removeTemp();
+        // A server that stopped answering half-way is what failed, not the file being written.
+        if (isServer()) {
+            bool answers = true;
+            try {
+                scalar(QStringLiteral("select 1"));
+            } catch (const DbError&) {
+                answers = false;
+            }
+            if (!answers) throw;
+        }
         // The engine blames the file it reads from; what failed is the copy being written.
         switch (e.cause()) {
         case DbError::Cause::Damaged:

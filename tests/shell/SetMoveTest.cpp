@@ -367,6 +367,15 @@ private slots:
         QVERIFY2(files == QStringList({Demo::databaseName() + QStringLiteral(".mdb"), QStringLiteral("index.mdb")}), qPrintable(files.join(' ')));
         QVERIFY(older.open(QIODevice::ReadOnly));
         QCOMPARE(older.readAll(), QByteArray("an older backup"));
+        older.close();
+
+        // A server gone half-way is told as such, not as a file that could not be written.
+        admin(*server, QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where datname='%1'").arg(target.address.database));
+        const Outcome lost = s.registry().backup(s.db(), s.ctx().login.databaseFile, {folders[0]});
+        QVERIFY(!lost.ok);
+        QVERIFY2(!lost.text.contains(QStringLiteral("无法写入文件")), qPrintable(lost.text));
+        QVERIFY2(lost.text.contains(QStringLiteral("服务器")), qPrintable(lost.text));
+        QCOMPARE(QDir(folders[0]).entryList(QDir::Files).filter(QRegularExpression(QStringLiteral("\\.mdb$"))), files);
     }
 
     // The menu command, driven as a user: the caption tells the way, the window takes the address and the
