@@ -48,7 +48,8 @@ public:
             return QStringLiteral("账套正被其他用户修改（如结账或保存凭证），请稍后再试");
         if (code == QLatin1String("40001") || code == QLatin1String("40P01"))
             return QStringLiteral("数据刚被其他用户修改，本次操作未保存，请重新打开后再试");
-        if (code.startsWith(QLatin1String("08")))
+        // 57P01..57P03: the server was shut down, restarted or ended this session.
+        if (code.startsWith(QLatin1String("08")) || code.startsWith(QLatin1String("57P")))
             return QStringLiteral("与数据库服务器的连接已断开，请检查网络后重新登录");
         if (code == QLatin1String("53100"))
             return QStringLiteral("数据库服务器磁盘已满，刚才的操作没有保存。请联系服务器管理员清理磁盘空间。");
@@ -109,7 +110,7 @@ public:
         // 53xxx resources, 58xxx the server's own files, XX001/XX002 damaged data pages or indexes.
         const QString code = error.nativeErrorCode();
         if (code == QLatin1String("55P03") || code.startsWith(QLatin1String("40"))) return Failure::Busy;
-        if (code.startsWith(QLatin1String("08"))) return Failure::CannotOpen;
+        if (code.startsWith(QLatin1String("08")) || code.startsWith(QLatin1String("57P"))) return Failure::CannotOpen;
         if (code == QLatin1String("53100")) return Failure::DiskFull;
         if (code.startsWith(QLatin1String("58"))) return Failure::InputOutput;
         if (code == QLatin1String("XX001") || code == QLatin1String("XX002")) return Failure::Damaged;
