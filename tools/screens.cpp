@@ -66,6 +66,16 @@ int main(int argc, char** argv) {
             continue;
         }
         const TaskCommand* cmd = tasks.find(caption);
+        if (!cmd && main.action(caption)) {
+            // A command of the main window itself that opens a window (moving the set).
+            fixture.navigator().onNextOpen([&](QDialog& w) -> int {
+                QApplication::processEvents();
+                w.grab().save(out + "/" + caption + ".png");
+                return QDialog::Rejected;
+            });
+            main.trigger(caption);
+            continue;
+        }
         if (!cmd) {
             qWarning("no window %s", qPrintable(caption));
             continue;

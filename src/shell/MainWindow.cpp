@@ -1,5 +1,7 @@
 #include "MainWindow.h"
 #include "Manual.h"
+#include "MoveSetWindow.h"
+#include "store/SetMove.h"
 #include "platform/ProgramFolder.h"
 #include "shell/Guard.h"
 #include "shell/RegistryWindows.h"
@@ -49,8 +51,15 @@ MainWindow::MainWindow(AppContext& context, const TaskRegistry& tasks, QWidget* 
     for (const char* c : {"利润表", "资产负债表", "现金流量表"}) addItem(reports, QString::fromUtf8(c));
     auto* closing = menuBar()->addMenu(QStringLiteral("期末"));
     for (const char* c : {"批量记账", "批量取消记账", "批量审核", "批量取消审核", "结转损益", "结账", "取消结账", "年度结转",
-                          "备份数据库", "检查数据库", "操作手册"})
+                          "备份数据库"})
         addItem(closing, QString::fromUtf8(c));
+    // One item whose caption tells where the set goes: onto a server from a file, back into a file from one.
+    m_move = closing->addAction(SetMove::commandCaption(m_ctx.db()));
+    m_move->setObjectName(QStringLiteral("移动账套"));
+    connect(m_move, &QAction::triggered, this, [this] { trigger(m_move->text()); });
+    m_actions.insert(SetMove::kToServerCaption, m_move);
+    m_actions.insert(SetMove::kToFileCaption, m_move);
+    for (const char* c : {"检查数据库", "操作手册"}) addItem(closing, QString::fromUtf8(c));
 
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("主窗口背景"));
@@ -147,6 +156,7 @@ void MainWindow::trigger(const QString& caption) {
         return;
     }
     if (caption == QStringLiteral("备份数据库")) return backup();
+    if (caption == SetMove::kToServerCaption || caption == SetMove::kToFileCaption) return runMoveCommand(m_ctx, this);
     if (caption == QStringLiteral("检查数据库")) return checkDatabase();
     if (caption == QStringLiteral("操作手册")) return openManual();
     if (const TaskCommand* cmd = m_tasks.find(caption)) {
@@ -196,6 +206,8 @@ void MainWindow::startUp() {
         m_company->setText(m_ctx.login.companyName);
         m_year->setText(QString::number(m_ctx.login.startYear));
         setWindowTitle(m_ctx.login.accountSetName);
+        m_move->setText(SetMove::commandCaption(m_ctx.db()));
+        m_move->setToolTip(m_move->text());
         m_ctx.login.currentPeriod = computeCurrentPeriod(m_ctx.db(), m_ctx.login.startPeriod);
         // After December every month of the year is closed: the year is closed, not in a 13th month.
         m_period->setText(m_ctx.login.currentPeriod > 12 ? QStringLiteral("已年结")

@@ -36,6 +36,7 @@ private:
     AppContext& m_ctx;
     const TaskRegistry& m_tasks;
     QMap<QString, QAction*> m_actions;
+    QAction* m_move = nullptr;
     QLabel* m_company;
     QLabel* m_year;
     QLabel* m_period;

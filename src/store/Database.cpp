@@ -1,6 +1,7 @@
 #include "Database.h"
 #include "InUseLock.h"
 #include "Schema.h"
+#include "SetTransfer.h"
 #include <QAtomicInt>
 #include <QDir>
 #include <QFile>
@@ -209,14 +210,27 @@ void Database::checkStamp() {
     Schema::migrate(*this, int(version));
 }
 
-Database Database::open(const QString& path, Kind kind) {
+Database Database::open(const QString& path, Kind kind, Sharing sharing) {
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile())
         throw DbError(QStringLiteral("数据库文件不存在：%1").arg(shown(path)), DbError::Cause::Missing);
     std::unique_ptr<InUseLock> lock;
-    if (kind == Kind::AccountSet &&
-        InUseLock::tryAcquire(path, InUseLock::Mode::Shared, lock) == InUseLock::Result::HeldByOthers)
-        throw DbError(QStringLiteral("账套正在被删除，无法打开：%1").arg(shown(path)), DbError::Cause::InUse);
+    if (kind == Kind::AccountSet && sharing == Sharing::Exclusive) {
+        // Without the lock another copy could open the set half-way through and write where nobody reads.
+        switch (InUseLock::tryAcquire(path, InUseLock::Mode::Exclusive, lock)) {
+        case InUseLock::Result::Acquired:
+            break;
+        case InUseLock::Result::HeldByOthers:
+            throw DbError(QStringLiteral("账套正在被其他用户使用（本机或其他电脑上的程序打开了它）：%1\n请其他用户退出这个账套后再试。")
+                              .arg(shown(path)),
+                          DbError::Cause::InUse);
+        case InUseLock::Result::Unavailable:
+            throw readOnlyError(path);
+        }
+    } else if (kind == Kind::AccountSet &&
+               InUseLock::tryAcquire(path, InUseLock::Mode::Shared, lock) == InUseLock::Result::HeldByOthers) {
+        throw DbError(QStringLiteral("账套正在被删除或移动，无法打开：%1").arg(shown(path)), DbError::Cause::InUse);
+    }
     const QString kindName = kind == Kind::Registry ? QStringLiteral("账套登记") : QStringLiteral("账套数据库");
     // The stamp is read from the file's first bytes, so a damaged file of ours is told apart from a file of
     // another program before any page is read.
@@ -277,6 +291,11 @@ Database Database::createServer(const ServerAddress& address, const QString& pas
     // A database that holds books already is never written over.
     if (db.dialect().readStamp(db, &appId, &version))
         throw DbError(QStringLiteral("服务器上的数据库 %1 已经存有账套，请换一个数据库").arg(db.m_path));
+    // Nor one that holds a table of a set's name: whatever it holds is someone's, and would be mixed in.
+    const QStringList ours = SetTransfer::tablesOf(kind);
+    for (const DbRow& r : db.query(db.dialect().listTablesSql()))
+        if (ours.contains(r.text(0)))
+            throw DbError(QStringLiteral("服务器上的数据库 %1 已有表 %2，不是空的数据库，请换一个数据库").arg(db.m_path, r.text(0)));
     db.configure();
     Schema::create(db);
     return db;
@@ -330,6 +349,14 @@ void Database::forEach(const QString& sql, const Params& params,
         if (!fn(q)) break;
 }
 
+QSqlQuery Database::cursor(const QString& sql) const {
+    if (!isOpen()) throw DbError(QStringLiteral("数据库未打开"));
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (!q.exec(sql)) throw failure(q.lastError());
+    return q;
+}
+
 QVariant Database::scalar(const QString& sql, const Params& params) const {
     QSqlQuery q = prepare(sql, params);
     if (q.next()) return q.value(0);
@@ -354,6 +381,16 @@ void Database::copyTo(const QString& targetPath) const {
         m_dialect->backupTo(*this, temp);
     } catch (const DbError& e) {
         removeTemp();
+        // A server that stopped answering half-way is what failed, not the file being written.
+        if (isServer()) {
+            bool answers = true;
+            try {
+                scalar(QStringLiteral("select 1"));
+            } catch (const DbError&) {
+                answers = false;
+            }
+            if (!answers) throw;
+        }
         // The engine blames the file it reads from; what failed is the copy being written.
         switch (e.cause()) {
         case DbError::Cause::Damaged:
@@ -381,6 +418,8 @@ void Database::copyTo(const QString& targetPath) const {
         throw DbError(QStringLiteral("无法写入文件：%1").arg(shown(targetPath)), DbError::Cause::CannotOpen);
     }
 }
+
+int Database::otherSessions() const { return m_dialect->otherSessions(*this); }
 
 QStringList Database::integrityProblems() const {
     try {

@@ -83,8 +83,11 @@ public:
     enum class Kind { Registry, AccountSet };
 
     // Opens an existing file of the given kind; refuses (DbError) a missing file, a file that is not ours
-    // (no application id: an empty, foreign or legacy file) or one of a newer schema.
-    static Database open(const QString& path, Kind kind);
+    // (no application id: an empty, foreign or legacy file) or one of a newer schema. Exclusive: no other
+    // copy of the program may have the set open, nor open it while this connection lasts (moving a set);
+    // refused with Cause::InUse otherwise.
+    enum class Sharing { Shared, Exclusive };
+    static Database open(const QString& path, Kind kind, Sharing sharing = Sharing::Shared);
     // Creates a new file of the given kind with its schema; the file must not exist.
     static Database create(const QString& path, Kind kind);
     // The same on a PostgreSQL server: opens the stamped database at `address`, or creates the schema in
@@ -116,6 +119,10 @@ public:
     QVector<DbRow> query(const QString& sql, const Params& params = {}) const;
     // Streams the rows forward-only; the callback returns false to stop early.
     void forEach(const QString& sql, const Params& params, const std::function<bool(const QSqlQuery&)>& fn) const;
+    // A forward-only result read row by row as it arrives, also from a server: for walking whole tables
+    // (a copy, a comparison) without holding them in memory. Nothing else may run on this connection until
+    // the result is done with; a failure while reading shows in the query's lastError().
+    QSqlQuery cursor(const QString& sql) const;
     QVariant scalar(const QString& sql, const Params& params = {}) const;
     // Returns the number of rows affected.
     int execute(const QString& sql, const Params& params = {}) const;
@@ -128,6 +135,10 @@ public:
     // A consistent copy of the whole file (taken inside SQLite, so a half-written page is never copied).
     // The copy is checked before it replaces targetPath; a failed copy leaves no partial file behind.
     void copyTo(const QString& targetPath) const;
+
+    // Other connections to the same set than this one (other copies of the program, other machines); the
+    // embedded engine tells them by the in-use lock instead and answers 0.
+    int otherSessions() const;
 
     // The engine's own check of every page and index; empty when the file is sound, else what it found.
     QStringList integrityProblems() const;

@@ -45,6 +45,9 @@ public:
     QString listColumnsSql() const override {
         return QStringLiteral("select name, type from pragma_table_info(?) order by cid");
     }
+    QString listTablesSql() const override {
+        return QStringLiteral("select name from sqlite_schema where type='table' and name not like 'sqlite_%'");
+    }
     QString textType() const override { return QStringLiteral("TEXT"); }
     QString integerType() const override { return QStringLiteral("INTEGER"); }
     // SQLite's REAL is an 8-byte IEEE double.
@@ -54,6 +57,10 @@ public:
         // PRAGMA takes no bound values; both are numbers of our own.
         db.execute(QStringLiteral("PRAGMA application_id=%1").arg(applicationId));
         db.execute(QStringLiteral("PRAGMA user_version=%1").arg(version));
+    }
+    void removeStamp(const Database& db) const override {
+        db.execute(QStringLiteral("PRAGMA application_id=0"));
+        db.execute(QStringLiteral("PRAGMA user_version=0"));
     }
     bool readStamp(const Database& db, qint64* applicationId, int* version) const override {
         try {

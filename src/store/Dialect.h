@@ -56,6 +56,8 @@ public:
 
     // Names and declared types of a table's columns in their own order; the table name is bound.
     virtual QString listColumnsSql() const = 0;
+    // Names of the tables the database holds (in its working schema), one per row.
+    virtual QString listTablesSql() const = 0;
 
     // Column types of the stored format. Amounts need at least 8-byte floats: 1234567.89 must come back
     // exactly as typed.
@@ -72,6 +74,13 @@ public:
     virtual void writeStamp(const Database& db, qint64 applicationId, int version) const = 0;
     // Returns false when the file has no readable stamp (not a database of any kind we know).
     virtual bool readStamp(const Database& db, qint64* applicationId, int* version) const = 0;
+    // Takes the stamp away again (a half-made copy being undone), so the database is no longer taken for ours.
+    virtual void removeStamp(const Database& db) const = 0;
+    // How many other connections have the same database open (0 where the engine cannot tell).
+    virtual int otherSessions(const Database& db) const {
+        Q_UNUSED(db);
+        return 0;
+    }
     // Per-connection settings (journal, durability, lock waits).
     virtual void configure(const Database& db) const = 0;
     // Writes a consistent copy of the whole database to a new file (which must not exist yet).

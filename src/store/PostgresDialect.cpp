@@ -48,7 +48,8 @@ public:
             return QStringLiteral("账套正被其他用户修改（如结账或保存凭证），请稍后再试");
         if (code == QLatin1String("40001") || code == QLatin1String("40P01"))
             return QStringLiteral("数据刚被其他用户修改，本次操作未保存，请重新打开后再试");
-        if (code.startsWith(QLatin1String("08")))
+        // 57P01..57P03: the server was shut down, restarted or ended this session.
+        if (code.startsWith(QLatin1String("08")) || code.startsWith(QLatin1String("57P")))
             return QStringLiteral("与数据库服务器的连接已断开，请检查网络后重新登录");
         if (code == QLatin1String("53100"))
             return QStringLiteral("数据库服务器磁盘已满，刚才的操作没有保存。请联系服务器管理员清理磁盘空间。");
@@ -62,6 +63,10 @@ public:
         return QStringLiteral("select column_name, data_type from information_schema.columns "
                               "where table_schema=current_schema() and table_name=? and column_name<>'tavrin_row' "
                               "order by ordinal_position");
+    }
+    QString listTablesSql() const override {
+        return QStringLiteral("select table_name from information_schema.tables "
+                              "where table_schema=current_schema() and table_type='BASE TABLE'");
     }
     // Codes are compared and ordered byte by byte, as the embedded engine does, whatever locale the server's
     // databases were made with: a range of codes in a query, the order of a book and of its groups stay
@@ -77,6 +82,13 @@ public:
         db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS tavrin_stamp (application_id bigint, version integer)"));
         db.execute(QStringLiteral("DELETE FROM tavrin_stamp"));
         db.execute(QStringLiteral("INSERT INTO tavrin_stamp (application_id, version) VALUES (?, ?)"), {applicationId, version});
+    }
+    void removeStamp(const Database& db) const override { db.execute(QStringLiteral("DROP TABLE IF EXISTS tavrin_stamp")); }
+    // Every backend on this database but our own: other copies of the program, other machines, any other client.
+    int otherSessions(const Database& db) const override {
+        return db.scalar(QStringLiteral("select count(*) from pg_stat_activity "
+                                        "where datname=current_database() and pid<>pg_backend_pid()"))
+            .toInt();
     }
     bool readStamp(const Database& db, qint64* applicationId, int* version) const override {
         // Asked without a failing statement, so an open transaction is never spoilt.
@@ -102,7 +114,7 @@ public:
         // 53xxx resources, 58xxx the server's own files, XX001/XX002 damaged data pages or indexes.
         const QString code = error.nativeErrorCode();
         if (code == QLatin1String("55P03") || code.startsWith(QLatin1String("40"))) return Failure::Busy;
-        if (code.startsWith(QLatin1String("08"))) return Failure::CannotOpen;
+        if (code.startsWith(QLatin1String("08")) || code.startsWith(QLatin1String("57P"))) return Failure::CannotOpen;
         if (code == QLatin1String("53100")) return Failure::DiskFull;
         if (code.startsWith(QLatin1String("58"))) return Failure::InputOutput;
         if (code == QLatin1String("XX001") || code == QLatin1String("XX002")) return Failure::Damaged;
@@ -116,8 +128,7 @@ public:
         // Reading every table through once makes the server report any page it cannot read.
         QStringList problems;
         try {
-            for (const DbRow& r : db.query(QStringLiteral("select table_name from information_schema.tables "
-                                                          "where table_schema=current_schema() and table_type='BASE TABLE'")))
+            for (const DbRow& r : db.query(listTablesSql()))
                 db.scalar(QStringLiteral("select count(*) from \"%1\"").arg(r.text(0).replace(QLatin1Char('"'), QStringLiteral("\"\""))));
         } catch (const DbError& e) {
             problems << e.message();

@@ -113,6 +113,16 @@ void create(Database& db) {
     tx.commit();
 }
 
+void drop(Database& db) {
+    Transaction tx(db, Transaction::Mode::Immediate);
+    const QStringList ours = db.kind() == Database::Kind::Registry ? QStringList{QStringLiteral("账套")} : accountSetTables();
+    for (const DbRow& r : db.query(db.dialect().listTablesSql()))
+        // The name comes from the engine's own list and is checked against ours before it is written.
+        if (ours.contains(r.text(0))) db.execute(QStringLiteral("DROP TABLE %1").arg(r.text(0)));
+    db.dialect().removeStamp(db);
+    tx.commit();
+}
+
 void migrate(Database& db, int fromVersion) {
     if (fromVersion >= currentVersion(db.kind())) return;
     Transaction tx(db, Transaction::Mode::Immediate);

@@ -9,6 +9,9 @@ qint64 applicationId(Database::Kind kind);
 int currentVersion(Database::Kind kind);
 // Creates every table and index of the database's kind and stamps the application id and version.
 void create(Database& db);
+// Takes every table of the database's kind and the stamp away again, in one transaction: a copy into a
+// server database that failed half-way leaves that database as it was given.
+void drop(Database& db);
 // Brings a file of an older version up to the current one.
 void migrate(Database& db, int fromVersion);
 // Names of the tables of an account-set file, in the order they are created.

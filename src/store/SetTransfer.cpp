@@ -64,10 +64,49 @@ QStringList tablesOf(Database::Kind kind) {
     return kind == Database::Kind::Registry ? QStringList{QStringLiteral("账套")} : Schema::accountSetTables();
 }
 
-void copyTables(const Database& from, Database& to) {
+namespace {
+// Rows per table, read in the snapshot already taken, for telling progress by rows rather than by tables
+// (the voucher lines are nearly all of a set).
+QVector<qint64> rowCounts(const Database& db, const QStringList& tables, qint64* total) {
+    QVector<qint64> counts;
+    *total = 0;
+    for (const QString& table : tables) {
+        counts << db.scalar(QStringLiteral("select count(*) from %1").arg(table)).toLongLong();
+        *total += counts.last();
+    }
+    return counts;
+}
+
+class RowProgress {
+public:
+    RowProgress(Progress& progress, qint64 total) : m_progress(progress), m_total(qMax<qint64>(1, total)) {}
+    void advance(qint64 rows) {
+        m_done += rows;
+        const int percent = int(qMin<qint64>(100, m_done * 100 / m_total));
+        if (percent != m_shown) m_progress.setValue(m_shown = percent);
+    }
+
+private:
+    Progress& m_progress;
+    qint64 m_total;
+    qint64 m_done = 0;
+    int m_shown = -1;
+};
+
+void throwIfFailed(const Database& db, const QSqlQuery& q) {
+    if (q.lastError().isValid()) throw db.failure(q.lastError());
+}
+} // namespace
+
+void copyTables(const Database& from, Database& to, Progress& progress) {
     Snapshot snapshot(from);
+    const QStringList tables = tablesOf(from.kind());
+    qint64 total = 0;
+    rowCounts(from, tables, &total);
+    RowProgress rowProgress(progress, total);
+    progress.setValue(0);
     Transaction tx(to, Transaction::Mode::Immediate);
-    for (const QString& table : tablesOf(from.kind())) {
+    for (const QString& table : tables) {
         const QStringList columns = columnsOf(from, table);
         if (to.scalar(QStringLiteral("select count(*) from %1").arg(table)).toLongLong() != 0)
             throw DbError(QStringLiteral("目标账套的表 %1 不是空的，未复制").arg(table));
@@ -83,35 +122,55 @@ void copyTables(const Database& from, Database& to) {
             for (int i = 0; i < rows; ++i) tuples << oneRow;
             to.execute(head + tuples.join(QLatin1Char(',')), pending);
             pending.clear();
+            rowProgress.advance(rows);
             rows = 0;
         };
-        from.forEach(selectAll(from, table, columns), {}, [&](const QSqlQuery& q) {
+        // Read as it arrives (the writes go to the other connection), so a large set is never held whole.
+        QSqlQuery q = from.cursor(selectAll(from, table, columns));
+        while (q.next()) {
             for (int i = 0; i < columns.size(); ++i) pending << q.value(i);
             if (++rows == perStatement) flush();
-            return true;
-        });
+        }
+        throwIfFailed(from, q);
         flush();
     }
     tx.commit();
+    progress.setValue(100);
 }
 
-QStringList differingTables(const Database& a, const Database& b) {
+QStringList differingTables(const Database& a, const Database& b, Progress& progress) {
     Snapshot snapA(a);
     Snapshot snapB(b);
+    const QStringList tables = tablesOf(a.kind());
+    qint64 total = 0;
+    rowCounts(a, tables, &total);
+    RowProgress rowProgress(progress, total);
+    progress.setValue(0);
     QStringList differing;
-    for (const QString& table : tablesOf(a.kind())) {
+    for (const QString& table : tables) {
         const QStringList columns = columnsOf(a, table);
         if (columnsOf(b, table) != columns) {
             differing << table;
             continue;
         }
-        const QVector<DbRow> left = a.query(selectAll(a, table, columns));
-        const QVector<DbRow> right = b.query(selectAll(b, table, columns));
-        bool same = left.size() == right.size();
-        for (int r = 0; same && r < left.size(); ++r)
-            for (int c = 0; same && c < columns.size(); ++c) same = sameValue(left[r].value(c), right[r].value(c));
+        QSqlQuery left = a.cursor(selectAll(a, table, columns));
+        QSqlQuery right = b.cursor(selectAll(b, table, columns));
+        bool same = true;
+        qint64 rows = 0;
+        for (;;) {
+            const bool hasLeft = left.next(), hasRight = right.next();
+            if (hasLeft != hasRight) same = false;
+            if (!hasLeft || !hasRight) break;
+            for (int c = 0; same && c < columns.size(); ++c) same = sameValue(left.value(c), right.value(c));
+            if (!same) break;
+            if (++rows % 1000 == 0) rowProgress.advance(1000);
+        }
+        throwIfFailed(a, left);
+        throwIfFailed(b, right);
+        rowProgress.advance(rows % 1000);
         if (!same) differing << table;
     }
+    progress.setValue(100);
     return differing;
 }
 
