@@ -137,7 +137,9 @@ QString MasterGrid::searchSql(const QString& text, Params& params) const {
         }
     }
     if (!where.isEmpty()) sql += QStringLiteral(" where ") + where.join(QStringLiteral(" and "));
-    if (!m_desc.orderBy.isEmpty()) sql += QStringLiteral(" order by ") + m_desc.orderBy;
+    // Without an order of its own a table shows its rows as they were entered: a server returns them in
+    // no stable order (an updated row moves), so the order is always named.
+    sql += QStringLiteral(" order by ") + (m_desc.orderBy.isEmpty() ? m_db.dialect().rowOrder() : m_desc.orderBy);
     return sql;
 }
 

@@ -85,7 +85,7 @@ struct MasterGridDescription {
         SqlCondition condition = {}; // a fixed extra condition for text searches (overrides `fields` when
                                      // set; it takes one bound "%text%" value per "?" it contains)
     } search;
-    QString orderBy;           // e.g. "科目编码"; empty: the table's own order
+    QString orderBy;           // e.g. "科目编码"; empty: the order the rows were entered in
     bool showProgress = false; // the window has a 进度条1 that runs while the grid fills
     QString legend;            // a line of help beside the search row (透明标签4), e.g. what codes mean
 

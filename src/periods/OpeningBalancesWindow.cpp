@@ -87,6 +87,8 @@ MasterGridDescription openingBalancesDescription(Database& db) {
         amount(QStringLiteral("出库合计")),
     };
     d.keyColumns = {1, 2, 3, 4};
+    // By account and its codes, a row without a code before the rows with one.
+    d.orderBy = QStringLiteral("科目编码, coalesce(资产编码,''), coalesce(主项目编码,''), coalesce(次项目编码,'')");
     d.scope = {QStringLiteral("结账期间=0")};
     d.fixedValues = {{QStringLiteral("结账期间"), 0}};
     d.emptyColumns = {1, 2, 3, 4, 5, 6, 7, 8};
