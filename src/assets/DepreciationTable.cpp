@@ -216,7 +216,7 @@ QString depreciationExpenseAccount(const Database& db) {
     const Dialect& d = db.dialect();
     const QString month = d.monthOf(QStringLiteral("入账日期"));
     // The last voucher that credits 累计折旧 for an asset is the last depreciation booked; its debit line
-    // names the expense the user chose for it.
+    // names the expense the user chose for it (of equal debits, the first entered, on every engine).
     const QVector<DbRow> last = db.query(
         QStringLiteral("select 凭证编号,%1 from 凭证 where %2=? and 资产编码<>'' and 贷方金额<>0 "
                        "order by 入账日期 desc,凭证编号 desc limit 1")
@@ -225,8 +225,8 @@ QString depreciationExpenseAccount(const Database& db) {
     if (!last.isEmpty()) {
         const QVector<DbRow> debit = db.query(
             QStringLiteral("select 凭证.科目编码 from 凭证 join 科目 on 科目.科目编码=凭证.科目编码 "
-                           "where 凭证.凭证编号=? and %1=? and 凭证.借方金额<>0 order by 凭证.借方金额 desc limit 1")
-                .arg(d.monthOf(QStringLiteral("凭证.入账日期"))),
+                           "where 凭证.凭证编号=? and %1=? and 凭证.借方金额<>0 order by 凭证.借方金额 desc, 凭证.%2 limit 1")
+                .arg(d.monthOf(QStringLiteral("凭证.入账日期")), d.rowOrder()),
             {last.first().value(0), last.first().value(1)});
         if (!debit.isEmpty() && !debit.first().text(0).isEmpty()) return debit.first().text(0);
     }

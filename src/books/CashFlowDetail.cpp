@@ -30,8 +30,8 @@ ReportRows cashFlowDetail(const Database& db, const CashFlowQuery& q) {
     rows.set(head, F::Name, QStringLiteral("未分配流量"));
     db.forEach(QStringLiteral("select v.科目编码, v.入账日期, v.凭证编号, v.凭证摘要, v.借方金额, v.贷方金额 from 凭证 v "
                               "where %1=? and (v.流量编码 is null or v.流量编码='') and v.科目编码 in "
-                              "(select 科目编码 from 科目 where 流量=1) order by v.入账日期, v.凭证编号")
-                   .arg(d.monthOf(QStringLiteral("v.入账日期"))),
+                              "(select 科目编码 from 科目 where 流量=1) order by v.入账日期, v.凭证编号, v.%2")
+                   .arg(d.monthOf(QStringLiteral("v.入账日期")), d.rowOrder()),
                {q.period}, [&](const QSqlQuery& r) {
                    const int row = rows.addRow(RowKind::Line);
                    rows.set(row, F::Index, row + 1);
@@ -53,8 +53,8 @@ ReportRows cashFlowDetail(const Database& db, const CashFlowQuery& q) {
     };
     QHash<QString, QVector<Line>> lines;
     db.forEach(QStringLiteral("select 流量编码, 入账日期, 凭证编号, 凭证摘要, 借方金额, 贷方金额 from 凭证 where %1=? and "
-                              "流量编码<>'' order by 入账日期, 凭证编号")
-                   .arg(month),
+                              "流量编码<>'' order by 入账日期, 凭证编号, %2")
+                   .arg(month, d.rowOrder()),
                {q.period}, [&](const QSqlQuery& r) {
                    lines[r.value(0).toString()].append({storedDate(r.value(1)), r.value(2).toString(),
                                                         r.value(3).toString(), r.value(4).toDouble(),

@@ -72,10 +72,11 @@ void appendLedgerLines(ReportRows& rows, const Database& db, const DetailLedgerQ
                        const OpeningByAccount& openings, Progress& progress) {
     const Dialect& d = db.dialect();
     const QString month = d.monthOf(QStringLiteral("入账日期"));
+    // A voucher's lines in the order they were entered, on every engine.
     const QString sql =
         QStringLiteral("select 入账日期, 凭证编号, 凭证摘要, 借方金额, 贷方金额, 科目编码, 资产编码, 主项目编码, 次项目编码, "
-                       "发票, 入库, 出库 from 凭证 where %1 and %2>=? and %2<=? order by 科目编码, 入账日期, 凭证编号")
-            .arg(conditionSql(q.condition), month);
+                       "发票, 入库, 出库 from 凭证 where %1 and %2>=? and %2<=? order by 科目编码, 入账日期, 凭证编号, %3")
+            .arg(conditionSql(q.condition), month, d.rowOrder());
     Params params = q.condition.params;
     params << q.fromPeriod << q.toPeriod;
 

@@ -19,10 +19,11 @@ ReportRows journal(const Database& db, const QueryCondition& condition, Progress
     progress.setValue(0);
     const NameMaps names = NameMaps::load(db);
     int n = 0;
+    // A voucher's lines in the order they were entered, on every engine.
     db.forEach(QStringLiteral("select 入账日期, 凭证编号, 凭证摘要, 借方金额, 贷方金额, 科目编码, 资产编码, 主项目编码, "
                               "次项目编码, 流量编码, 发票, 入库, 出库, 附件, 制单编号, 记账编号, 审核编号 from 凭证 "
-                              "where (%1) order by 入账日期, 凭证编号")
-                   .arg(condition.sql),
+                              "where (%1) order by 入账日期, 凭证编号, %2")
+                   .arg(condition.sql, db.dialect().rowOrder()),
                condition.params, [&](const QSqlQuery& q) {
                    const int r = rows.addRow(RowKind::Line);
                    rows.set(r, J::Index, ++n);

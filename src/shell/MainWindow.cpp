@@ -162,15 +162,22 @@ void MainWindow::trigger(const QString& caption) {
 
 void MainWindow::checkDatabase() {
     guarded(m_ctx.messages, [&] {
-        const QString path = QDir::toNativeSeparators(m_ctx.db().path());
+        const bool server = m_ctx.db().isServer();
+        const QString path = server ? m_ctx.db().server().display() : QDir::toNativeSeparators(m_ctx.db().path());
         const QStringList problems = m_ctx.db().integrityProblems();
         if (problems.isEmpty()) {
-            m_ctx.messages.information(QStringLiteral("数据库检查完毕，没有发现问题。\n文件：%1").arg(path),
-                                       QStringLiteral("系统消息"));
+            m_ctx.messages.information(
+                (server ? QStringLiteral("数据库检查完毕，没有发现问题。\n服务器数据库：%1")
+                        : QStringLiteral("数据库检查完毕，没有发现问题。\n文件：%1"))
+                    .arg(path),
+                QStringLiteral("系统消息"));
             return;
         }
-        m_ctx.messages.error(QStringLiteral("数据库文件已损坏：%1\n请退出程序，用备份（mybake 文件夹中的副本）替换这个文件后"
-                                            "再打开。\n检查发现的问题（前%2条）：\n%3")
+        // A server set is mended by whoever runs the server; a file set by the user from a backup copy.
+        m_ctx.messages.error((server ? QStringLiteral("服务器上的账套数据已损坏：%1\n请退出程序，联系服务器管理员从备份恢复后"
+                                                      "再打开。\n检查发现的问题（前%2条）：\n%3")
+                                     : QStringLiteral("数据库文件已损坏：%1\n请退出程序，用备份（mybake 文件夹中的副本）"
+                                                      "替换这个文件后再打开。\n检查发现的问题（前%2条）：\n%3"))
                                  .arg(path)
                                  .arg(problems.size())
                                  .arg(problems.join(QLatin1Char('\n'))),

@@ -63,7 +63,10 @@ public:
                               "where table_schema=current_schema() and table_name=? and column_name<>'tavrin_row' "
                               "order by ordinal_position");
     }
-    QString textType() const override { return QStringLiteral("text"); }
+    // Codes are compared and ordered byte by byte, as the embedded engine does, whatever locale the server's
+    // databases were made with: a range of codes in a query, the order of a book and of its groups stay
+    // the same on both engines (a server locale would order "b1" before "C1").
+    QString textType() const override { return QStringLiteral("text COLLATE \"C\""); }
     QString integerType() const override { return QStringLiteral("integer"); }
     // numeric without a scale: a decimal exactly as typed (quantities and rates have more than two
     // places), and sums over any number of lines exact to the cent.

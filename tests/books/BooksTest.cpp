@@ -216,7 +216,9 @@ void BooksTest::summaryGroupOpeningFromItsOwnRows() {
     const ReportRows rows = summaryTable(f.db(), {c, QStringLiteral("科目编码,主项目编码,主项目编码"), 1, 1});
     QCOMPARE(rows.rowCount(), 2);
     const int p1 = rowOf(rows, SummaryColumn::Primary, "P1");
-    const int none = 1 - p1;
+    // Fault: the server sorted the lines without a project last, the file set first.
+    QCOMPARE(p1, 1);
+    const int none = 0;
     QCOMPARE(rows.text(p1, SummaryColumn::PrimaryName), QStringLiteral("一号工程"));
     QCOMPARE(rows.number(p1, SummaryColumn::Opening), 200.0);
     QCOMPARE(rows.number(p1, SummaryColumn::Closing), 210.0);
@@ -367,6 +369,7 @@ void BooksTest::periodRangeRefused() {
 
 void BooksTest::heavyStatementsUseCoveringIndexes() {
     AccountSetFixture f;
+    if (f.onServer()) QSKIP("query plans of the embedded engine");
     const Dialect& d = f.db().dialect();
     // The statements over 凭证 (a million lines a year); the closing rows are a small table.
     const QStringList covered = {

@@ -283,7 +283,8 @@ void TestUsers::passwordChanges() {
             ? changeOwnPassword(f.db(), acting, oldPassword, QStringLiteral("n3w"), repeated)
             : setUserPassword(
                   f.db(), acting,
-                  f.db().scalar(QStringLiteral("select rowid from 用户 where 编号=?"), {target}).toLongLong(),
+                  f.db().scalar(QStringLiteral("select %1 from 用户 where 编号=?").arg(f.db().dialect().rowOrder()), {target})
+                      .toLongLong(),
                   QStringLiteral("n3w"), repeated);
     QCOMPARE(o.text, message);
     QCOMPARE(o.ok, changed);

@@ -76,6 +76,7 @@ private slots:
     // file alone (what users make) holds it, even while the program runs.
     void closedTaskWindowLeavesItsWorkInTheFile() {
         test::AccountSetFixture f;
+        if (f.onServer()) QSKIP("a file copy of a set: the server keeps its own log");
         TaskRegistry tasks;
         tasks.add("项目", [](AppContext& ctx, QWidget*) {
             ctx.db().execute("insert into 项目 (项目编码, 项目名称) values ('P1', '新项目')");
@@ -95,6 +96,11 @@ private slots:
         QVERIFY(w.action("检查数据库")->isEnabled());
         w.action("检查数据库")->trigger();
         QVERIFY2(f.messages().lastText().startsWith("数据库检查完毕，没有发现问题。"), qPrintable(f.messages().lastText()));
+        if (f.onServer()) {
+            // The server's set is named by its address; damage to it is the server's own check to find.
+            QVERIFY(f.messages().lastText().contains(f.server().display()));
+            return;
+        }
         QVERIFY(f.messages().lastText().contains(QDir::toNativeSeparators(f.login().accountSetPath)));
         // An index that no longer matches its table is found and reported as damage.
         f.db().execute("insert into 项目 (项目编码, 项目名称) values ('P1', '一')");

@@ -490,6 +490,7 @@ void StatementsTest::windowComputeShowsAmountsAndDisablesSave() {
 
 void StatementsTest::heavyQueriesUseCoveringIndexes() {
     Database& db = emptySet();
+    if (db.isServer()) QSKIP("query plans of the embedded engine");
     const Dialect& d = db.dialect();
     const QString m = d.monthOf(QStringLiteral("入账日期"));
     const QStringList queries = {

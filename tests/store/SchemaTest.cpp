@@ -2,8 +2,11 @@
 #include "store/Registry.h"
 #include "store/Schema.h"
 #include "support/Fixture.h"
+#include "support/ServerSets.h"
+#include <QDir>
 #include <QFile>
 #include <QtTest>
+#include <optional>
 
 using namespace tavrin;
 
@@ -136,6 +139,28 @@ private slots:
             tx.commit();
         }
         QCOMPARE(f.db().scalar("select 项目名称 from 项目 where 项目编码=?", {"O'Brien"}).toString(), QStringLiteral("含'引号"));
+    }
+
+    // Codes are compared and ordered byte by byte on both engines, also on a server whose databases were made
+    // to sort by a language's rules (which put "a2" before "C1" and ignore case).
+    void codesOrderByteByByte() {
+        test::TempHome home;
+        std::optional<ServerAddress> made;
+        std::optional<Database> db;
+        if (const auto server = test::testServer()) {
+            made = test::createServerDatabase(*server, "TEMPLATE template0 LOCALE_PROVIDER icu ICU_LOCALE 'en-US'");
+            db.emplace(Database::createServer(*made, QString(), Database::Kind::AccountSet));
+        } else {
+            db.emplace(Database::create(QDir(home.path()).filePath("order.mdb"), Database::Kind::AccountSet));
+        }
+        for (const char* code : {"b1", "C1", "a2", "B1"})
+            db->execute("insert into 项目 (项目编码, 项目名称) values (?, 'x')", {QString::fromUtf8(code)});
+        QStringList ordered;
+        for (const DbRow& r : db->query("select 项目编码 from 项目 order by 项目编码")) ordered << r.text(0);
+        QCOMPARE(ordered, QStringList({"B1", "C1", "a2", "b1"}));
+        QCOMPARE(db->scalar("select count(*) from 项目 where 项目编码 between 'B1' and 'a2'").toInt(), 3);
+        db.reset();
+        if (made) test::dropServerDatabase(*made);
     }
 
     // The month lookups of the heavy queries must be served by the indexes built on the same expression.

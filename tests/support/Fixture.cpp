@@ -1,7 +1,6 @@
 #include "Fixture.h"
 #include "ServerSets.h"
 #include "platform/ProgramFolder.h"
-#include "store/SetTransfer.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -94,10 +93,8 @@ AccountSetFixture::AccountSetFixture(const AccountSetOptions& o)
     Database db = Database::open(login.accountSetPath, Database::Kind::AccountSet);
     if (const auto server = testServer()) {
         // The same set, created on the server from the same template.
-        m_server = createServerDatabase(*server);
-        Database onServer = Database::createServer(m_server, QString(), Database::Kind::AccountSet);
-        SetTransfer::copyTables(Database::open(Registry::templatePath(m_home.path()), Database::Kind::AccountSet), onServer);
-        db = std::move(onServer);
+        m_server = createServerSet(*server, Registry::templatePath(m_home.path()));
+        db = Database::openServer(m_server, QString(), Database::Kind::AccountSet);
     }
     login.currentPeriod = computeCurrentPeriod(db, o.startPeriod);
     m_ctx = std::make_unique<AppContext>(m_services.services(), m_home.registry(), std::move(db), login);

@@ -1,4 +1,5 @@
 #include "ServerSets.h"
+#include "store/SetTransfer.h"
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QSqlDatabase>
@@ -11,8 +12,9 @@ namespace tavrin::test {
 namespace {
 QAtomicInt g_counter;
 
-// Runs one administrative statement (no values: the names are our own) on the server's maintenance database.
-void admin(const ServerAddress& server, const QString& sql) {
+// Runs administrative statements (no values: the names are our own) on one connection to the server's
+// maintenance database.
+void admin(const ServerAddress& server, const QStringList& statements) {
     const QString name = QStringLiteral("tavrin-admin-%1").arg(g_counter.fetchAndAddRelaxed(1));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
@@ -22,10 +24,44 @@ void admin(const ServerAddress& server, const QString& sql) {
         db.setUserName(server.user);
         if (!db.open()) throw std::runtime_error(("test server: " + db.lastError().text()).toStdString());
         QSqlQuery q(db);
-        if (!q.exec(sql)) throw std::runtime_error(("test server: " + q.lastError().text()).toStdString());
+        // "does not exist, skipping" is no news in a test log.
+        for (const QString& sql : QStringList{QStringLiteral("SET client_min_messages = warning")} + statements)
+            if (!q.exec(sql)) throw std::runtime_error(("test server: " + q.lastError().text()).toStdString());
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
+}
+void admin(const ServerAddress& server, const QString& sql) { admin(server, QStringList{sql}); }
+
+ServerAddress withDatabase(const ServerAddress& server, const QString& database) {
+    ServerAddress a = server;
+    a.database = database;
+    return a;
+}
+
+QString freshName(const QString& prefix) {
+    return QStringLiteral("%1_%2_%3").arg(prefix).arg(QCoreApplication::applicationPid()).arg(g_counter.fetchAndAddRelaxed(1));
+}
+
+// The set template of this test binary on the server: its schema and content are written once, and every
+// test set is then a copy the server makes of it in a few milliseconds.
+struct ServerTemplate {
+    ServerAddress address;
+};
+std::optional<ServerTemplate>& serverTemplate() {
+    static std::optional<ServerTemplate> t;
+    return t;
+}
+
+void dropServerTemplate() {
+    auto& t = serverTemplate();
+    if (!t) return;
+    try {
+        dropServerDatabase(t->address);
+    } catch (const std::exception&) {
+        // A template left behind goes with the throwaway cluster.
+    }
+    t.reset();
 }
 } // namespace
 
@@ -36,18 +72,32 @@ std::optional<ServerAddress> testServer() {
     return ServerAddress::fromText(text);
 }
 
-ServerAddress createServerDatabase(const ServerAddress& server) {
-    ServerAddress a = server;
-    a.database = QStringLiteral("tavrin_t_%1_%2").arg(QCoreApplication::applicationPid()).arg(g_counter.fetchAndAddRelaxed(1));
-    admin(server, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(a.database));
-    admin(server, QStringLiteral("CREATE DATABASE %1").arg(a.database));
+ServerAddress createServerDatabase(const ServerAddress& server, const QString& options) {
+    const ServerAddress a = withDatabase(server, freshName(QStringLiteral("tavrin_t")));
+    admin(server, {QStringLiteral("DROP DATABASE IF EXISTS %1").arg(a.database),
+                   QStringLiteral("CREATE DATABASE %1 %2").arg(a.database, options)});
+    return a;
+}
+
+ServerAddress createServerSet(const ServerAddress& server, const QString& templateFile) {
+    auto& t = serverTemplate();
+    if (!t) {
+        const ServerAddress tmpl = createServerDatabase(server);
+        {
+            Database target = Database::createServer(tmpl, QString(), Database::Kind::AccountSet);
+            SetTransfer::copyTables(Database::open(templateFile, Database::Kind::AccountSet), target);
+        } // the server copies a template only while nobody is connected to it
+        t = ServerTemplate{tmpl};
+        qAddPostRoutine(dropServerTemplate);
+    }
+    const ServerAddress a = withDatabase(server, freshName(QStringLiteral("tavrin_t")));
+    admin(server, {QStringLiteral("DROP DATABASE IF EXISTS %1").arg(a.database),
+                   QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(a.database, t->address.database)});
     return a;
 }
 
 void dropServerDatabase(const ServerAddress& address) {
-    ServerAddress maintenance = address;
-    maintenance.database = QStringLiteral("postgres");
-    admin(maintenance, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(address.database));
+    admin(withDatabase(address, QStringLiteral("postgres")), QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(address.database));
 }
 
 void failInsertsWhen(const Database& db, const QString& table, const QString& condition, const QString& name) {

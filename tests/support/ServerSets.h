@@ -8,9 +8,13 @@ namespace tavrin::test {
 
 // The server the tests run against, when TAVRIN_PG_TESTS asks for it and TAVRIN_PG names one.
 std::optional<ServerAddress> testServer();
-// A new empty database on that server.
-ServerAddress createServerDatabase(const ServerAddress& server);
+// A new empty database on that server; `options` (our own words, e.g. a locale) follow CREATE DATABASE.
+ServerAddress createServerDatabase(const ServerAddress& server, const QString& options = {});
 void dropServerDatabase(const ServerAddress& address);
+// A new database on that server holding an account set with the content of the set file templateFile.
+// The content is the same for every set of one test binary: the first call writes it into a template
+// database (dropped when the binary ends), later calls have the server copy that.
+ServerAddress createServerSet(const ServerAddress& server, const QString& templateFile);
 
 // Makes every insert into `table` whose new row meets `condition` (written with new.field) fail, as a full
 // disk would, on either engine; stopFailingInserts removes the fault again.

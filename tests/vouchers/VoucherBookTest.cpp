@@ -523,11 +523,15 @@ void VoucherBookTest::closedMonthRefusesEveryChange() {
         other.execute("insert into 结账 (科目编码, 借方合计, 贷方合计, 结账期间) values ('1001', 100, 0, 1)");
     }
     const LoginContext& u = f.login(); // still believes January is the period being worked
-    const QString before = f.db()
-                               .query("select group_concat(凭证编号||'/'||coalesce(记账编号,'')||'/'||"
-                                      "coalesce(审核编号,'')||'/'||借方金额) from 凭证")
-                               .first()
-                               .text(0);
+    // Every line's number, marks and amount, in a fixed order, to see that a refusal changed nothing.
+    const auto lines = [&f] {
+        QStringList out;
+        for (const DbRow& r : f.db().query("select 凭证编号, 记账编号, 审核编号, 借方金额 from 凭证 "
+                                           "order by 凭证编号, 借方金额, 记账编号, 审核编号"))
+            out << QStringList{r.text(0), r.text(1), r.text(2), QString::number(r.number(3))}.join(QLatin1Char('/'));
+        return out;
+    };
+    const QStringList before = lines();
     // Each command is refused and changes nothing, so they all run on the one set.
     for (const char* c : {"保存", "修改", "删除", "记账", "消记", "审核", "消审", "批量记账", "批量取消审核"}) {
     const QString command = QString::fromUtf8(c);
@@ -552,12 +556,7 @@ void VoucherBookTest::closedMonthRefusesEveryChange() {
         r = runBatchCommand(f.db(), BatchCommand::Unaudit, 1, u).outcome;
     QVERIFY2(!r.ok, c);
     QVERIFY2(r.text.contains(QStringLiteral("1月已在本窗口打开后被结账")), qPrintable(r.text));
-    QCOMPARE(f.db()
-                 .query("select group_concat(凭证编号||'/'||coalesce(记账编号,'')||'/'||coalesce(审核编号,'')||'/'||"
-                        "借方金额) from 凭证")
-                 .first()
-                 .text(0),
-             before);
+    QCOMPARE(lines(), before);
     }
 
     // A window that already knew the month closed gets the plain refusal; a month before the current
@@ -616,6 +615,7 @@ void VoucherBookTest::voucherQueryReadsTheCoveringIndex() {
     // Fault: ordering by the month walked a non-covering index and read every line from the table (1.1 s
     // over a year of 1,000,000 lines). The month, number and date of the whole year come from one index.
     AccountSetFixture f;
+    if (f.onServer()) QSKIP("query plans of the embedded engine");
     const QString month = f.db().dialect().monthOf(QStringLiteral("入账日期"));
     for (bool analyzed : {false, true}) {
         if (analyzed) f.db().execute("ANALYZE");
