@@ -34,8 +34,10 @@ start)
   fi
   as_owner "$bindir/initdb" -D "$dir/data" -A trust -U tavrin -E UTF8 --locale=C.UTF-8 >"$dir/initdb.log" 2>&1 ||
     { cat "$dir/initdb.log" >&2; exit 1; }
-  # One role must give its password even here, so that a wrong password is refused as on a real server.
-  sed -i '1i host all tavrin_password 127.0.0.1/32 scram-sha-256' "$dir/data/pg_hba.conf"
+  # Two roles must give their passwords even here, as on a real server: the tests see a wrong password
+  # refused and the program ask for one.
+  as_owner sed -i '1i host all tavrin_password 127.0.0.1/32 scram-sha-256' "$dir/data/pg_hba.conf"
+  as_owner sed -i '1i host all tavrin_pw 127.0.0.1/32 scram-sha-256' "$dir/data/pg_hba.conf"
   as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
     -o "-p $port -c listen_addresses=127.0.0.1 -k $dir -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" \
     start >/dev/null || { cat "$dir/server.log" >&2; exit 1; }

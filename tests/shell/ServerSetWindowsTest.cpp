@@ -1,6 +1,7 @@
 // The windows of sets kept on a database server: 创建账套 with the server choice, the password prompt, and
 // logging in to a server set. Cases that need the test server skip without it (they run as the _pg test).
 #include "shell/LoginWindow.h"
+#include "shell/LoginContext.h"
 #include "shell/RegistryWindows.h"
 #include "shell/ServerPasswordDialog.h"
 #include "store/ServerAdmin.h"
@@ -233,6 +234,76 @@ private slots:
         Database db = openLoggedInSet(ctx);
         QVERIFY(db.isServer());
         QCOMPARE(db.scalar("select 用户 from 用户").toString(), QStringLiteral("王会计"));
+    }
+
+    // On a server that wants a password (the test cluster asks one of role tavrin_pw): login asks for it
+    // until it is right, keeps it for the session's connections, and 删除账套 asks for it too.
+    void loginAsksTheServerPassword() {
+        const auto server = test::testServer();
+        if (!server) QSKIP("no test server (TAVRIN_PG_TESTS)");
+        ServerAddress maintenance = *server;
+        maintenance.database = "postgres";
+        Database admin = Database::connectServer(maintenance, {});
+        admin.execute("DO $$ begin if not exists (select from pg_roles where rolname='tavrin_pw') then "
+                      "create role tavrin_pw login createdb password 'geheim'; end if; end $$");
+        ServerAddress a = *server;
+        a.user = "tavrin_pw";
+        a.database = "postgres";
+        try {
+            Database::connectServer(a, {});
+            QSKIP("this server lets tavrin_pw in without a password");
+        } catch (const DbError& e) {
+            QCOMPARE(e.cause(), DbError::Cause::Password);
+        }
+        a.database = uniqueName("pw");
+        DropAtEnd drop{[&] { ServerAddress d = a; d.user = server->user; return d; }()};
+        test::TempHome home;
+        QVERIFY(home.registry().createServerSet({"密码账套", "", "丙公司", "1", "2025", "4"}, a, "geheim").ok);
+
+        test::TestServices s;
+        LoginWindow login(s.services(), home.registry());
+        auto* sets = qobject_cast<DropDownList*>(login.findChild<QComboBox*>("账套组合框"));
+        auto* users = qobject_cast<DropDownList*>(login.findChild<QComboBox*>("用户组合框"));
+        sets->refill();
+        sets->setCurrentIndex(sets->findText("密码账套"));
+        emit sets->textActivated("密码账套");
+        // Cancelled: no users, no error box.
+        s.navigator.onNextOpen(cancelPassword());
+        users->refill();
+        QCOMPARE(users->count(), 0);
+        QVERIFY(s.messages.shown().isEmpty());
+        // A wrong password is asked again; the right one fills the list.
+        s.navigator.onNextOpen(answerPassword("falsch"));
+        s.navigator.onNextOpen(answerPassword("geheim"));
+        users->refill();
+        QCOMPARE(users->count(), 1);
+        QCOMPARE(s.navigator.openedNames().size(), 3);
+        users->setCurrentIndex(0);
+        QSignalSpy spy(&login, &LoginWindow::loggedIn);
+        login.findChild<QPushButton*>("登录按钮")->click();
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(s.navigator.openedNames().size(), 3); // the password of this session is not asked again
+        const auto ctx = spy.at(0).at(0).value<LoginContext>();
+        QCOMPARE(ctx.serverPassword, QStringLiteral("geheim"));
+        QVERIFY(!ctx.accountSetPath.contains("geheim"));
+        QCOMPARE(openLoggedInSet(ctx).scalar("select count(*) from 科目").toInt(), 66);
+        // Nothing of the password reaches the registry.
+        const QVector<DbRow> rows = home.registry().database().query("select * from 账套");
+        for (const DbRow& r : rows)
+            for (int i = 0; i < r.size(); ++i) QVERIFY(!r.text(i).contains("geheim"));
+
+        // 删除账套 asks for the server password as well.
+        DeleteAccountSetWindow del(home.registry(), s.messages, s.navigator);
+        auto* list = qobject_cast<DropDownList*>(del.findChild<QComboBox*>("账套组合框"));
+        list->refill();
+        list->setCurrentIndex(list->findText("密码账套"));
+        s.navigator.onNextOpen(answerPassword("geheim"));
+        del.findChild<QPushButton*>("删除按钮")->click();
+        QCOMPARE(s.messages.lastText(), QStringLiteral("删除账套成功"));
+        QVERIFY(home.registry().setNames().isEmpty());
+        ServerAddress check = a;
+        check.user = server->user;
+        QCOMPARE(ServerAdmin::stateOf(check, {}), ServerAdmin::State::NoDatabase);
     }
 };
 
