@@ -25,19 +25,26 @@ namespace {
 QString keyListOf(const QStringList& fields) {
     return (QStringList{QStringLiteral("科目编码")} + fields).join(QStringLiteral(", "));
 }
+
+QString orderListOf(const Dialect& d, const QStringList& fields) {
+    QStringList keys;
+    for (const QString& f : QStringList{QStringLiteral("科目编码")} + fields) keys << d.nullsFirst(f);
+    return keys.join(QStringLiteral(", "));
+}
 } // namespace
 
 QString BookSql::summaryMovement(const Dialect& d, const QString& conditionSql, const QStringList& fields) {
-    return QStringLiteral("select %1, %2, %3, %4, %5 from 凭证 where (%6) and %7>=? and %7<=? group by %1 order by %1")
+    return QStringLiteral("select %1, %2, %3, %4, %5 from 凭证 where (%6) and %7>=? and %7<=? group by %1 order by %8")
         .arg(keyListOf(fields), d.sumOrZero(QStringLiteral("借方金额")), d.sumOrZero(QStringLiteral("贷方金额")),
              d.sumOrZero(QStringLiteral("入库")), d.sumOrZero(QStringLiteral("出库")), conditionSql,
-             d.monthOf(QStringLiteral("入账日期")));
+             d.monthOf(QStringLiteral("入账日期")), orderListOf(d, fields));
 }
 
 QString BookSql::summaryOpening(const Dialect& d, const QString& conditionSql, const QStringList& fields) {
-    return QStringLiteral("select %1, %2, %3, %4, %5 from 结账 where (%6) and 结账期间<? group by %1 order by %1")
+    return QStringLiteral("select %1, %2, %3, %4, %5 from 结账 where (%6) and 结账期间<? group by %1 order by %7")
         .arg(keyListOf(fields), d.sumOrZero(QStringLiteral("借方合计")), d.sumOrZero(QStringLiteral("贷方合计")),
-             d.sumOrZero(QStringLiteral("入库合计")), d.sumOrZero(QStringLiteral("出库合计")), conditionSql);
+             d.sumOrZero(QStringLiteral("入库合计")), d.sumOrZero(QStringLiteral("出库合计")), conditionSql,
+             orderListOf(d, fields));
 }
 
 namespace {

@@ -29,6 +29,7 @@ public:
     QString sumOrZero(const QString& expression) const override {
         return QStringLiteral("coalesce(sum(%1),0)").arg(expression);
     }
+    QString nullsFirst(const QString& expression) const override { return expression + QStringLiteral(" NULLS FIRST"); }
     // like is case-sensitive here; the cast lets a number column be searched as its text, as it is shown.
     QString containsCondition(const QString& field) const override {
         return QStringLiteral("CAST(%1 AS text) ILIKE ? ESCAPE '\\'").arg(field);
@@ -128,6 +129,10 @@ public:
         SetTransfer::copyTables(db, target);
         target.dialect().makeSelfContained(target);
     }
+    // Without statistics the planner guesses how many lines a month holds and how many groups they make;
+    // the vacuum also marks the pages all-visible, so the covering indexes answer without reading the table
+    // until the next writes (autovacuum would come to both only a minute or more later).
+    void refreshStatistics(const Database& db) const override { db.execute(QStringLiteral("VACUUM (ANALYZE)")); }
     // The server keeps its own log; there is no side file to fold in.
     void checkpoint(const Database&) const override {}
     void makeSelfContained(const Database&) const override {}

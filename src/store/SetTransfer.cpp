@@ -93,6 +93,7 @@ void copyTables(const Database& from, Database& to) {
         flush();
     }
     tx.commit();
+    to.dialect().refreshStatistics(to);
 }
 
 QStringList differingTables(const Database& a, const Database& b) {
