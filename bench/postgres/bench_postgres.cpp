@@ -90,8 +90,8 @@ void generateMonth(Database& db, int month, int lines) {
         "insert into 凭证 (凭证编号,入账日期,凭证摘要,科目编码,借方金额,贷方金额,入库,出库,资产编码,流量编码,"
         "主项目编码,次项目编码,附件,制单编号,记账编号,审核编号) "
         "select v, '2024-'||{mm}||'-'||{dd}, '摘要'||CAST(v%100 AS text), code, "
-        "case when i%2=0 then ((i/2)*7919%9999991)/100.0 else 0 end, "
-        "case when i%2=1 then ((i/2)*7919%9999991)/100.0 else 0 end, "
+        "case when i%2=0 then round(((i/2)*7919%9999991)*0.01, 2) else 0 end, "
+        "case when i%2=1 then round(((i/2)*7919%9999991)*0.01, 2) else 0 end, "
         "case when i%6=0 then i%7+1 else 0 end, case when i%6=3 then i%5+1 else 0 end, "
         "case when i%16=1 then 'A'||{asset} end, "
         "case when code like '100%' and v%70<>0 then {item} end, "
@@ -472,7 +472,8 @@ int main(int argc, char** argv) {
             sumsText(file, QStringLiteral("select printf('%.2f',total(借方金额)), printf('%.2f',total(贷方金额)) from 凭证"));
         QString exactSums, doubleSums;
         const double exactMs = timeMs([&] {
-            exactSums = sumsText(onServer, QStringLiteral("select CAST(sum(借方金额) AS text), CAST(sum(贷方金额) AS text) from 凭证"));
+            exactSums = sumsText(onServer, QStringLiteral("select CAST(round(sum(借方金额),2) AS text), "
+                                                         "CAST(round(sum(贷方金额),2) AS text) from 凭证"));
         });
         const double doubleMs = timeMs([&] {
             doubleSums = sumsText(onServer, QStringLiteral("select to_char(sum(CAST(借方金额 AS double precision)),'FM999999999999990.00'), "

@@ -89,6 +89,11 @@ public:
         // A writer waits this long for another machine's lock, then is told the set is busy.
         setLockWait(db, 5000);
         db.execute(QStringLiteral("SET client_min_messages = warning"));
+        // The server's default prices a random page read at four sequential ones (spinning disks); on the
+        // solid-state disks of today's servers that keeps the planner from the month and number indexes
+        // where a range of account codes is estimated high (the profit-transfer vouchers of the income
+        // statement were read by scanning every line: 0.8 s instead of 0.2 s on 1,000,000 lines).
+        db.execute(QStringLiteral("SET random_page_cost = 1.1"));
     }
     void setLockWait(const Database& db, int milliseconds) const override {
         // SET takes no bound value; the number is ours, not the user's.
