@@ -96,8 +96,9 @@ public:
         db.execute(QStringLiteral("SET random_page_cost = 1.1"));
     }
     void setLockWait(const Database& db, int milliseconds) const override {
-        // SET takes no bound value; the number is ours, not the user's.
-        db.execute(QStringLiteral("SET lock_timeout = %1").arg(qMax(0, milliseconds)));
+        // SET takes no bound value; the number is ours, not the user's. 0 would mean "wait for ever" here,
+        // while a caller asking for no wait wants to be refused at once.
+        db.execute(QStringLiteral("SET lock_timeout = %1").arg(qMax(1, milliseconds)));
     }
     Failure failureOf(const QSqlError& error) const override {
         // SQLSTATE classes: 55P03 lock not available, 40xxx a concurrent change, 08xxx the connection,

@@ -48,7 +48,7 @@ void insertLines(Database& db, const VoucherDraft& d, const QString& preparer) {
     if (!q.prepare(QStringLiteral("insert into 凭证 (凭证编号, 凭证摘要, 科目编码, 入库, 出库, 发票, 资产编码, "
                                   "流量编码, 主项目编码, 次项目编码, 借方金额, 贷方金额, 入账日期, 附件, 制单编号) "
                                   "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")))
-        throw DbError(QStringLiteral("保存凭证失败：%1").arg(q.lastError().text()));
+        throw db.failure(q.lastError());
     const QVariant date = Dialect::dateValue(d.date);
     for (const VoucherLine& l : d.lines) {
         if (!isStored(l)) continue;
@@ -69,7 +69,7 @@ void insertLines(Database& db, const VoucherDraft& d, const QString& preparer) {
                                    preparer};
         for (int i = 0; i < int(std::size(values)); ++i)
             q.bindValue(i, values[i]);
-        if (!q.exec()) throw DbError(QStringLiteral("保存凭证失败：%1").arg(q.lastError().text()));
+        if (!q.exec()) throw db.failure(q.lastError());
     }
 }
 

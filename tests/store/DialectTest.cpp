@@ -1,6 +1,6 @@
 // Every piece of SQL the engine's dialect hands out, run on the engine: the month and year the books group
 // by, the parts of a code, sums over nothing, searches, column lists, exact amounts, the file's stamp and
-// its backup.
+// its backup. Runs on both engines (the postgres label runs it on the server).
 #include "platform/Amount.h"
 #include "store/Dialect.h"
 #include "support/Fixture.h"
@@ -11,23 +11,20 @@ using namespace tavrin;
 class DialectTest : public QObject {
     Q_OBJECT
 private slots:
-    void expressions_data() {
-        QTest::addColumn<QString>("expression");
-        QTest::addColumn<QVariant>("expected");
-        const Dialect& d = *sqliteDialect();
-        const QString date = QStringLiteral("'2024-03-15'");
-        QTest::newRow("month") << d.monthOf(date) << QVariant(3);
-        QTest::newRow("December") << d.monthOf(QStringLiteral("'2024-12-01'")) << QVariant(12);
-        QTest::newRow("year") << d.yearOf(date) << QVariant(2024);
-        QTest::newRow("left") << d.leftOf(QStringLiteral("'100201'"), 4) << QVariant("1002");
-        QTest::newRow("right") << d.rightOf(QStringLiteral("'100201'"), 2) << QVariant("01");
-        QTest::newRow("length of Chinese") << d.lengthOf(QStringLiteral("'银行存款'")) << QVariant(4);
-    }
     void expressions() {
-        QFETCH(QString, expression);
-        QFETCH(QVariant, expected);
         test::AccountSetFixture f;
-        QCOMPARE(f.db().scalar(QStringLiteral("select ") + expression).toString(), expected.toString());
+        const Dialect& d = f.db().dialect();
+        const QString date = QStringLiteral("'2024-03-15'");
+        const QVector<std::pair<QString, QString>> cases = {
+            {d.monthOf(date), QStringLiteral("3")},
+            {d.monthOf(QStringLiteral("'2024-12-01'")), QStringLiteral("12")},
+            {d.yearOf(date), QStringLiteral("2024")},
+            {d.leftOf(QStringLiteral("'100201'"), 4), QStringLiteral("1002")},
+            {d.rightOf(QStringLiteral("'100201'"), 2), QStringLiteral("01")},
+            {d.lengthOf(QStringLiteral("'银行存款'")), QStringLiteral("4")},
+        };
+        for (const auto& [expression, expected] : cases)
+            QCOMPARE(f.db().scalar(QStringLiteral("select ") + expression).toString(), expected);
     }
 
     void sumsAndSearches() {
@@ -83,8 +80,8 @@ private slots:
     // The write lock is taken when the transaction starts: a second writer cannot begin while it is held.
     void writeTransactionLocksAtOnce() {
         test::AccountSetFixture f;
-        Database other = Database::open(f.db().path(), Database::Kind::AccountSet);
-        other.execute("PRAGMA busy_timeout=0");
+        Database other = f.db().openAgain();
+        other.setBusyTimeout(0);
         Transaction tx(f.db(), Transaction::Mode::Immediate);
         bool refused = false;
         try {

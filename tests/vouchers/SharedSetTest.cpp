@@ -114,13 +114,81 @@ private slots:
         QCOMPARE(f.db().scalar(QStringLiteral("select count(*) from 结账 where 结账期间=1")).toInt(), 2);
     }
 
+    // Two copies save vouchers into one month at the same moment, each taking the number it was offered and,
+    // when told it is taken, the next free one: every voucher is stored whole under a number of its own.
+    void twoCopiesSavingAtOnceNeverShareANumber() {
+        test::AccountSetFixture f;
+        constexpr int kEach = 12;
+        const LoginContext login = f.login();
+        auto saveMany = [&](double amount, QString* failure) {
+            try {
+                Database db = f.db().openAgain();
+                LoginContext user = login;
+                for (int saved = 0; saved < kEach;) {
+                    const Outcome o = saveNewVoucher(db, draft(nextVoucherNumber(db, 1), amount), user);
+                    if (o.ok) ++saved;
+                    else if (o.text != QStringLiteral("凭证号重复")) throw DbError(o.text);
+                }
+            } catch (const DbError& e) {
+                *failure = e.message();
+            }
+        };
+        QString failureA, failureB;
+        std::thread a(saveMany, 1.01, &failureA), b(saveMany, 2.02, &failureB);
+        a.join();
+        b.join();
+        QVERIFY2(failureA.isEmpty(), qPrintable(failureA));
+        QVERIFY2(failureB.isEmpty(), qPrintable(failureB));
+        const auto rows = f.db().query(QStringLiteral("select 凭证编号, count(*), %1 from 凭证 group by 凭证编号 order by 凭证编号")
+                                           .arg(f.db().dialect().sumOrZero(QStringLiteral("借方金额"))));
+        QCOMPARE(rows.size(), 2 * kEach);
+        int small = 0;
+        for (int i = 0; i < rows.size(); ++i) {
+            QCOMPARE(rows[i].integer(0), i + 1);
+            QCOMPARE(rows[i].integer(1), 2);
+            if (qFuzzyCompare(rows[i].number(2), 1.01)) ++small;
+        }
+        QCOMPARE(small, kEach);
+    }
+
+    // One copy closes January while another saves a voucher into it: either the save came first (and the
+    // unaudited voucher stops the closing) or the closing did (and the save is refused); never both.
+    void savingAndClosingAtOnceNeverBothSucceed() {
+        test::AccountSetFixture f;
+        test::insertLines(f.db(), {test::StoredLine("1001").debit(50), test::StoredLine("1002").credit(50)});
+        const LoginContext login = f.login();
+        for (int round = 0; round < 3; ++round) {
+            Outcome saved, closed;
+            QString failure;
+            std::thread saver([&] {
+                try {
+                    Database db = f.db().openAgain();
+                    saved = saveNewVoucher(db, draft(nextVoucherNumber(db, 1), 5), login);
+                } catch (const DbError& e) {
+                    failure = e.message();
+                }
+            });
+            closed = Closing::closeMonth(f.db(), 1, 1);
+            saver.join();
+            QVERIFY2(failure.isEmpty(), qPrintable(failure));
+            QVERIFY2(!(saved.ok && closed.ok), "a voucher was saved into the month being closed");
+            QVERIFY(saved.ok || closed.ok);
+            if (closed.ok) {
+                QVERIFY2(saved.text.contains(QStringLiteral("结账")), qPrintable(saved.text));
+                return;
+            }
+            // The save won: the unaudited voucher goes again, and the next round races once more.
+            f.db().execute(QStringLiteral("delete from 凭证 where 审核编号 is null"));
+        }
+    }
+
     // A writer that cannot get the lock in time is refused with a message a bookkeeper understands, and
     // nothing of its voucher is stored.
     void aBusySetRefusesWithAClearMessage() {
         test::AccountSetFixture f;
         if (!f.onServer()) QSKIP("the wait limit of a file set is the file engine's own");
         Database other = secondCopy(f);
-        other.execute(QStringLiteral("SET lock_timeout = '300ms'"));
+        other.setBusyTimeout(300);
         Transaction writing(f.db(), Transaction::Mode::Immediate);
         try {
             saveNewVoucher(other, draft(1, 10), userNumbered(f, "002"));
