@@ -421,7 +421,7 @@ int main(int argc, char** argv) {
         const double fileS = t.nsecsElapsed() / 1e9;
         t.restart();
         generateYear(onServer, monthLines, allLines);
-        onServer.dialect().refreshStatistics(onServer);
+        onServer.dialect().refreshStatistics(onServer, SetTransfer::tablesOf(Database::Kind::AccountSet));
         const double serverS = t.nsecsElapsed() / 1e9;
         const qint64 lines = onServer.scalar(QStringLiteral("select count(*) from 凭证")).toLongLong();
         const int accounts = onServer.scalar(QStringLiteral("select count(*) from 科目")).toInt();

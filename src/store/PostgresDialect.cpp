@@ -138,7 +138,17 @@ public:
     // Without statistics the planner guesses how many lines a month holds and how many groups they make;
     // the vacuum also marks the pages all-visible, so the covering indexes answer without reading the table
     // until the next writes (autovacuum would come to both only a minute or more later).
-    void refreshStatistics(const Database& db) const override { db.execute(QStringLiteral("VACUUM (ANALYZE)")); }
+    void refreshStatistics(const Database& db, const QStringList& tables) const override {
+        // The names are the schema's own tables, never a user's text.
+        QStringList quoted;
+        for (QString t : tables) quoted << QLatin1Char('"') + t.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+        if (quoted.isEmpty()) return;
+        // Only speed depends on it: the rows are committed, and autovacuum comes to them later anyway.
+        try {
+            db.execute(QStringLiteral("VACUUM (ANALYZE) ") + quoted.join(QStringLiteral(", ")));
+        } catch (const DbError&) {
+        }
+    }
     // The server keeps its own log; there is no side file to fold in.
     void checkpoint(const Database&) const override {}
     void makeSelfContained(const Database&) const override {}

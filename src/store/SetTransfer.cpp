@@ -67,6 +67,7 @@ QStringList tablesOf(Database::Kind kind) {
 void copyTables(const Database& from, Database& to) {
     Snapshot snapshot(from);
     Transaction tx(to, Transaction::Mode::Immediate);
+    qint64 copied = 0;
     for (const QString& table : tablesOf(from.kind())) {
         const QStringList columns = columnsOf(from, table);
         if (to.scalar(QStringLiteral("select count(*) from %1").arg(table)).toLongLong() != 0)
@@ -86,6 +87,7 @@ void copyTables(const Database& from, Database& to) {
             rows = 0;
         };
         from.forEach(selectAll(from, table, columns), {}, [&](const QSqlQuery& q) {
+            ++copied;
             for (int i = 0; i < columns.size(); ++i) pending << q.value(i);
             if (++rows == perStatement) flush();
             return true;
@@ -93,7 +95,8 @@ void copyTables(const Database& from, Database& to) {
         flush();
     }
     tx.commit();
-    to.dialect().refreshStatistics(to);
+    // A set of a few hundred rows (a fresh template) is planned well enough without.
+    if (copied >= 1000) to.dialect().refreshStatistics(to, tablesOf(to.kind()));
 }
 
 QStringList differingTables(const Database& a, const Database& b) {
