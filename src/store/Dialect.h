@@ -29,6 +29,9 @@ public:
     virtual QString lengthOf(const QString& field) const = 0;
     // A sum that is 0, not NULL, over no rows.
     virtual QString sumOrZero(const QString& expression) const = 0;
+    // An ORDER BY key that puts rows without a value first, as SQLite does: a book lists a group without
+    // project before the projects on every engine.
+    virtual QString nullsFirst(const QString& expression) const { return expression; }
 
     // "field contains text", case-insensitive: the condition takes containsPattern(text) as its one
     // parameter, and "%" and "_" typed by the user are matched as themselves.
@@ -85,6 +88,13 @@ public:
     virtual void configure(const Database& db) const = 0;
     // Writes a consistent copy of the whole database to a new file (which must not exist yet).
     virtual void backupTo(const Database& db, const QString& targetPath) const = 0;
+    // Brings the planner's statistics of our own tables up to date after many rows were written at once (a
+    // set moved in, a large import), outside any transaction. SQLite's plans are chosen without
+    // statistics: nothing to do.
+    virtual void refreshStatistics(const Database& db, const QStringList& tables) const {
+        Q_UNUSED(db);
+        Q_UNUSED(tables);
+    }
     // Folds recent commits into the main file, so a copy of that file alone holds them.
     virtual void checkpoint(const Database& db) const = 0;
     // Leaves the file whole by itself, without side files, before it is renamed or copied as a file.

@@ -29,6 +29,7 @@ public:
     QString sumOrZero(const QString& expression) const override {
         return QStringLiteral("coalesce(sum(%1),0)").arg(expression);
     }
+    QString nullsFirst(const QString& expression) const override { return expression + QStringLiteral(" NULLS FIRST"); }
     // like is case-sensitive here; the cast lets a number column be searched as its text, as it is shown.
     QString containsCondition(const QString& field) const override {
         return QStringLiteral("CAST(%1 AS text) ILIKE ? ESCAPE '\\'").arg(field);
@@ -103,6 +104,11 @@ public:
         // A writer waits this long for another machine's lock, then is told the set is busy.
         setLockWait(db, 5000);
         db.execute(QStringLiteral("SET client_min_messages = warning"));
+        // The server's default prices a random page read at four sequential ones (spinning disks); on the
+        // solid-state disks of today's servers that keeps the planner from the month and number indexes
+        // where a range of account codes is estimated high (the profit-transfer vouchers of the income
+        // statement were read by scanning every line: 0.8 s instead of 0.2 s on 1,000,000 lines).
+        db.execute(QStringLiteral("SET random_page_cost = 1.1"));
     }
     void setLockWait(const Database& db, int milliseconds) const override {
         // SET takes no bound value; the number is ours, not the user's. 0 would mean "wait for ever" here,
@@ -142,6 +148,20 @@ public:
         Database target = Database::create(targetPath, db.kind());
         SetTransfer::copyTables(db, target);
         target.dialect().makeSelfContained(target);
+    }
+    // Without statistics the planner guesses how many lines a month holds and how many groups they make;
+    // the vacuum also marks the pages all-visible, so the covering indexes answer without reading the table
+    // until the next writes (autovacuum would come to both only a minute or more later).
+    void refreshStatistics(const Database& db, const QStringList& tables) const override {
+        // The names are the schema's own tables, never a user's text.
+        QStringList quoted;
+        for (QString t : tables) quoted << QLatin1Char('"') + t.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+        if (quoted.isEmpty()) return;
+        // Only speed depends on it: the rows are committed, and autovacuum comes to them later anyway.
+        try {
+            db.execute(QStringLiteral("VACUUM (ANALYZE) ") + quoted.join(QStringLiteral(", ")));
+        } catch (const DbError&) {
+        }
     }
     // The server keeps its own log; there is no side file to fold in.
     void checkpoint(const Database&) const override {}

@@ -106,6 +106,7 @@ void copyTables(const Database& from, Database& to, Progress& progress) {
     RowProgress rowProgress(progress, total);
     progress.setValue(0);
     Transaction tx(to, Transaction::Mode::Immediate);
+    qint64 copied = 0;
     for (const QString& table : tables) {
         const QStringList columns = columnsOf(from, table);
         if (to.scalar(QStringLiteral("select count(*) from %1").arg(table)).toLongLong() != 0)
@@ -128,6 +129,7 @@ void copyTables(const Database& from, Database& to, Progress& progress) {
         // Read as it arrives (the writes go to the other connection), so a large set is never held whole.
         QSqlQuery q = from.cursor(selectAll(from, table, columns));
         while (q.next()) {
+            ++copied;
             for (int i = 0; i < columns.size(); ++i) pending << q.value(i);
             if (++rows == perStatement) flush();
         }
@@ -135,6 +137,8 @@ void copyTables(const Database& from, Database& to, Progress& progress) {
         flush();
     }
     tx.commit();
+    // A set of a few hundred rows (a fresh template) is planned well enough without.
+    if (copied >= 1000) to.dialect().refreshStatistics(to, tablesOf(to.kind()));
     progress.setValue(100);
 }
 
