@@ -29,9 +29,6 @@ public:
     virtual QString lengthOf(const QString& field) const = 0;
     // A sum that is 0, not NULL, over no rows.
     virtual QString sumOrZero(const QString& expression) const = 0;
-    // An ORDER BY key that puts rows without a value first, as SQLite does: a book lists a group without
-    // project before the projects on every engine.
-    virtual QString nullsFirst(const QString& expression) const { return expression; }
 
     // "field contains text", case-insensitive: the condition takes containsPattern(text) as its one
     // parameter, and "%" and "_" typed by the user are matched as themselves.

@@ -29,7 +29,6 @@ public:
     QString sumOrZero(const QString& expression) const override {
         return QStringLiteral("coalesce(sum(%1),0)").arg(expression);
     }
-    QString nullsFirst(const QString& expression) const override { return expression + QStringLiteral(" NULLS FIRST"); }
     // like is case-sensitive here; the cast lets a number column be searched as its text, as it is shown.
     QString containsCondition(const QString& field) const override {
         return QStringLiteral("CAST(%1 AS text) ILIKE ? ESCAPE '\\'").arg(field);
