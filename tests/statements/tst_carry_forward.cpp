@@ -5,6 +5,7 @@
 #include "periods/YearEnd.h"
 #include "statements/StatementEngine.h"
 #include "support/Fixture.h"
+#include "support/ServerSets.h"
 #include <QtTest>
 
 using namespace tavrin;
@@ -30,7 +31,16 @@ private slots:
         const Outcome o =
             YearEnd::carryForward(f.home().registry(), f.db(), f.login(), {"演示2027", "demo2027"}, noProgress());
         QVERIFY2(o.ok, qPrintable(o.text));
-        Database next = Database::open(f.home().registry().accountSetPath("demo2027"), Database::Kind::AccountSet);
+        // On a server set the next year is a new database on the same server, gone again with this test.
+        const auto entry = f.home().registry().find(QStringLiteral("演示2027"));
+        QVERIFY(entry);
+        struct DropAtEnd {
+            ServerAddress server;
+            ~DropAtEnd() {
+                if (server.isValid()) test::dropServerDatabase(server);
+            }
+        } dropAtEnd{entry->server};
+        Database next = f.home().registry().openSet(*entry, f.login().serverPassword);
         const Computed january = compute(next, Kind::BalanceSheet, 4, 1, loadLayout(next, Kind::BalanceSheet));
         QVERIFY2(january.outcome.text.contains(QStringLiteral("试算平衡")), qPrintable(january.outcome.text));
 
