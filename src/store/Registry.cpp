@@ -1,6 +1,7 @@
 #include "Registry.h"
 #include "InUseLock.h"
 #include "PasswordHash.h"
+#include "Schema.h"
 #include "ServerAdmin.h"
 #include "SetTransfer.h"
 #include "Template.h"
@@ -247,7 +248,7 @@ Outcome Registry::createServerSet(const NewAccountSet& in, const ServerAddress& 
                 ServerAdmin::dropDatabase(address, password);
             } else if (schemaWritten) {
                 Database set = Database::connectServer(address, password);
-                ServerAdmin::dropSetTables(set);
+                Schema::drop(set);
             }
         } catch (const DbError&) {
         }
@@ -327,7 +328,7 @@ Outcome Registry::deleteSet(const QString& name, const QString& password, const 
                 // A user who may not drop the database (it belongs to an administrator) removes the set's
                 // tables instead; the database itself stays for the administrator.
                 Database set = Database::openServer(address, serverPassword, Database::Kind::AccountSet);
-                ServerAdmin::dropSetTables(set);
+                Schema::drop(set);
             }
         } catch (const DbError& e) {
             if (e.cause() == DbError::Cause::InUse)

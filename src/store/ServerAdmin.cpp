@@ -1,6 +1,5 @@
 #include "ServerAdmin.h"
 #include "Schema.h"
-#include "SetTransfer.h"
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
@@ -110,14 +109,6 @@ bool dropDatabase(const ServerAddress& address, const QString& password) {
         run(maint, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quoted(address.database)), {kNoRight, kInUse});
     if (code == kInUse) throw DbError(inUse, DbError::Cause::InUse);
     return code.isEmpty();
-}
-
-void dropSetTables(Database& db) {
-    Transaction tx(db, Transaction::Mode::Immediate);
-    for (const QString& table : SetTransfer::tablesOf(Database::Kind::AccountSet))
-        db.execute(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoted(table)));
-    db.execute(QStringLiteral("DROP TABLE IF EXISTS tavrin_stamp"));
-    tx.commit();
 }
 
 } // namespace tavrin::ServerAdmin

@@ -25,8 +25,4 @@ int otherSessions(const ServerAddress& address, const QString& password);
 // returns false, dropping nothing, when the user may not drop it (the owner or an administrator may).
 bool dropDatabase(const ServerAddress& address, const QString& password);
 
-// Removes every table of an account set (and its stamp) from the database, in one transaction: for a set
-// whose database the user may not drop, and for a set half made in a database that existed before.
-void dropSetTables(Database& db);
-
 } // namespace tavrin::ServerAdmin
