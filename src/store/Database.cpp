@@ -275,17 +275,13 @@ Database Database::create(const QString& path, Kind kind) {
 }
 
 Database Database::openServer(const ServerAddress& address, const QString& password, Kind kind) {
-    if (!address.isValid()) throw DbError(QStringLiteral("服务器地址不完整（主机、端口、数据库、用户）"));
-    Database db(address, password, kind);
-    db.connectToServer();
+    Database db = connectServer(address, password, kind);
     db.checkStamp();
     return db;
 }
 
 Database Database::createServer(const ServerAddress& address, const QString& password, Kind kind) {
-    if (!address.isValid()) throw DbError(QStringLiteral("服务器地址不完整（主机、端口、数据库、用户）"));
-    Database db(address, password, kind);
-    db.connectToServer();
+    Database db = connectServer(address, password, kind);
     qint64 appId = 0;
     int version = 0;
     // A database that holds books already is never written over.
@@ -301,9 +297,9 @@ Database Database::createServer(const ServerAddress& address, const QString& pas
     return db;
 }
 
-Database Database::connectServer(const ServerAddress& address, const QString& password) {
+Database Database::connectServer(const ServerAddress& address, const QString& password, Kind kind) {
     if (!address.isValid()) throw DbError(QStringLiteral("服务器地址不完整（主机、端口、数据库、用户）"));
-    Database db(address, password, Kind::AccountSet);
+    Database db(address, password, kind);
     db.connectToServer();
     return db;
 }

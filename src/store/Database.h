@@ -96,7 +96,7 @@ public:
     static Database createServer(const ServerAddress& address, const QString& password, Kind kind);
     // A bare connection to a database on a server, without looking for our stamp: for administering the
     // server's databases and for seeing what one holds before a set is created in it.
-    static Database connectServer(const ServerAddress& address, const QString& password);
+    static Database connectServer(const ServerAddress& address, const QString& password, Kind kind = Kind::AccountSet);
 
     Database(Database&& other) noexcept;
     Database& operator=(Database&& other) noexcept;

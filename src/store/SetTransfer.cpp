@@ -115,13 +115,27 @@ void copyTables(const Database& from, Database& to, Progress& progress) {
         const int perStatement = qMax(1, 2000 / int(columns.size()));
         const QString oneRow = QLatin1Char('(') + QStringLiteral("?,").repeated(int(columns.size()) - 1) + QStringLiteral("?)");
         const QString head = QStringLiteral("insert into %1 (%2) values ").arg(table, columns.join(QLatin1Char(',')));
+        const auto statementOf = [&](int rows) {
+            QStringList tuples;
+            for (int i = 0; i < rows; ++i) tuples << oneRow;
+            return head + tuples.join(QLatin1Char(','));
+        };
+        // Every full batch runs the one statement prepared once: preparing it again for each batch doubled
+        // the cost of moving a large set onto a server.
+        QSqlQuery fullBatch(to.connection());
+        bool prepared = false;
         Params pending;
         int rows = 0;
         auto flush = [&] {
             if (rows == 0) return;
-            QStringList tuples;
-            for (int i = 0; i < rows; ++i) tuples << oneRow;
-            to.execute(head + tuples.join(QLatin1Char(',')), pending);
+            if (rows == perStatement) {
+                if (!prepared && !fullBatch.prepare(statementOf(perStatement))) throw to.failure(fullBatch.lastError());
+                prepared = true;
+                for (int i = 0; i < pending.size(); ++i) fullBatch.bindValue(i, pending.at(i));
+                if (!fullBatch.exec()) throw to.failure(fullBatch.lastError());
+            } else {
+                to.execute(statementOf(rows), pending);
+            }
             pending.clear();
             rowProgress.advance(rows);
             rows = 0;
