@@ -1,5 +1,6 @@
 #include "AssetWindows.h"
 #include "Depreciation.h"
+#include "platform/Amount.h"
 #include "platform/Titles.h"
 #include "store/Dialect.h"
 
@@ -15,8 +16,12 @@ MasterColumn markerColumn() {
 }
 
 // What both windows share; `methodColumn` is where the method code sits in the window's grid.
-void describeAssetGrid(MasterGridDescription& d, int methodColumn) {
+void describeAssetGrid(MasterGridDescription& d, int methodColumn, bool yearClosed) {
     d.table = QStringLiteral("资产");
+    if (yearClosed) {
+        d.readOnlyText = closedYearText();
+        d.readOnlyNote = closedYearNote();
+    }
     d.showProgress = true;
     d.legend = QStringLiteral("折旧码：1直线法2工作量法");
     d.incompleteText = QStringLiteral("未添全保存失败,没有数值需填0");
@@ -49,10 +54,10 @@ void describeAssetGrid(MasterGridDescription& d, int methodColumn) {
 
 } // namespace
 
-MasterGridDescription assetRegisterDescription() {
+MasterGridDescription assetRegisterDescription(bool yearClosed) {
     MasterGridDescription d;
     d.windowName = QStringLiteral("固定资产");
-    describeAssetGrid(d, 7);
+    describeAssetGrid(d, 7, yearClosed);
     d.columns = {
         markerColumn(),
         {QStringLiteral("资产编码"), QStringLiteral("资产编码"), CellKind::Text, 90},
@@ -78,17 +83,17 @@ MasterGridDescription assetRegisterDescription() {
     return d;
 }
 
-MasterGridDescription openingAssetsDescription(int startYear, int startPeriod) {
+MasterGridDescription openingAssetsDescription(int startYear, int startPeriod, bool yearClosed) {
     MasterGridDescription d;
     d.windowName = QStringLiteral("期初固定资产");
-    describeAssetGrid(d, 11);
+    describeAssetGrid(d, 11, yearClosed);
     d.columns = {
         markerColumn(),
         {QStringLiteral("资产编码"), QStringLiteral("资产编码"), CellKind::Text, 90},
         {QStringLiteral("资产名称"), QStringLiteral("资产名称"), CellKind::Text, 140},
         {QStringLiteral("计量单位"), QStringLiteral("计量单位"), CellKind::Text, 60},
         {QStringLiteral("数量"), QStringLiteral("数量"), CellKind::Number, 60},
-        {QStringLiteral("入账日期"), QStringLiteral("入账日期"), CellKind::Date, 90},
+        {QStringLiteral("入账日期"), QStringLiteral("入账日期"), CellKind::Date, 90, {}, true},
         {QStringLiteral("年初原值"), QStringLiteral("年初原值"), CellKind::Number, 90},
         {QStringLiteral("年初折旧"), QStringLiteral("年初折旧"), CellKind::Number, 90},
         {QStringLiteral("年初工作量"), QStringLiteral("年初工作量"), CellKind::Number, 80},
@@ -97,10 +102,9 @@ MasterGridDescription openingAssetsDescription(int startYear, int startPeriod) {
         {QStringLiteral("折旧码"), QStringLiteral("折旧码"), CellKind::Integer, 60, kMethods},
         {QStringLiteral("备注"), QStringLiteral("备注"), CellKind::Text, 160},
     };
-    // Opening assets are those that entered the books before their start: the first day of the start
-    // period bounds the stored ISO dates (assets of the register have no entry date and stay out).
-    const QString start = Dialect::dateValue(QDate(startYear, std::clamp(startPeriod, 1, 12), 1)).toString();
-    d.scope = {QStringLiteral("入账日期<?"), {start}};
+    // Every asset is listed, in code order: an asset that came into the year without its opening values
+    // (a year end of an older version, an asset booked by voucher) can only be put right here.
+    d.orderBy = QStringLiteral("资产编码");
     d.search = {QStringLiteral("资产编码或名称"),
                 QStringLiteral("期初资产编辑框"),
                 QStringLiteral("期初资产搜索"),
@@ -110,7 +114,8 @@ MasterGridDescription openingAssetsDescription(int startYear, int startPeriod) {
     d.duplicatesAcrossTable = true;
     d.stopAtDuplicate = false;
     d.emptyColumns = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-    d.requiredColumns = {1, 5, 6, 11};
+    // The entry date and the opening gross value are asked for only of an asset that has either (see below).
+    d.requiredColumns = {1, 11};
     d.updateColumns = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     d.updateColumnsInUse = {2, 3, 4, 12};
     d.deleteDoneText = QStringLiteral("操作完毕");
@@ -118,6 +123,11 @@ MasterGridDescription openingAssetsDescription(int startYear, int startPeriod) {
     const auto methodCheck = d.validateRow;
     d.validateRow = [methodCheck](const GridModel& m, int r) {
         const QString text = m.text(r, 5).trimmed();
+        const bool hasOpening = isNonZero(m.number(r, 6)) || isNonZero(m.number(r, 7)) || isNonZero(m.number(r, 8));
+        // An asset booked during the year: no entry date, nothing before the start.
+        if (text.isEmpty() && !hasOpening) return methodCheck(m, r);
+        if (text.isEmpty() || m.text(r, 6).trimmed().isEmpty())
+            return Outcome::refusal(QStringLiteral("未添全保存失败,没有数值需填0"), Title::System, Messages::Icon::Warning);
         if (!QDate::fromString(text, QStringLiteral("yyyy-M-d")).isValid())
             return Outcome::refusal(
                 QStringLiteral("第%1行的入账日期“%2”无效，请按“年-月-日”填写，如2008-03-15，保存失败").arg(r).arg(text),
@@ -125,6 +135,7 @@ MasterGridDescription openingAssetsDescription(int startYear, int startPeriod) {
         return methodCheck(m, r);
     };
     d.checkRow = [startYear, startPeriod](const GridModel& m, int r) {
+        if (m.text(r, 5).trimmed().isEmpty()) return Outcome::success();
         const YearMonth entry = yearMonthOf(m.text(r, 5));
         if (entry.year < startYear || (entry.year == startYear && entry.month < startPeriod))
             return Outcome::success();

@@ -12,7 +12,8 @@ namespace {
 
 struct VoucherFigures {
     QString firstDate;
-    double debit = 0, credit = 0;
+    double before = 0;   // gross value moved in months before the period
+    double inPeriod = 0; // and in the period itself
 };
 struct PeriodFigures {
     double before = 0;
@@ -59,9 +60,9 @@ DepreciationSheet loadDepreciation(const Database& db, int startYear, int period
         d.leftOf(QStringLiteral("科目编码"), int(kAccumulatedDepreciationAccount.size())) + QStringLiteral("<>?");
     QHash<QString, VoucherFigures> vouchers;
     db.forEach(QStringLiteral("select 资产编码,min(入账日期),%1,%2 from 凭证 where 资产编码<>'' group by 资产编码")
-                   .arg(d.sumOrZero(QStringLiteral("case when %1<=? and %2 then 借方金额 else 0 end")
+                   .arg(d.sumOrZero(QStringLiteral("case when %1<? and %2 then 借方金额-贷方金额 else 0 end")
                                         .arg(month, notDepreciation)),
-                        d.sumOrZero(QStringLiteral("case when %1<=? and %2 then 贷方金额 else 0 end")
+                        d.sumOrZero(QStringLiteral("case when %1=? and %2 then 借方金额-贷方金额 else 0 end")
                                         .arg(month, notDepreciation))),
                {period, kAccumulatedDepreciationAccount, period, kAccumulatedDepreciationAccount},
                [&](const QSqlQuery& q) {
@@ -75,11 +76,11 @@ DepreciationSheet loadDepreciation(const Database& db, int startYear, int period
         periodFigures(db, QStringLiteral("工作量"), QStringLiteral("月工作量"), period);
 
     QString sql = QStringLiteral("select 资产编码,资产名称,计量单位,数量,入账日期,年初原值,年初折旧,年初工作量,"
-                                 "总月份,残值率,折旧码,备注 from 资产");
-    Params params;
+                                 "总月份,残值率,折旧码,备注,处置期间 from 资产 where (处置期间 is null or 处置期间>=?)");
+    Params params{period};
     if (!search.isEmpty()) {
-        sql += QStringLiteral(" where ") + d.containsCondition(QStringLiteral("资产编码")) + QStringLiteral(" or ") +
-               d.containsCondition(QStringLiteral("资产名称"));
+        sql += QStringLiteral(" and (") + d.containsCondition(QStringLiteral("资产编码")) + QStringLiteral(" or ") +
+               d.containsCondition(QStringLiteral("资产名称")) + QLatin1Char(')');
         params << Dialect::containsPattern(search) << Dialect::containsPattern(search);
     }
     sql += QStringLiteral(" order by 资产编码");
@@ -92,7 +93,9 @@ DepreciationSheet loadDepreciation(const Database& db, int startYear, int period
         const VoucherFigures v = vouchers.value(a.code);
         const QString stored = q.value(4).toString().left(10);
         a.entryDate = stored.isEmpty() ? v.firstDate : stored;
-        a.grossValue = q.value(5).toDouble() + v.debit - v.credit;
+        if (!q.value(12).isNull()) a.disposedIn = q.value(12).toInt();
+        // In its disposal month an asset is depreciated as it stood when the month began.
+        a.grossValue = q.value(5).toDouble() + v.before + (a.isDisposedIn(period) ? 0 : v.inPeriod);
         const PeriodFigures dep = depreciation.value(a.code);
         a.depreciatedBefore = q.value(6).toDouble() + dep.before;
         a.amount = dep.inPeriod;
@@ -192,11 +195,9 @@ QVector<Outcome> saveDepreciation(Database& db, const DepreciationSheet& sheet, 
     QVector<Outcome> out;
     for (const AssetDepreciation& a : sheet.rows) {
         const double amount = a.amount.value_or(0);
-        // More than remains, or a negative amount typed in, would leave the asset below its salvage value
-        // or raise it again.
-        if (a.remaining() - amount < -kTolerance || amount < -kTolerance) {
+        if (const Outcome wrong = checkDepreciationRow(a); !wrong.ok) {
             tx.commit();
-            return {Outcome::refusal(QStringLiteral("折旧不能出现负值"), Title::Error, Messages::Icon::Error)};
+            return {wrong};
         }
         const QString code = a.code.trimmed();
         if (stored.contains(code)) {
@@ -238,6 +239,7 @@ QVector<DraftLine> depreciationVoucher(const DepreciationSheet& sheet, const QSt
     lines.reserve(int(sheet.rows.size()) + 1);
     double total = 0;
     for (const AssetDepreciation& a : sheet.rows) {
+        if (!isNonZero(round2(a.amount.value_or(0)))) continue;
         DraftLine l;
         l.summary = QStringLiteral("计提折旧-") + a.name;
         l.accountCode = kAccumulatedDepreciationAccount;
@@ -246,11 +248,95 @@ QVector<DraftLine> depreciationVoucher(const DepreciationSheet& sheet, const QSt
         total += l.credit;
         lines.append(l);
     }
+    if (lines.isEmpty()) return lines;
     DraftLine debit;
     debit.summary = QStringLiteral("计提折旧");
     debit.accountCode = expenseAccount;
     debit.debit = round2(total);
     lines.prepend(debit);
+    return lines;
+}
+
+Outcome checkDepreciationRow(const AssetDepreciation& a) {
+    const double amount = a.amount.value_or(0);
+    const double remaining = a.remaining();
+    const QString asset = QStringLiteral("资产 %1 %2：").arg(a.code.trimmed(), a.name);
+    const auto refuse = [&](const QString& cause) {
+        return Outcome::refusal(asset + cause + QStringLiteral("，折旧不能出现负值"), Title::Error, Messages::Icon::Error);
+    };
+    if (amount < -kTolerance) return refuse(QStringLiteral("本月折旧 %1 是负数").arg(reportAmountText(amount)));
+    // A gross value below what was already depreciated is not a typing slip: the asset left the books (a
+    // disposal voucher) without being marked as disposed of, or its value was lowered by mistake.
+    if (remaining < -kTolerance)
+        return refuse(QStringLiteral("原值 %1 已低于累计折旧 %2，剩余折旧为 %3。如资产已处置(清理)，请用“处置”标记它")
+                          .arg(reportAmountText(a.grossValue), reportAmountText(a.depreciatedBefore), reportAmountText(remaining)));
+    if (remaining - amount < -kTolerance)
+        return refuse(QStringLiteral("本月折旧 %1 大于剩余折旧 %2").arg(reportAmountText(amount), reportAmountText(remaining)));
+    return Outcome::success();
+}
+
+QDate periodEndDate(int startYear, int period) {
+    const QDate first(startYear, std::clamp(period, 1, 12), 1);
+    return first.addDays(first.daysInMonth() - 1);
+}
+
+Outcome disposeAsset(Database& db, const QString& code, int period, int currentPeriod) {
+    if (const Outcome open = refuseIfYearClosed(currentPeriod); !open.ok) return open;
+    if (period != currentPeriod)
+        return Outcome::refusal(QStringLiteral("只能在本期处置资产"), Title::System, Messages::Icon::Warning);
+    Transaction tx(db, Transaction::Mode::Immediate);
+    const QVector<DbRow> rows = db.query(QStringLiteral("select 处置期间 from 资产 where 资产编码=?"), {code});
+    if (rows.isEmpty())
+        return Outcome::refusal(QStringLiteral("找不到资产 %1").arg(code), Title::System, Messages::Icon::Warning);
+    if (!rows.first().value(0).isNull())
+        return Outcome::refusal(QStringLiteral("资产 %1 已于第%2期处置").arg(code).arg(rows.first().value(0).toInt()),
+                                Title::System, Messages::Icon::Warning);
+    db.execute(QStringLiteral("update 资产 set 处置期间=? where 资产编码=?"), {period, code});
+    tx.commit();
+    return Outcome::success();
+}
+
+Outcome cancelDisposal(Database& db, const QString& code, int currentPeriod) {
+    if (const Outcome open = refuseIfYearClosed(currentPeriod); !open.ok) return open;
+    Transaction tx(db, Transaction::Mode::Immediate);
+    const QVector<DbRow> rows = db.query(QStringLiteral("select 处置期间 from 资产 where 资产编码=?"), {code});
+    if (rows.isEmpty() || rows.first().value(0).isNull())
+        return Outcome::refusal(QStringLiteral("资产 %1 未处置").arg(code), Title::System, Messages::Icon::Warning);
+    // An earlier month is closed: its books already say the asset is gone.
+    if (rows.first().value(0).toInt() != currentPeriod)
+        return Outcome::refusal(QStringLiteral("资产 %1 于第%2期处置，该期已结账，不能取消处置")
+                                    .arg(code)
+                                    .arg(rows.first().value(0).toInt()),
+                                Title::System, Messages::Icon::Warning);
+    db.execute(QStringLiteral("update 资产 set 处置期间=null where 资产编码=?"), {code});
+    tx.commit();
+    return Outcome::success(QStringLiteral("已取消处置"), Title::System);
+}
+
+QVector<DraftLine> disposalVoucher(const AssetDepreciation& a) {
+    const double gross = round2(a.grossValue);
+    const double depreciated = round2(a.depreciatedBefore + a.amount.value_or(0));
+    const QString summary = QStringLiteral("资产清理-") + a.name;
+    QVector<DraftLine> lines;
+    DraftLine clearing;
+    clearing.summary = summary;
+    clearing.accountCode = kDisposalAccount;
+    clearing.debit = round2(gross - depreciated);
+    lines.append(clearing);
+    if (isNonZero(depreciated)) {
+        DraftLine dep;
+        dep.summary = summary;
+        dep.accountCode = kAccumulatedDepreciationAccount;
+        dep.debit = depreciated;
+        dep.assetCode = a.code;
+        lines.append(dep);
+    }
+    DraftLine asset;
+    asset.summary = summary;
+    asset.accountCode = kFixedAssetAccount;
+    asset.credit = gross;
+    asset.assetCode = a.code;
+    lines.append(asset);
     return lines;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/Toolbar.h"
 #include "platform/Ui.h"
 #include "shell/Guard.h"
+#include "shell/YearState.h"
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -34,6 +35,8 @@ DepreciationWindow::DepreciationWindow(AppContext& ctx, QWidget* parent) : QDial
     m_toolbar->addCommand(QStringLiteral("保存"), [this] { save(); });
     m_toolbar->addCommand(QStringLiteral("凭证"), [this] { buildVoucher(); })->setToolTip(QStringLiteral("生成凭证"));
     m_toolbar->addCommand(QStringLiteral("导出"), [this] { exportSheet(); })->setToolTip(QStringLiteral("导出excel"));
+    m_toolbar->addCommand(QStringLiteral("处置"), [this] { disposeCurrent(); })
+        ->setToolTip(QStringLiteral("资产处置(清理)"));
     layout->addWidget(m_toolbar);
 
     auto* row = new QHBoxLayout;
@@ -51,6 +54,14 @@ DepreciationWindow::DepreciationWindow(AppContext& ctx, QWidget* parent) : QDial
     row->addWidget(m_searchEdit);
     m_searchButton = makeButton(this, QStringLiteral("折旧搜索按钮"), QStringLiteral("搜索"));
     row->addWidget(m_searchButton);
+    // A closed year's depreciation is what its books say: it is shown, never computed, stored or booked again.
+    if (isYearClosed(ctx.login.currentPeriod)) {
+        for (const QString& caption : {QStringLiteral("计算"), QStringLiteral("保存"), QStringLiteral("凭证"),
+                                       QStringLiteral("处置")})
+            m_toolbar->setCommandEnabled(caption, false);
+        row->addSpacing(24);
+        row->addWidget(makeLabel(closedYearNote(), this, QStringLiteral("年结透明标签")));
+    }
     row->addStretch();
     layout->addLayout(row);
 
@@ -163,7 +174,42 @@ void DepreciationWindow::buildVoucher() {
         return;
     search();
     const QVector<DraftLine> lines = depreciationVoucher(m_sheet, depreciationExpenseAccount(m_ctx.db()));
-    openDraftVoucher(m_ctx, this, lines);
+    if (lines.isEmpty())
+        return m_ctx.messages.information(QStringLiteral("第%1期没有已保存的折旧，请先计算并保存").arg(m_sheet.period),
+                                          Title::System);
+    openDraftVoucher(m_ctx, this, lines, periodEndDate(m_ctx.login.startYear, m_sheet.period));
+}
+
+void DepreciationWindow::disposeCurrent() {
+    const int row = m_view->currentRow();
+    if (row < 1 || row > m_sheet.rows.size())
+        return m_ctx.messages.warning(QStringLiteral("请先选中要处置的资产"), Title::System);
+    const AssetDepreciation& a = m_sheet.rows.at(row - 1);
+    const QString asset = a.code + QLatin1Char(' ') + a.name;
+    if (a.isDisposedIn(m_sheet.period)) {
+        if (!m_ctx.messages.question(QStringLiteral("资产 %1 已于本期处置，要取消处置吗？（已保存的处置凭证请在凭证中删除）").arg(asset),
+                                     Title::Attention))
+            return;
+        cancelDisposal(m_ctx.db(), a.code, m_ctx.login.currentPeriod).showWith(m_ctx.messages);
+        search();
+        return;
+    }
+    if (m_sheet.period != m_ctx.login.currentPeriod)
+        return m_ctx.messages.warning(QStringLiteral("只能在本期处置资产"), Title::System);
+    // The disposal voucher takes the month's depreciation off 累计折旧 with the rest: it must be stored first.
+    if (m_dirty || (isDepreciatedIn(yearMonthOf(a.entryDate), m_sheet.startYear, m_sheet.period) && !a.amount))
+        return m_ctx.messages.warning(QStringLiteral("请先计算并保存本期折旧，再处置资产"), Title::System);
+    if (!m_ctx.messages.question(QStringLiteral("将资产 %1 在第%2期处置(清理)？\n本期照提折旧，从下期起不再计提。"
+                                                "随后生成处置凭证(转入1606固定资产清理)，请补充完整后保存。")
+                                     .arg(asset)
+                                     .arg(m_sheet.period),
+                                 Title::Attention))
+        return;
+    const Outcome marked = disposeAsset(m_ctx.db(), a.code, m_sheet.period, m_ctx.login.currentPeriod);
+    if (!marked.ok) return marked.showWith(m_ctx.messages);
+    const QVector<DraftLine> lines = disposalVoucher(a);
+    search();
+    openDraftVoucher(m_ctx, this, lines, periodEndDate(m_ctx.login.startYear, m_sheet.period));
 }
 
 void DepreciationWindow::exportSheet() {

@@ -31,6 +31,9 @@ public:
     void compute();
     void save();
     void buildVoucher();
+    // 处置: marks the current row's asset disposed of in this period and proposes its disposal voucher; on
+    // an asset disposed of in this period, offers to take the mark back.
+    void disposeCurrent();
     void exportSheet();
     void openHistory(int row);
     void reject() override;

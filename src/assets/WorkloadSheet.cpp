@@ -37,8 +37,9 @@ WorkloadSheet loadWorkloads(const Database& db, int period, const QString& searc
                });
 
     QString sql = QStringLiteral("select 资产编码,资产名称,计量单位,数量,总月份,折旧码,备注,年初工作量,入账日期 "
-                                 "from 资产 where 折旧码=2");
-    Params params;
+                                 "from 资产 where 折旧码=2 and (处置期间 is null or 处置期间>=?)");
+    // An asset disposed of in an earlier month does no more work.
+    Params params{period};
     if (!search.isEmpty()) {
         sql += QStringLiteral(" and (") + d.containsCondition(QStringLiteral("资产编码")) + QStringLiteral(" or ") +
                d.containsCondition(QStringLiteral("资产名称")) + QLatin1Char(')');

@@ -5,6 +5,7 @@
 #include "platform/Toolbar.h"
 #include "platform/Ui.h"
 #include "shell/Guard.h"
+#include "shell/YearState.h"
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -46,6 +47,11 @@ WorkloadWindow::WorkloadWindow(AppContext& ctx, QWidget* parent) : QDialog(paren
     row->addWidget(m_searchEdit);
     m_searchButton = makeButton(this, QStringLiteral("工作量搜索按钮"), QStringLiteral("搜索"));
     row->addWidget(m_searchButton);
+    if (isYearClosed(ctx.login.currentPeriod)) {
+        m_toolbar->setCommandEnabled(QStringLiteral("保存"), false);
+        row->addSpacing(24);
+        row->addWidget(makeLabel(closedYearNote(), this, QStringLiteral("年结透明标签")));
+    }
     row->addStretch();
     layout->addLayout(row);
 
@@ -92,6 +98,7 @@ void WorkloadWindow::search() {
                          QString::number(a.method), a.note, a.workload ? numberText(*a.workload) : QString(),
                          numberText(a.remaining), a.entryDate});
         m_model.setBody(rows);
+        m_model.setEditable(!isYearClosed(m_ctx.login.currentPeriod));
         for (int r = 1; r < m_model.rows(); ++r)
             for (int c = C::Code; c < C::Count; ++c)
                 if (c != C::Workload) m_model.setBackground(r, c, kGrey);

@@ -1,4 +1,5 @@
 #include "DemoCompany.h"
+#include "assets/DepreciationTable.h"
 #include "periods/MonthClosing.h"
 #include "platform/Amount.h"
 #include "platform/Titles.h"
@@ -96,25 +97,32 @@ struct Asset {
     const char* name;
     const char* unit;
     double cost;
-    double depreciated; // before the year
-    double months;      // useful life
+    double months; // useful life
     double salvage;
 };
+// Bought at the start of December two years before the demo's year: a year of straight-line depreciation
+// (the month of entry takes none) lies before the books start.
 const Asset kAssets[] = {
-    {"A001", "厢式货车", "辆", 180000, 36000, 48 * 1.25, 0.05},
-    {"A002", "办公电脑", "台", 48000, 8000, 36, 0.05},
-    {"A003", "复印机", "台", 24000, 4000, 60, 0.05},
-    {"A004", "仓库货架", "套", 36000, 6000, 120, 0.05},
+    {"A001", "厢式货车", "辆", 180000, 60, 0.05},
+    {"A002", "办公电脑", "台", 48000, 36, 0.05},
+    {"A003", "复印机", "台", 24000, 60, 0.05},
+    {"A004", "仓库货架", "套", 36000, 120, 0.05},
 };
+constexpr int kMonthsBeforeTheYear = 12;
+double depreciatedBeforeTheYear(const Asset& a) {
+    return round2(a.cost * (1 - a.salvage) / a.months * kMonthsBeforeTheYear);
+}
 
 class DemoWriter {
 public:
     DemoWriter(Database& db, int year) : m_db(db), m_year(year) {}
 
-    QString flow(const QString& fragment) const {
+    // The item of that exact name: a fragment such as "其他" matches 收到其他… before 支付其他…, which put
+    // the bank's payments among the receipts.
+    QString flow(const QString& name) const {
         for (auto it = m_flows.constBegin(); it != m_flows.constEnd(); ++it)
-            if (it.value().contains(fragment)) return it.key();
-        return m_flows.isEmpty() ? QString() : m_flows.firstKey();
+            if (it.value() == name) return it.key();
+        throw DbError(QStringLiteral("演示账套缺少现金流量项目“%1”").arg(name));
     }
 
     void loadFlows() {
@@ -173,6 +181,12 @@ private:
     QHash<int, QMap<QString, double>> m_profit;
 };
 
+const QString kSalesReceipt = QStringLiteral("销售产成品、商品、提供劳务收到的现金");
+const QString kPurchasePayment = QStringLiteral("购买原材料、商品、接受劳务支付的现金");
+const QString kWagesPayment = QStringLiteral("支付的职工薪酬");
+const QString kTaxPayment = QStringLiteral("支付的税费");
+const QString kOtherPayment = QStringLiteral("支付其他与经营活动有关的现金");
+
 const QStringList kDefaultFlows = {
     QStringLiteral("销售产成品、商品、提供劳务收到的现金"), QStringLiteral("购买原材料、商品、接受劳务支付的现金"),
     QStringLiteral("支付的职工薪酬"), QStringLiteral("支付的税费"), QStringLiteral("支付其他与经营活动有关的现金"),
@@ -217,16 +231,17 @@ void fillDemoBooks(Database& db, int year, Progress& progress) {
         // Opening balances: what the company brought into the year.
         double assetsCost = 0, assetsDepreciation = 0;
         for (const Asset& a : kAssets) {
+            const double depreciated = depreciatedBeforeTheYear(a);
             db.execute(QStringLiteral("insert into 资产 (资产编码,资产名称,计量单位,数量,入账日期,年初原值,年初折旧,年初工作量,"
                                       "总月份,残值率,折旧码,备注) values (?,?,?,1,?,?,?,0,?,?,1,'')"),
                        {QString::fromUtf8(a.code), QString::fromUtf8(a.name), QString::fromUtf8(a.unit),
-                        QDate(year - 1, 1, 1).toString(Qt::ISODate), a.cost, a.depreciated, a.months, a.salvage});
+                        QDate(year - 2, 12, 1).toString(Qt::ISODate), a.cost, depreciated, a.months, a.salvage});
             db.execute(QStringLiteral("insert into 结账 (科目编码,资产编码,借方合计,贷方合计,结账期间) values ('1601',?,?,0,0)"),
                        {QString::fromUtf8(a.code), a.cost});
             db.execute(QStringLiteral("insert into 结账 (科目编码,资产编码,借方合计,贷方合计,结账期间) values ('1602',?,0,?,0)"),
-                       {QString::fromUtf8(a.code), a.depreciated});
+                       {QString::fromUtf8(a.code), depreciated});
             assetsCost += a.cost;
-            assetsDepreciation += a.depreciated;
+            assetsDepreciation += depreciated;
         }
         const auto opening = [&](const char* account, double debit, double credit, double stock = 0) {
             db.execute(QStringLiteral("insert into 结账 (科目编码,借方合计,贷方合计,入库合计,结账期间) values (?,?,?,?,0)"),
@@ -288,14 +303,14 @@ void fillDemoBooks(Database& db, int year, Progress& progress) {
             // The customer pays most of it within the month.
             const double paid = round2((revenue + vat) * 0.9);
             Line bank{QStringLiteral("收到货款"), QStringLiteral("100201"), paid};
-            bank.flow = w.flow(QStringLiteral("销售"));
+            bank.flow = w.flow(kSalesReceipt);
             w.voucher(m, 12 + 5 * s, {bank, Line{QStringLiteral("收到货款"), customer, 0, paid}}, audited);
         }
         // Suppliers are paid.
         {
             const double paid = n.between(55000, 80000, 100);
             Line bank{QStringLiteral("支付货款"), QStringLiteral("100201"), 0, paid};
-            bank.flow = w.flow(QStringLiteral("购买"));
+            bank.flow = w.flow(kPurchasePayment);
             w.voucher(m, 20, {Line{QStringLiteral("支付货款"), QString::fromUtf8(kSuppliers[(m + 1) % 2]), paid}, bank}, audited);
         }
         // Wages and social insurance of the month, paid the month after (the opening balance is December's).
@@ -311,12 +326,12 @@ void fillDemoBooks(Database& db, int year, Progress& progress) {
                   audited);
         {
             Line bank{QStringLiteral("发放上月工资"), QStringLiteral("100201"), 0, 21000 - 600};
-            bank.flow = w.flow(QStringLiteral("职工"));
+            bank.flow = w.flow(kWagesPayment);
             w.voucher(m, 10, {Line{QStringLiteral("发放上月工资"), QStringLiteral("221101"), 21000}, bank,
                               Line{QStringLiteral("代扣个人所得税"), QStringLiteral("222102"), 0, 600}},
                       audited);
             Line tax{QStringLiteral("缴纳个人所得税及社会保险费"), QStringLiteral("100201"), 0, 600 + insurance};
-            tax.flow = w.flow(QStringLiteral("税费"));
+            tax.flow = w.flow(kTaxPayment);
             w.voucher(m, 15, {Line{QStringLiteral("缴纳个人所得税"), QStringLiteral("222102"), 600},
                               Line{QStringLiteral("缴纳社会保险费"), QStringLiteral("221102"), insurance}, tax},
                       audited);
@@ -330,11 +345,11 @@ void fillDemoBooks(Database& db, int year, Progress& progress) {
                                 Line{QStringLiteral("购买办公用品"), QStringLiteral("560205"), office}};
             if (advertising > 0) lines << Line{QStringLiteral("支付广告费"), QStringLiteral("560103"), advertising};
             Line bank{QStringLiteral("支付费用"), QStringLiteral("100201"), 0, rent + transport + office + advertising};
-            bank.flow = w.flow(QStringLiteral("其他"));
+            bank.flow = w.flow(kOtherPayment);
             lines << bank;
             w.voucher(m, 18, lines, audited, 4);
             Line charge{QStringLiteral("银行手续费"), QStringLiteral("100202"), 0, fees};
-            charge.flow = w.flow(QStringLiteral("其他"));
+            charge.flow = w.flow(kOtherPayment);
             w.voucher(m, 28, {Line{QStringLiteral("银行手续费"), QStringLiteral("560301"), fees}, charge}, audited);
         }
         // Cash drawn for petty expenses.
@@ -343,38 +358,39 @@ void fillDemoBooks(Database& db, int year, Progress& progress) {
             Line bank{QStringLiteral("提取备用金"), QStringLiteral("100201"), 0, 3000};
             w.voucher(m, 5, {cash, bank}, audited);
             Line spend{QStringLiteral("零星办公支出"), QStringLiteral("1001"), 0, 2800};
-            spend.flow = w.flow(QStringLiteral("其他"));
+            spend.flow = w.flow(kOtherPayment);
             w.voucher(m, 22, {Line{QStringLiteral("零星办公支出"), QStringLiteral("560205"), 2800}, spend}, audited);
-        }
-        // Depreciation from the asset table, straight line: what remains depreciable over the months left.
-        {
-            QVector<Line> lines;
-            double total = 0;
-            for (const Asset& a : kAssets) {
-                const double monthly = round2(a.cost * (1 - a.salvage) / a.months);
-                db.execute(QStringLiteral("insert into 折旧 (资产编码, 折旧期间, 月折旧) values (?,?,?)"),
-                           {QString::fromUtf8(a.code), m, monthly});
-                Line l{QStringLiteral("计提折旧"), QStringLiteral("1602"), 0, monthly};
-                l.asset = QString::fromUtf8(a.code);
-                lines << l;
-                total += monthly;
-            }
-            lines.prepend(Line{QStringLiteral("计提折旧"), QStringLiteral("560203"), round2(total)});
-            w.voucher(m, 30, lines, audited, 0);
         }
         // Last month's VAT paid, with its city tax and education surcharge.
         if (m > 1) {
             const double vat = n.between(3000, 9000, 10), city = round2(vat * 0.07), edu = round2(vat * 0.03);
             Line bank{QStringLiteral("缴纳上月增值税及附加"), QStringLiteral("100201"), 0, vat + city + edu};
-            bank.flow = w.flow(QStringLiteral("税费"));
+            bank.flow = w.flow(kTaxPayment);
             w.voucher(m, 15,
                       {Line{QStringLiteral("缴纳增值税"), QStringLiteral("22210103"), vat},
                        Line{QStringLiteral("城市维护建设税"), QStringLiteral("5403"), city},
                        Line{QStringLiteral("教育费附加"), QStringLiteral("5403"), edu}, bank},
                       audited);
         }
-        w.transferProfit(m, audited);
         tx.commit();
+        // Depreciation as the depreciation table computes, saves and books it, then the month's profit
+        // transfer. December's are left to the user (折旧表, then 期末 > 结转损益).
+        if (m < 12) {
+            DepreciationSheet sheet = loadDepreciation(db, year, m);
+            computeDepreciation(sheet);
+            for (const Outcome& o : saveDepreciation(db, sheet, m))
+                if (!o.ok) throw DbError(o.text);
+            Transaction booking(db, Transaction::Mode::Immediate);
+            QVector<Line> lines;
+            for (const DraftLine& d : depreciationVoucher(sheet, QStringLiteral("560203"))) {
+                Line l{d.summary, d.accountCode, d.debit, d.credit};
+                l.asset = d.assetCode;
+                lines << l;
+            }
+            w.voucher(m, 31, lines, audited, 0);
+            w.transferProfit(m, audited);
+            booking.commit();
+        }
         progress.setValue(10 + 6 * m);
         if (m < 12) {
             const Outcome closed = Closing::closeMonth(db, m, 1);

@@ -1,7 +1,8 @@
 #pragma once
 // The demo company: a small trading company with a year of realistic books, so a new user sees every book,
 // statement, printout and the depreciation table with real figures in the first minutes. Months 1 to 11 are
-// posted, audited and closed; December is entered and open, ready to be posted, audited and closed.
+// posted, audited and closed, their depreciation computed by the depreciation table; December's business is
+// entered and open, its depreciation and profit transfer left for the user to make before closing it.
 #include "platform/Outcome.h"
 #include "platform/Progress.h"
 #include "store/Registry.h"

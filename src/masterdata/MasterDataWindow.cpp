@@ -69,6 +69,10 @@ MasterDataWindow::MasterDataWindow(AppContext& ctx, MasterGridDescription descri
             row->addSpacing(24);
             row->addWidget(makeLabel(desc.legend, this, QStringLiteral("透明标签4")));
         }
+        if (desc.isReadOnly()) {
+            row->addSpacing(24);
+            row->addWidget(makeLabel(desc.readOnlyNote, this, QStringLiteral("只读透明标签")));
+        }
         row->addStretch();
         layout->addLayout(row);
         connect(m_searchButton, &QPushButton::clicked, this, [this] { search(); });
@@ -110,6 +114,12 @@ MasterDataWindow::MasterDataWindow(AppContext& ctx, MasterGridDescription descri
     QAction* deleteAction = m_menu->addAction(QStringLiteral("删除"));
     deleteAction->setObjectName(QStringLiteral("删除"));
     connect(insertAction, &QAction::triggered, this, [this] { insertRow(); });
+    if (desc.isReadOnly()) {
+        for (QAction* a : m_toolbar->actions())
+            if (a->text() != QStringLiteral("导出")) a->setEnabled(false);
+        insertAction->setEnabled(false);
+        deleteAction->setEnabled(false);
+    }
     connect(deleteAction, &QAction::triggered, this, [this] { deleteSelection(); });
     connect(m_view, &GridView::rightClicked, this,
             [this](int, int, const QPoint& pos) { m_menu->popup(pos); });

@@ -1,5 +1,6 @@
 #include "MasterGrid.h"
 #include "platform/Amount.h"
+#include "platform/Titles.h"
 #include "store/Dialect.h"
 #include <QHash>
 #include <QSqlError>
@@ -187,9 +188,10 @@ int MasterGrid::fill(const QString& searchText) {
         return true;
     });
     const int loaded = int(body.size());
-    const int filler = m_fillerRows - loaded;
+    const int filler = m_desc.isReadOnly() ? 0 : m_fillerRows - loaded;
     if (filler > 0) body.resize(loaded + filler, GridModel::Row(columns));
     m_model.setBody(body);
+    m_model.setEditable(!m_desc.isReadOnly());
     m_unsaved = false;
     for (int i = 0; i < loaded; ++i)
         m_loadedKeys[i + 1] = keys.at(i);
@@ -218,7 +220,7 @@ void MasterGrid::markEdited(int row) {
 bool MasterGrid::handleRowKey(int key, int currentRow, int currentColumn) {
     const int lastRow = m_model.rows() - 1;
     const int lastColumn = m_model.columns() - 1;
-    if (currentRow < 1) return false;
+    if (currentRow < 1 || m_desc.isReadOnly()) return false;
     if (currentRow == lastRow) {
         if (currentColumn == lastColumn && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
             m_model.appendRow();
@@ -245,6 +247,7 @@ bool MasterGrid::rowIsBlank(int row) const {
 }
 
 void MasterGrid::insertBlankRow(int beforeRow) {
+    if (m_desc.isReadOnly()) return;
     if (beforeRow < 1 || beforeRow >= m_model.rows())
         m_model.appendRow();
     else
@@ -328,6 +331,7 @@ QSet<QString> MasterGrid::keysInUse(const QStringList& keys) const {
 }
 
 QVector<Outcome> MasterGrid::save() {
+    if (m_desc.isReadOnly()) return {Outcome::refusal(m_desc.readOnlyText, Title::System, Messages::Icon::Warning)};
     QVector<Outcome> out;
     // 1. Drop the rows nobody filled in (filler rows among them). Blanks count as content here.
     for (int r = m_model.rows() - 1; r >= 1; --r) {
@@ -506,6 +510,7 @@ QVector<Outcome> MasterGrid::save() {
 }
 
 QVector<Outcome> MasterGrid::deleteRows(int first, int last) {
+    if (m_desc.isReadOnly()) return {Outcome::refusal(m_desc.readOnlyText, Title::System, Messages::Icon::Warning)};
     QVector<Outcome> out;
     first = std::max(first, 1);
     last = std::min(last, m_model.rows() - 1);

@@ -111,6 +111,11 @@ struct MasterGridDescription {
     QString inUseText;
     QString deleteDoneText = QStringLiteral("操作完毕,请重新查询");
 
+    // When set, the rows are only shown (a closed year's): saving, deleting and importing say this text and
+    // nothing can be typed.
+    QString readOnlyText;
+    QString readOnlyNote; // the short form, shown beside the search row
+
     // Exchange.
     QString exportTitle;
     int exportColumns = -1; // -1: every column
@@ -132,6 +137,7 @@ struct MasterGridDescription {
     std::function<void(GridModel&, int row, int column)> currentCellChanged = {};
 
     int columnOf(const QString& field) const;
+    bool isReadOnly() const { return !readOnlyText.isEmpty(); }
 };
 
 // How a check-box cell's text reads as a tick: "1", "是", "√", "true", "y" (any case) and other non-zero

@@ -1,4 +1,5 @@
 #include "ClosingWindow.h"
+#include "YearEndWindow.h"
 #include "MonthClosing.h"
 #include "YearEnd.h"
 #include "platform/Ui.h"
@@ -97,12 +98,27 @@ void closeCurrentMonth(AppContext& ctx, QWidget* parent) {
         ClosingWindow w(ctx, parent, &*closing);
         ctx.navigator.openModal(&w);
     });
+    const bool decemberOpen = ctx.login.currentPeriod == 12;
     refreshPeriod(ctx);
+    if (decemberOpen) offerRecarry(ctx);
 }
 
 void reopenLastMonth(AppContext& ctx, QWidget*) {
     const Outcome right = Closing::checkRight(ctx.db(), ctx.login.userNumber);
     if (!right.ok) return right.showWith(ctx.messages);
+    // The next year opened on this year's closing: what changes now is not in its openings until they are
+    // carried again.
+    if (YearEnd::isYearClosed(ctx.login.currentPeriod)) {
+        std::optional<AccountSetEntry> next;
+        if (!guarded(ctx.messages, [&] { next = nextYearSetOf(ctx); })) return;
+        if (next && !ctx.messages.question(
+                        QStringLiteral("本年度已结转到%1年的账套“%2”。取消12月结账并修改后，它的期初余额将与本年期末不再一致;"
+                                       "重新结账后可重新结转期初。\n是否继续取消结账?")
+                            .arg(next->startYear)
+                            .arg(next->name),
+                        Title::Attention))
+            return;
+    }
     Outcome outcome;
     if (guarded(ctx.messages, [&] {
             outcome = Closing::reopenMonth(ctx.db(), ctx.login.currentPeriod, ctx.login.startPeriod);

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace tavrin::YearEnd {
 
@@ -43,8 +44,9 @@ private:
     QHash<QString, QString> m_name;
 };
 
+// Copies every row of a table; `adjust` may change a row, or drop it by returning false.
 void copyTable(const Database& from, const Database& to, const QString& table,
-               const std::function<void(const QStringList& columns, QVector<QVariant>& row)>& adjust = {}) {
+               const std::function<bool(const QStringList& columns, QVector<QVariant>& row)>& adjust = {}) {
     QStringList columns;
     for (const DbRow& r : from.query(from.dialect().listColumnsSql(), {table})) columns << r.text(0);
     if (columns.isEmpty()) return;
@@ -57,14 +59,95 @@ void copyTable(const Database& from, const Database& to, const QString& table,
     for (const DbRow& r : from.query(select)) {
         QVector<QVariant> values(columns.size());
         for (int i = 0; i < columns.size(); ++i) values[i] = r.value(i);
-        if (adjust) adjust(columns, values);
+        if (adjust && !adjust(columns, values)) continue;
         to.execute(insert, Params(values.begin(), values.end()));
     }
 }
 
 QVariant codeOrNull(const QString& code) { return code.isEmpty() ? QVariant() : QVariant(code); }
 
+// Sums of a per-asset table over the year's months.
+QHash<QString, double> yearSums(const Database& db, const QString& table, const QString& field) {
+    QHash<QString, double> out;
+    db.forEach(QStringLiteral("select 资产编码, %1 from %2 where 折旧期间 between 1 and 12 group by 资产编码")
+                   .arg(db.dialect().sumOrZero(field), table),
+               {}, [&](const QSqlQuery& q) {
+                   out.insert(q.value(0).toString(), q.value(1).toDouble());
+                   return true;
+               });
+    return out;
+}
+
+const QStringList kCarriedAssetFields = {QStringLiteral("入账日期"), QStringLiteral("年初原值"), QStringLiteral("年初折旧"),
+                                         QStringLiteral("年初工作量"), QStringLiteral("处置期间")};
+
 } // namespace
+
+bool carryAssetRow(const QHash<QString, CarriedAsset>& assets, const QStringList& columns, QVector<QVariant>& row) {
+    const CarriedAsset a = assets.value(row.at(columns.indexOf(QStringLiteral("资产编码"))).toString());
+    // A disposed asset whose disposal the books completed is gone; one the books still hold goes on,
+    // disposed before the new year began, so it is never depreciated again.
+    if (a.disposed && !isNonZero(a.gross) && !isNonZero(a.depreciation)) return false;
+    const QVariant values[] = {a.entryDate.isEmpty() ? QVariant() : QVariant(a.entryDate), a.gross, a.depreciation,
+                               a.workload, a.disposed ? QVariant(0) : QVariant()};
+    for (int k = 0; k < kCarriedAssetFields.size(); ++k) {
+        const int i = int(columns.indexOf(kCarriedAssetFields.at(k)));
+        if (i >= 0) row[i] = values[k];
+    }
+    return true;
+}
+
+QHash<QString, CarriedAsset> carriedAssets(const Database& old) {
+    const Dialect& d = old.dialect();
+    const QString depreciationAccount = QStringLiteral("1602");
+    const QString onDepreciation =
+        d.leftOf(QStringLiteral("科目编码"), int(depreciationAccount.size())) + QStringLiteral("=?");
+    struct Lines {
+        QString first;
+        double gross = 0, depreciation = 0;
+    };
+    // The year's lines by asset code: on 累计折旧 they are its depreciation (credit − debit), on any other
+    // account a change of its gross value (debit − credit), as the depreciation table counts them.
+    QHash<QString, Lines> lines;
+    bool booksKeepDepreciationByAsset = false;
+    old.forEach(QStringLiteral("select 资产编码, min(入账日期), %1, %2 from 凭证 where 资产编码<>'' group by 资产编码")
+                    .arg(d.sumOrZero(QStringLiteral("case when %1 then 0 else 借方金额-贷方金额 end").arg(onDepreciation)),
+                         d.sumOrZero(QStringLiteral("case when %1 then 贷方金额-借方金额 else 0 end").arg(onDepreciation))),
+                {depreciationAccount, depreciationAccount}, [&](const QSqlQuery& q) {
+                    lines.insert(q.value(0).toString(),
+                                 {q.value(1).toString().left(10), q.value(2).toDouble(), q.value(3).toDouble()});
+                    return true;
+                });
+    booksKeepDepreciationByAsset =
+        old.scalar(QStringLiteral("select count(*) from 凭证 where 资产编码<>'' and %1").arg(onDepreciation),
+                   {depreciationAccount})
+                .toInt() > 0 ||
+        old.scalar(QStringLiteral("select count(*) from 结账 where 结账期间=0 and 资产编码<>'' and %1").arg(onDepreciation),
+                   {depreciationAccount})
+                .toInt() > 0;
+    const QHash<QString, double> depreciation = yearSums(old, QStringLiteral("折旧"), QStringLiteral("月折旧"));
+    const QHash<QString, double> workload = yearSums(old, QStringLiteral("工作量"), QStringLiteral("月工作量"));
+
+    QHash<QString, CarriedAsset> out;
+    old.forEach(QStringLiteral("select 资产编码, 入账日期, 年初原值, 年初折旧, 年初工作量, 处置期间 from 资产"), {},
+                [&](const QSqlQuery& q) {
+                    const QString code = q.value(0).toString();
+                    const Lines l = lines.value(code);
+                    CarriedAsset a;
+                    const QString stored = q.value(1).toString().left(10);
+                    a.entryDate = stored.isEmpty() ? l.first : stored;
+                    a.gross = round2(q.value(2).toDouble() + l.gross);
+                    // Books that keep 累计折旧 by asset say what was depreciated; books that do not leave the
+                    // depreciation table as the only record of it.
+                    a.depreciation = round2(q.value(3).toDouble() +
+                                            (booksKeepDepreciationByAsset ? l.depreciation : depreciation.value(code)));
+                    a.workload = q.value(4).toDouble() + workload.value(code);
+                    a.disposed = !q.value(5).isNull();
+                    out.insert(code, a);
+                    return true;
+                });
+    return out;
+}
 
 QStringList untransferredProfitAccounts(const Database& db, int codeLength) {
     const Categories categories(db, codeLength);
@@ -208,26 +291,9 @@ Outcome carryForward(Registry& registry, const Database& old, const LoginContext
         for (const char* table : {"科目", "项目", "流量", "用户", "打印设置", "资产负债表", "利润表", "现金流量表"})
             copyTable(old, neu, QString::fromUtf8(table));
         progress.setValue(50);
-        // An asset enters the new year with the year's depreciation and workload added to its totals.
-        QHash<QString, double> depreciation, workload;
-        old.forEach(QStringLiteral("select 资产编码, %1 from 折旧 where 折旧期间 between 1 and 12 group by 资产编码")
-                        .arg(old.dialect().sumOrZero(QStringLiteral("月折旧"))),
-                    {}, [&](const QSqlQuery& q) {
-                        depreciation.insert(q.value(0).toString(), q.value(1).toDouble());
-                        return true;
-                    });
-        old.forEach(QStringLiteral("select 资产编码, %1 from 工作量 where 折旧期间 between 1 and 12 group by 资产编码")
-                        .arg(old.dialect().sumOrZero(QStringLiteral("月工作量"))),
-                    {}, [&](const QSqlQuery& q) {
-                        workload.insert(q.value(0).toString(), q.value(1).toDouble());
-                        return true;
-                    });
+        const QHash<QString, CarriedAsset> assets = carriedAssets(old);
         copyTable(old, neu, QStringLiteral("资产"), [&](const QStringList& columns, QVector<QVariant>& row) {
-            const QString code = row.at(columns.indexOf(QStringLiteral("资产编码"))).toString();
-            const int dep = int(columns.indexOf(QStringLiteral("年初折旧")));
-            const int work = int(columns.indexOf(QStringLiteral("年初工作量")));
-            row[dep] = round2(row.at(dep).toDouble() + depreciation.value(code));
-            row[work] = row.at(work).toDouble() + workload.value(code);
+            return carryAssetRow(assets, columns, row);
         });
         progress.setValue(70);
         for (const OpeningRow& r : openings)
@@ -298,6 +364,117 @@ Outcome carryForward(Registry& registry, const Database& old, const LoginContext
     progress.finish();
     return Outcome::success(QStringLiteral("年度结转完成,新账套“%1”(%2年)已建立,请重新登录进入新账套。")
                                 .arg(name)
+                                .arg(entry->startYear + 1),
+                            Title::System);
+}
+
+std::optional<AccountSetEntry> nextYearSet(const Registry& registry, const AccountSetEntry& old) {
+    std::optional<AccountSetEntry> found;
+    const CarryForwardTarget proposed = proposeTarget(old);
+    for (const QString& name : registry.setNames()) {
+        const std::optional<AccountSetEntry> e = registry.find(name);
+        if (!e || e->startYear != old.startYear + 1 || e->companyName != old.companyName ||
+            e->codeLength != old.codeLength)
+            continue;
+        // Of several, the one under the names the year end proposes.
+        if (!found || e->name == proposed.name) found = e;
+    }
+    return found;
+}
+
+Outcome recarryOpening(Registry& registry, const Database& old, const LoginContext& login,
+                       const AccountSetEntry& next) {
+    if (computeCurrentPeriod(old, login.startPeriod) <= 12)
+        return Outcome::refusal(QStringLiteral("12月尚未结账,不能重新结转期初"), Title::System, Messages::Icon::Warning);
+    if (!userMay(old, login.userNumber, QStringLiteral("审核")))
+        return Outcome::refusal(QStringLiteral("权限不够"), Title::System, Messages::Icon::Warning);
+    const std::optional<AccountSetEntry> entry = registry.find(login.accountSetName);
+    if (!entry) return Outcome::refusal(QStringLiteral("找不到当前账套的登记信息"), Title::Error);
+    const QVector<OpeningRow> openings = carriedBalances(old, entry->codeLength);
+    const QHash<QString, CarriedAsset> assets = carriedAssets(old);
+
+    Database neu = registry.openSet(next, login.serverPassword);
+    Transaction tx(neu, Transaction::Mode::Immediate);
+    // Checked under the write lock: a month of the next year closed meanwhile keeps its openings.
+    if (neu.scalar(QStringLiteral("select count(*) from 结账 where 结账期间>0")).toInt() > 0)
+        return Outcome::refusal(QStringLiteral("下一年度账套“%1”已有结账的月份,不能重新结转期初。请先在该账套取消结账。")
+                                    .arg(next.name),
+                                Title::System, Messages::Icon::Warning);
+    // Accounts and projects the old year added since are needed by the opening rows.
+    for (const auto& [table, key] : {std::pair{QStringLiteral("科目"), QStringLiteral("科目编码")},
+                                     std::pair{QStringLiteral("项目"), QStringLiteral("项目编码")}}) {
+        QSet<QString> present;
+        neu.forEach(QStringLiteral("select %1 from %2").arg(key, table), {}, [&](const QSqlQuery& q) {
+            present.insert(q.value(0).toString());
+            return true;
+        });
+        copyTable(old, neu, table, [&](const QStringList& columns, QVector<QVariant>& row) {
+            return !present.contains(row.at(columns.indexOf(key)).toString());
+        });
+    }
+    neu.execute(QStringLiteral("delete from 结账 where 结账期间=0"));
+    for (const OpeningRow& r : openings)
+        neu.execute(QStringLiteral("insert into 结账 (科目编码, 资产编码, 主项目编码, 次项目编码, 借方合计, "
+                                   "贷方合计, 入库合计, 出库合计, 结账期间) values (?,?,?,?,?,?,?,?,0)"),
+                    {r.account, codeOrNull(r.asset), codeOrNull(r.primary), codeOrNull(r.secondary), r.debit, r.credit,
+                     r.stockIn, r.stockOut});
+    // Each asset of the old year: its opening values rewritten, added when the next year lacks it, taken out
+    // when it was disposed of and the next year has not used it.
+    QSet<QString> present;
+    neu.forEach(QStringLiteral("select 资产编码 from 资产"), {}, [&](const QSqlQuery& q) {
+        present.insert(q.value(0).toString());
+        return true;
+    });
+    QStringList columns;
+    for (const DbRow& r : old.query(old.dialect().listColumnsSql(), {QStringLiteral("资产")})) columns << r.text(0);
+    const QString insert = QStringLiteral("insert into 资产 (%1) values (%2)")
+                               .arg(columns.join(QLatin1Char(',')), QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+    QStringList updates;
+    for (const QString& f : kCarriedAssetFields) updates << f + QStringLiteral("=?");
+    const QString update = QStringLiteral("update 资产 set %1 where 资产编码=?").arg(updates.join(QLatin1Char(',')));
+    for (const DbRow& r : old.query(QStringLiteral("select %1 from 资产").arg(columns.join(QLatin1Char(','))))) {
+        QVector<QVariant> row(columns.size());
+        for (int i = 0; i < columns.size(); ++i) row[i] = r.value(i);
+        const QString code = row.at(columns.indexOf(QStringLiteral("资产编码"))).toString();
+        if (!carryAssetRow(assets, columns, row)) {
+            const bool used = neu.scalar(QStringLiteral("select (select count(*) from 凭证 where 资产编码=?)+"
+                                                        "(select count(*) from 折旧 where 资产编码=?)"),
+                                         {code, code})
+                                  .toInt() > 0;
+            if (!used) neu.execute(QStringLiteral("delete from 资产 where 资产编码=?"), {code});
+            continue;
+        }
+        if (!present.contains(code)) {
+            neu.execute(insert, Params(row.begin(), row.end()));
+            continue;
+        }
+        Params values;
+        for (const QString& f : kCarriedAssetFields) values << row.at(columns.indexOf(f));
+        values << code;
+        neu.execute(update, values);
+    }
+    tx.commit();
+    return Outcome::success(QStringLiteral("已重新结转期初:账套“%1”的期初余额、资产和项目已按本年期末数改写。").arg(next.name),
+                            Title::System);
+}
+
+bool isInterruptedCarryForward(const Registry& registry, const CarryForwardTarget& target) {
+    return !registry.find(target.name.trimmed()) && registry.isUnregisteredSetFile(target.databaseName);
+}
+
+Outcome registerCarriedSet(Registry& registry, const LoginContext& login, const CarryForwardTarget& target) {
+    const std::optional<AccountSetEntry> entry = registry.find(login.accountSetName);
+    if (!entry) return Outcome::refusal(QStringLiteral("找不到当前账套的登记信息"), Title::Error);
+    const Outcome o = registry.registerExistingSet({target.name, target.databaseName, entry->companyName, QStringLiteral("1"),
+                                                    QString::number(entry->startYear + 1),
+                                                    QString::number(entry->codeLength)});
+    if (!o.ok) return o;
+    // The delete password goes with the books, as a whole carry-forward would have written it.
+    registry.database().execute(QStringLiteral("update 账套 set 删除密码=(select 删除密码 from 账套 where 账套名称=?) "
+                                               "where 账套名称=?"),
+                                {login.accountSetName, target.name.trimmed()});
+    return Outcome::success(QStringLiteral("已登记新账套“%1”(%2年),请重新登录进入新账套。")
+                                .arg(target.name.trimmed())
                                 .arg(entry->startYear + 1),
                             Title::System);
 }

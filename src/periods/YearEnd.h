@@ -7,6 +7,7 @@
 #include "platform/Progress.h"
 #include "shell/YearState.h"
 #include "store/Registry.h"
+#include <QHash>
 
 namespace tavrin {
 struct LoginContext;
@@ -44,10 +45,41 @@ struct OpeningRow {
 // account instead, so the new year opens balanced with its profit accounts at zero.
 QVector<OpeningRow> carriedBalances(const Database& old, int codeLength);
 
+// An asset as the next year's register opens with it: its gross value and accumulated depreciation as the
+// old year ends (the register's opening values plus the year's lines by asset code: on 1602 its
+// depreciation, elsewhere its gross value; books that never put an asset's code on 1602 take the
+// depreciation table's year instead), its entry date (the first voucher's when it was booked during the
+// year), its workload, and whether it was disposed of.
+struct CarriedAsset {
+    QString entryDate;
+    double gross = 0, depreciation = 0, workload = 0;
+    bool disposed = false;
+};
+QHash<QString, CarriedAsset> carriedAssets(const Database& old);
+// Puts an asset's carried values into its row of 资产 (columns as listed); false when the asset is not
+// carried at all (disposed of, and its disposal completed in the books).
+bool carryAssetRow(const QHash<QString, CarriedAsset>& assets, const QStringList& columns, QVector<QVariant>& row);
+
 // Creates the next year's set. Refused unless the year is closed and the user (by number) holds 审核, and
 // when the target name or file exists. The new file is written whole under a temporary name and renamed
 // when complete; the registry row is added only after, so a crash leaves no set or a whole one.
 Outcome carryForward(Registry& registry, const Database& old, const LoginContext& login,
                      const CarryForwardTarget& target, Progress& progress);
+
+// The registered set that continues this one into the next year: the same company and code length, one year
+// later (of several, the one under the proposed names). None when the year was never carried forward.
+std::optional<AccountSetEntry> nextYearSet(const Registry& registry, const AccountSetEntry& old);
+
+// 重新结转期初: rewrites the next year's opening rows from the old year's closing, in one transaction: the
+// opening balances (结账 period 0), each asset's opening values (added when missing, taken out when disposed
+// of and unused there), and the accounts and projects they need. Refused unless the old year is closed and
+// the user holds 审核, and when the next year has closed a month (its books already stand on the old openings).
+Outcome recarryOpening(Registry& registry, const Database& old, const LoginContext& login, const AccountSetEntry& next);
+
+// A carry-forward stopped after the new file was complete but before it was listed leaves a whole set file that
+// no registry row names: true when the target names such a file and no set of that name exists.
+bool isInterruptedCarryForward(const Registry& registry, const CarryForwardTarget& target);
+// Lists that file as the next year's set, as the carry-forward's last step would have.
+Outcome registerCarriedSet(Registry& registry, const LoginContext& login, const CarryForwardTarget& target);
 
 } // namespace tavrin::YearEnd

@@ -2,6 +2,7 @@
 // The 年度结转 window: the names of the next year's set, proposed from the old ones and editable, and the
 // command that builds it.
 #include "shell/AppContext.h"
+#include <optional>
 #include <QDialog>
 
 class QLineEdit;
@@ -21,7 +22,15 @@ private:
     QLineEdit* m_database = nullptr;
 };
 
-// Menu 年度结转: refused unless December is closed and the user holds 审核; otherwise opens the window.
+// Menu 年度结转: refused unless December is closed and the user holds 审核; when the next year's set exists
+// already, names it and offers 重新结转期初 instead; otherwise opens the window.
 void openYearEnd(AppContext& ctx, QWidget* parent);
+
+// The next year's set of the logged-in set, if the year was carried forward.
+std::optional<AccountSetEntry> nextYearSetOf(AppContext& ctx);
+// 重新结转期初 into that set, telling the user how it went.
+void recarryInto(AppContext& ctx, const AccountSetEntry& next);
+// After December was closed again: when the year was carried forward before, offers 重新结转期初.
+void offerRecarry(AppContext& ctx);
 
 } // namespace tavrin

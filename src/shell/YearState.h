@@ -13,6 +13,9 @@ inline QString closedYearText() {
     return QStringLiteral("本年度已结账(12月已结账),账簿只能查看,不能再修改。如需修改,请先取消结账。");
 }
 
+// What a window that only shows the books of a closed year says beside its search row.
+inline QString closedYearNote() { return QStringLiteral("本年度已结账，只能查看"); }
+
 // The refusal for a command that changes the books, when the year is closed (success otherwise).
 inline Outcome refuseIfYearClosed(int currentPeriod) {
     if (isYearClosed(currentPeriod)) return Outcome::refusal(closedYearText(), Title::System, Messages::Icon::Warning);

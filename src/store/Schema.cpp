@@ -22,7 +22,7 @@ const char* const kAccountSetTables[] = {
     "CREATE TABLE 流量 (流量编码 TEXT, 流量名称 TEXT)",
     "CREATE TABLE 资产 (资产编码 TEXT, 资产名称 TEXT, 计量单位 TEXT, 数量 REAL DEFAULT 0, 入账日期 TEXT, "
     "年初原值 REAL DEFAULT 0, 年初折旧 REAL DEFAULT 0, 年初工作量 REAL DEFAULT 0, 总月份 REAL DEFAULT 0, "
-    "残值率 REAL DEFAULT 0, 折旧码 INTEGER, 备注 TEXT)",
+    "残值率 REAL DEFAULT 0, 折旧码 INTEGER, 备注 TEXT, 处置期间 INTEGER)",
     "CREATE TABLE 凭证 (凭证编号 INTEGER, 入账日期 TEXT, 凭证摘要 TEXT, 科目编码 TEXT, 借方金额 REAL NOT NULL DEFAULT 0, "
     "贷方金额 REAL NOT NULL DEFAULT 0, 入库 REAL NOT NULL DEFAULT 0, 出库 REAL NOT NULL DEFAULT 0, 发票 TEXT, "
     "资产编码 TEXT, 流量编码 TEXT, 主项目编码 TEXT, 次项目编码 TEXT, 附件 INTEGER DEFAULT 0, 制单编号 TEXT, "
@@ -90,9 +90,9 @@ QStringList accountSetIndexes(const Dialect& dialect) {
 
 qint64 applicationId(Database::Kind kind) { return kind == Database::Kind::Registry ? kRegistryId : kAccountSetId; }
 
-// Account sets: 2 adds 入账日期 to the index on month and number.
-// Both kinds are at version 2: the registry since it lists server sets, an account set since its month index.
-int currentVersion(Database::Kind) { return 2; }
+// Account sets: 2 adds 入账日期 to the index on month and number; 3 adds 处置期间 to 资产.
+// The registry is at version 2 since it lists server sets.
+int currentVersion(Database::Kind kind) { return kind == Database::Kind::Registry ? 2 : 3; }
 
 QStringList accountSetTables() {
     return {QStringLiteral("科目"),   QStringLiteral("项目"),       QStringLiteral("流量"),   QStringLiteral("资产"),
@@ -138,6 +138,10 @@ void migrate(Database& db, int fromVersion) {
         db.execute(QStringLiteral("DROP INDEX IF EXISTS 凭证_期间编号"));
         db.execute(accountSetIndexes(db.dialect()).first());
     }
+    // 处置期间: the month an asset was disposed of (清理); empty while it is in use. Every asset of an older
+    // file is in use, as it was.
+    if (db.kind() == Database::Kind::AccountSet && fromVersion < 3)
+        db.execute(QStringLiteral("ALTER TABLE 资产 ADD COLUMN 处置期间 %1").arg(db.dialect().integerType()));
     db.dialect().writeStamp(db, applicationId(db.kind()), currentVersion(db.kind()));
     tx.commit();
 }

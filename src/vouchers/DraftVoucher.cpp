@@ -58,9 +58,9 @@ QVector<VoucherLine> draftToLines(const Database& db, const QVector<DraftLine>& 
     return lines;
 }
 
-void openDraftVoucher(AppContext& ctx, QWidget* parent, const QVector<DraftLine>& draft) {
+void openDraftVoucher(AppContext& ctx, QWidget* parent, const QVector<DraftLine>& draft, const QDate& date) {
     VoucherWindow w(ctx, parent);
-    w.showDraft(draftToLines(ctx.db(), draft));
+    w.showDraft(draftToLines(ctx.db(), draft), date);
     ctx.navigator.openModal(&w);
 }
 

@@ -23,7 +23,8 @@ struct DraftLine {
 QVector<VoucherLine> draftToLines(const Database& db, const QVector<DraftLine>& draft);
 
 // Opens the voucher window on a new voucher of the current period holding the draft lines, modal through
-// the navigator, as a menu command or a window's button would.
-void openDraftVoucher(AppContext& ctx, QWidget* parent, const QVector<DraftLine>& draft);
+// the navigator, as a menu command or a window's button would. A valid date dates the voucher (a month's
+// depreciation or transfer stands on the month's last day, after the month's own lines).
+void openDraftVoucher(AppContext& ctx, QWidget* parent, const QVector<DraftLine>& draft, const QDate& date = {});
 
 } // namespace tavrin

@@ -694,8 +694,9 @@ void VoucherWindow::showVoucher(int number, const QDate& date) {
     showKey({number, date.month(), date});
 }
 
-void VoucherWindow::showDraft(const QVector<VoucherLine>& lines) {
+void VoucherWindow::showDraft(const QVector<VoucherLine>& lines, const QDate& date) {
     newVoucher();
+    if (date.isValid()) m_date->setDate(date);
     const int rows = std::max(int(lines.size()), kStartRows - 1);
     QVector<GridModel::Row> lineBody(rows), auxBody(rows);
     for (int k = 0; k < lines.size(); ++k) {

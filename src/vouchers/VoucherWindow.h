@@ -51,7 +51,7 @@ public:
     // Loads the number in 凭证号编辑框 in the month of 日期框1.
     void loadShown();
     // A new voucher of the current period holding proposed lines, not yet saved.
-    void showDraft(const QVector<VoucherLine>& lines);
+    void showDraft(const QVector<VoucherLine>& lines, const QDate& date = {});
 
     void insertRow();
     void deleteRow();

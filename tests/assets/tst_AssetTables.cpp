@@ -46,6 +46,9 @@ private slots:
     void tenAssetsMakeTenCreditLinesThatBalance();
     void historyIsInPeriodOrder();
     void workloadSheet();
+    void disposedAssetLeavesTheTableAfterItsMonth();
+    void disposalBookedWithoutTheMarkNamesTheCause();
+    void disposalRules();
 
 private:
     std::unique_ptr<AccountSetFixture> m_f;
@@ -118,8 +121,11 @@ void TestAssetTables::saveRules_data() {
     QTest::newRow("all rows") << 5 << 5 << 9.0 << QStringLiteral("操作完毕") << 3;
     QTest::newRow("past period stores nothing") << 4 << 5 << 9.0 << QStringLiteral("不能保存非本期折旧") << 0;
     QTest::newRow("closed year stores nothing") << 12 << 13 << 9.0 << closedYearText() << 0;
-    QTest::newRow("more than remains stops at its row") << 5 << 5 << 570.01 << QStringLiteral("折旧不能出现负值") << 1;
-    QTest::newRow("a negative amount stops at its row") << 5 << 5 << -1.0 << QStringLiteral("折旧不能出现负值") << 1;
+    // The refusal names the asset and why.
+    QTest::newRow("more than remains stops at its row")
+        << 5 << 5 << 570.01 << QStringLiteral("资产 A2 设备：本月折旧 570.01 大于剩余折旧 570.00，折旧不能出现负值") << 1;
+    QTest::newRow("a negative amount stops at its row")
+        << 5 << 5 << -1.0 << QStringLiteral("资产 A2 设备：本月折旧 -1.00 是负数，折旧不能出现负值") << 1;
 }
 
 void TestAssetTables::saveRules() {
@@ -174,7 +180,8 @@ void TestAssetTables::tenAssetsMakeTenCreditLinesThatBalance() {
     computeDepreciation(s);
     QCOMPARE(depreciationExpenseAccount(db), QStringLiteral("5602"));
     const QVector<DraftLine> lines = depreciationVoucher(s, depreciationExpenseAccount(db));
-    QCOMPARE(lines.size(), 11);
+    // A0 has nothing booked and takes no depreciation: its line is left out, so the voucher saves as shown.
+    QCOMPARE(lines.size(), 10);
     double debit = 0, credit = 0;
     int credits = 0;
     for (const DraftLine& l : lines) {
@@ -186,10 +193,16 @@ void TestAssetTables::tenAssetsMakeTenCreditLinesThatBalance() {
             QVERIFY(l.summary.startsWith(QStringLiteral("计提折旧-设备")));
         }
     }
-    QCOMPARE(credits, 10);
+    QCOMPARE(credits, 9);
     QVERIFY(credit > 0);
     QCOMPARE(debit, credit);
     QCOMPARE(lines.first().accountCode, QStringLiteral("5602"));
+    QCOMPARE(periodEndDate(2008, 2), QDate(2008, 2, 29));
+    QCOMPARE(periodEndDate(2008, 12), QDate(2008, 12, 31));
+    // Nothing to book at all: no voucher.
+    for (AssetDepreciation& a : s.rows)
+        a.amount = 0;
+    QVERIFY(depreciationVoucher(s, QStringLiteral("5602")).isEmpty());
 
     // Once the user booked depreciation on 制造费用, that is the expense proposed next time.
     addAssetLine(db, QStringLiteral("4101"), QString(), QStringLiteral("2008-04-30"), 9.66, 0, 7);
@@ -235,6 +248,77 @@ void TestAssetTables::workloadSheet() {
     QVERIFY(saveWorkloads(db, may, 5).first().ok);
     QCOMPARE(count(db, QStringLiteral("select count(*) from 工作量 where 折旧期间=5")), 1);
     QCOMPARE(db.scalar(QStringLiteral("select 月工作量 from 工作量 where 折旧期间=5")).toDouble(), 120.0);
+}
+
+// Three assets, the middle one disposed of in May with its disposal voucher booked: May still depreciates
+// it on its value at the start of May; from June it is gone and the others save as before (it used to stop
+// the save of every asset coded after it).
+void TestAssetTables::disposedAssetLeavesTheTableAfterItsMonth() {
+    Database& db = m_f->db();
+    for (const char* code : {"A1", "A2", "A3"}) {
+        addAsset(db, {QString::fromLatin1(code), QStringLiteral("设备")});
+        addAssetLine(db, QStringLiteral("1601"), QString::fromLatin1(code), QStringLiteral("2008-01-10"), 600, 0);
+    }
+    for (int p = 2; p <= 4; ++p)
+        addDepreciation(db, QStringLiteral("A2"), p, 9.5);
+    QVERIFY(disposeAsset(db, QStringLiteral("A2"), 5, 5).ok);
+    DepreciationSheet may = loadDepreciation(db, 2008, 5);
+    computeDepreciation(may);
+    QVERIFY(saveDepreciation(db, may, 5).last().ok);
+    may = loadDepreciation(db, 2008, 5);
+    const AssetDepreciation a2 = row(may, QStringLiteral("A2"));
+    QCOMPARE(*a2.amount, 9.5);
+    // The proposed disposal voucher: the net value to clearing, everything depreciated (May's too) off 1602,
+    // the gross value off 1601.
+    const QVector<DraftLine> disposal = disposalVoucher(a2);
+    QCOMPARE(disposal.size(), 3);
+    QCOMPARE(disposal.at(0).accountCode, QStringLiteral("1606"));
+    QCOMPARE(disposal.at(0).debit, 600 - 38.0);
+    QVERIFY(disposal.at(0).assetCode.isEmpty());
+    QCOMPARE(disposal.at(1).accountCode, QStringLiteral("1602"));
+    QCOMPARE(disposal.at(1).debit, 38.0);
+    QCOMPARE(disposal.at(2).accountCode, QStringLiteral("1601"));
+    QCOMPARE(disposal.at(2).credit, 600.0);
+    QCOMPARE(disposal.at(2).assetCode, QStringLiteral("A2"));
+    int n = 7;
+    for (const DraftLine& l : disposal)
+        addAssetLine(db, l.accountCode, l.assetCode, QStringLiteral("2008-05-20"), l.debit, l.credit, n);
+    // Booked, the voucher does not change May's table.
+    QCOMPARE(row(loadDepreciation(db, 2008, 5), QStringLiteral("A2")).grossValue, 600.0);
+
+    DepreciationSheet june = loadDepreciation(db, 2008, 6);
+    QCOMPARE(june.rows.size(), 2);
+    computeDepreciation(june);
+    QCOMPARE(saveDepreciation(db, june, 6).last().text, QStringLiteral("操作完毕"));
+    QCOMPARE(count(db, QStringLiteral("select count(*) from 折旧 where 折旧期间=6")), 2);
+    QVERIFY(loadWorkloads(db, 6).rows.isEmpty());
+}
+
+void TestAssetTables::disposalBookedWithoutTheMarkNamesTheCause() {
+    Database& db = m_f->db();
+    addAsset(db, {QStringLiteral("A1"), QStringLiteral("车床")});
+    addAssetLine(db, QStringLiteral("1601"), QStringLiteral("A1"), QStringLiteral("2008-01-10"), 600, 0);
+    addDepreciation(db, QStringLiteral("A1"), 2, 9.5);
+    addAssetLine(db, QStringLiteral("1601"), QStringLiteral("A1"), QStringLiteral("2008-03-10"), 0, 600, 2);
+    DepreciationSheet april = loadDepreciation(db, 2008, 4);
+    computeDepreciation(april);
+    const QVector<Outcome> out = saveDepreciation(db, april, 4);
+    QVERIFY(!out.last().ok);
+    QCOMPARE(out.last().text, QStringLiteral("资产 A1 车床：原值 0.00 已低于累计折旧 9.50，剩余折旧为 -9.50。"
+                                             "如资产已处置(清理)，请用“处置”标记它，折旧不能出现负值"));
+}
+
+void TestAssetTables::disposalRules() {
+    Database& db = m_f->db();
+    addAsset(db, {QStringLiteral("A1"), QStringLiteral("车床")});
+    QCOMPARE(disposeAsset(db, QStringLiteral("A1"), 4, 5).text, QStringLiteral("只能在本期处置资产"));
+    QCOMPARE(disposeAsset(db, QStringLiteral("A1"), 12, 13).text, closedYearText());
+    QVERIFY(disposeAsset(db, QStringLiteral("A1"), 5, 5).ok);
+    QVERIFY(!disposeAsset(db, QStringLiteral("A1"), 5, 5).ok);
+    // Taken back while May is open; once May is closed the mark stays.
+    QVERIFY(!cancelDisposal(db, QStringLiteral("A1"), 6).ok);
+    QVERIFY(cancelDisposal(db, QStringLiteral("A1"), 5).ok);
+    QVERIFY(db.scalar(QStringLiteral("select 处置期间 from 资产")).isNull());
 }
 
 QTEST_MAIN(TestAssetTables)

@@ -4,9 +4,12 @@
 #include "assets/DepreciationWindow.h"
 #include "assets/WorkloadWindow.h"
 #include "platform/Toolbar.h"
+#include "shell/YearState.h"
 #include "support/Fixture.h"
 #include "vouchers/VoucherWindow.h"
+#include <QAction>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QtTest>
 
@@ -63,6 +66,8 @@ private slots:
     void depreciationTableComputeSaveVoucherHistory();
     void pastPeriodIsReadOnly();
     void workloadWindowTypesAndSaves();
+    void closedYearWindowsOnlyShow();
+    void disposeFromTheTable();
 
 private:
     std::unique_ptr<AccountSetFixture> m_f;
@@ -108,12 +113,16 @@ void TestAssetWindows::registerMethodCodesAndInUseAssets() {
 
 void TestAssetWindows::openingAssetsEntryDateAndDuplicates() {
     Database& db = m_f->db();
-    addAsset(db, {QStringLiteral("R1"), QStringLiteral("登记资产")}); // of the register: never listed here
+    addAsset(db, {QStringLiteral("R1"), QStringLiteral("登记资产")});
     addAsset(db, {QStringLiteral("O1"), QStringLiteral("旧厂房"), 1, 240, 0.05, QStringLiteral("2005-06-30"), 100000});
     OpeningAssetsWindow w(m_f->ctx());
     GridModel& m = w.grid().model();
+    // Every asset of the set is listed, the one of the register too (without a date), so any asset's opening
+    // values can be put right here; it is stored again without a date or opening values.
     QCOMPARE(m.text(1, 1), QStringLiteral("O1"));
-    QCOMPARE(m.text(2, 1), QString());
+    QCOMPARE(m.text(2, 1), QStringLiteral("R1"));
+    QCOMPARE(m.text(2, 5), QString());
+    type(m, 2, 2, QStringLiteral("登记设备"));
 
     // Start 2008 period 4: March 2008 is accepted (stored as an ISO date), the code of the register is a
     // duplicate that is reported and skipped, April 2008 stops the save at its row.
@@ -122,10 +131,10 @@ void TestAssetWindows::openingAssetsEntryDateAndDuplicates() {
                                        {QStringLiteral("O3"), QStringLiteral("2008-04-01")},
                                        {QStringLiteral("O4"), QStringLiteral("2007-01-01")}};
     for (int i = 0; i < rows.size(); ++i) {
-        type(m, 2 + i, 1, rows[i][0]);
-        type(m, 2 + i, 5, rows[i][1]);
-        type(m, 2 + i, 6, QStringLiteral("1000"));
-        type(m, 2 + i, 11, QStringLiteral("1"));
+        type(m, 3 + i, 1, rows[i][0]);
+        type(m, 3 + i, 5, rows[i][1]);
+        type(m, 3 + i, 6, QStringLiteral("1000"));
+        type(m, 3 + i, 11, QStringLiteral("1"));
     }
     m_f->messages().clear();
     w.save();
@@ -134,6 +143,74 @@ void TestAssetWindows::openingAssetsEntryDateAndDuplicates() {
     QCOMPARE(db.scalar(QStringLiteral("select 入账日期 from 资产 where 资产编码='O2'")).toString(),
              QStringLiteral("2008-03-05"));
     QCOMPARE(db.scalar(QStringLiteral("select count(*) from 资产 where 资产编码 in ('R1','O3','O4')")).toInt(), 1);
+    QCOMPARE(db.scalar(QStringLiteral("select 资产名称 from 资产 where 资产编码='R1'")).toString(), QStringLiteral("登记设备"));
+    QVERIFY(db.scalar(QStringLiteral("select 入账日期 from 资产 where 资产编码='R1'")).isNull());
+}
+
+// Once December is closed, every asset window only shows: nothing can be typed, stored or booked.
+void TestAssetWindows::closedYearWindowsOnlyShow() {
+    Database& db = m_f->db();
+    addAsset(db, {QStringLiteral("W1"), QStringLiteral("卡车"), 2, 1000, 0, QStringLiteral("2007-01-01")});
+    m_f->login().currentPeriod = 13;
+    for (const bool opening : {false, true}) {
+        std::unique_ptr<MasterDataWindow> w;
+        if (opening) w = std::make_unique<OpeningAssetsWindow>(m_f->ctx());
+        else w = std::make_unique<AssetRegisterWindow>(m_f->ctx());
+        GridModel& m = w->grid().model();
+        QCOMPARE(m.rows(), 2); // no blank rows to type into
+        QVERIFY(!(m.flags(m.index(1, 2)) & Qt::ItemIsEditable));
+        for (const char* caption : {"保存", "删除", "导入"})
+            QVERIFY(!w->findChild<QAction*>(QString::fromUtf8(caption))->isEnabled());
+        QVERIFY(w->findChild<QAction*>(QStringLiteral("导出"))->isEnabled());
+        QCOMPARE(w->findChild<QLabel*>(QStringLiteral("只读透明标签"))->text(), closedYearNote());
+        w->save();
+        QCOMPARE(m_f->messages().lastText(), closedYearText());
+        w->view()->setCurrentCell(1, 12);
+        QVERIFY(!w->grid().handleRowKey(Qt::Key_Return, 1, int(m.columns()) - 1));
+    }
+    DepreciationWindow d(m_f->ctx());
+    for (const char* caption : {"计算", "保存", "凭证", "处置"})
+        QVERIFY(!d.toolbar()->command(QString::fromUtf8(caption))->isEnabled());
+    QVERIFY(!(d.model().flags(d.model().index(1, 13)) & Qt::ItemIsEditable));
+    WorkloadWindow wl(m_f->ctx());
+    QVERIFY(!wl.toolbar()->command(QStringLiteral("保存"))->isEnabled());
+    QVERIFY(!(wl.model().flags(wl.model().index(1, 8)) & Qt::ItemIsEditable));
+}
+
+// 处置 on an asset row: asked, marked, and its disposal voucher proposed on the month's last day; from the
+// next month the asset is gone from the table.
+void TestAssetWindows::disposeFromTheTable() {
+    Database& db = m_f->db();
+    addAsset(db, {QStringLiteral("A1"), QStringLiteral("车床")});
+    addAssetLine(db, QStringLiteral("1601"), QStringLiteral("A1"), QStringLiteral("2008-03-15"), 600, 0);
+    DepreciationWindow w(m_f->ctx());
+    w.view()->setCurrentCell(1, 2);
+    w.toolbar()->run(QStringLiteral("处置"));
+    QCOMPARE(m_f->messages().lastText(), QStringLiteral("请先计算并保存本期折旧，再处置资产"));
+    w.toolbar()->run(QStringLiteral("计算"));
+    w.toolbar()->run(QStringLiteral("保存"));
+    QStringList voucherLines;
+    QDate date;
+    m_f->navigator().onNextOpen([&](QDialog& d) {
+        auto& v = dynamic_cast<VoucherWindow&>(d);
+        date = v.findChild<QDateEdit*>(QStringLiteral("日期框1"))->date();
+        for (const VoucherLine& l : v.lines())
+            if (l.isFilled())
+                voucherLines << l.auxText(AuxAccountCode) + QLatin1Char('/') + l.auxText(AuxAssetCode) +
+                                    QLatin1Char('/') + l.debit + QLatin1Char('/') + l.credit;
+        return 0;
+    });
+    m_f->messages().answerNext(true);
+    w.view()->setCurrentCell(1, 2);
+    w.toolbar()->run(QStringLiteral("处置"));
+    QCOMPARE(date, QDate(2008, 5, 31));
+    QCOMPARE(voucherLines, (QStringList{QStringLiteral("1606//590.34/"), QStringLiteral("1602/A1/9.66/"),
+                                        QStringLiteral("1601/A1//600")}));
+    QCOMPARE(db.scalar(QStringLiteral("select 处置期间 from 资产")).toInt(), 5);
+    QCOMPARE(w.model().text(1, 1), QStringLiteral("A1")); // still in May's table
+    m_f->login().currentPeriod = 6;
+    DepreciationWindow june(m_f->ctx());
+    QCOMPARE(june.model().rows(), 2); // header and total
 }
 
 void TestAssetWindows::depreciationTableComputeSaveVoucherHistory() {
@@ -164,17 +241,24 @@ void TestAssetWindows::depreciationTableComputeSaveVoucherHistory() {
 
     // The voucher: the saved amounts as credits on 累计折旧 with the asset codes, the expense debit first.
     QStringList voucherLines;
-    m_f->navigator().onNextOpen([&](QDialog& d) {
+    auto capture = [&](QDialog& d) {
         auto& v = dynamic_cast<VoucherWindow&>(d);
         for (const VoucherLine& l : v.lines())
             if (l.isFilled())
                 voucherLines << l.auxText(AuxAccountCode) + QLatin1Char('/') + l.auxText(AuxAssetCode) +
                                     QLatin1Char('/') + l.debit + QLatin1Char('/') + l.credit;
         return 0;
+    };
+    QDate voucherDate;
+    m_f->navigator().onNextOpen([&, capture = std::move(capture)](QDialog& d) {
+        voucherDate = d.findChild<QDateEdit*>(QStringLiteral("日期框1"))->date();
+        return capture(d);
     });
     w.toolbar()->run(QStringLiteral("凭证"));
     QCOMPARE(voucherLines, (QStringList{QStringLiteral("5602//28.5/"), QStringLiteral("1602/A1//9.5"),
                                         QStringLiteral("1602/A2//19")}));
+    // Dated the period's last day, after the month's own lines.
+    QCOMPARE(voucherDate, QDate(2008, 5, 31));
 
     // Double-click on an asset: its history.
     QStringList history;

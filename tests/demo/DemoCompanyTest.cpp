@@ -1,6 +1,9 @@
-// The demo company must look like real books: every voucher balances, the year's figures make sense,
-// months 1 to 11 are closed, December is open and can be closed and reopened like any month.
+// The demo company must look like real books: every voucher balances, the year's figures make sense and agree
+// with what the program computes, months 1 to 11 are closed, December is open with its depreciation and
+// profit transfer left for the tour, and can be closed and reopened like any month.
+#include "assets/DepreciationTable.h"
 #include "demo/DemoCompany.h"
+#include "statements/ProfitTransfer.h"
 #include "periods/MonthClosing.h"
 #include "shell/LoginWindow.h"
 #include <QComboBox>
@@ -67,11 +70,46 @@ private slots:
         for (int m = 1; m <= 12; ++m) {
             QVERIFY2(balance("1002", m) > 0, qPrintable(QString("bank in month %1").arg(m)));
             QVERIFY(balance("1001", m) > 0);
-            // Profit transferred every month: the profit accounts end each month at zero.
-            QCOMPARE(balance("5", m), 0.0);
+            // Profit transferred every month but December: the profit accounts end each month at zero.
+            if (m < 12) QCOMPARE(balance("5", m), 0.0);
         }
-        QVERIFY(-balance("3103", 12) > 0); // a profitable year
+        QVERIFY(-balance("3103", 11) > 0); // a profitable year
         QVERIFY(m_db->scalar("select total(入库)-total(出库) from 凭证 where 科目编码='140501'").toDouble() > -90);
+    }
+
+    // What the demo booked as depreciation is what 折旧表 computes, asset by asset, in every month; December's
+    // is left to the user.
+    void depreciationAgreesWithTheTable() {
+        for (int m = 1; m <= 12; ++m) {
+            DepreciationSheet sheet = loadDepreciation(*m_db, 2026, m);
+            computeDepreciation(sheet);
+            QCOMPARE(sheet.rows.size(), 4);
+            for (const AssetDepreciation& a : sheet.rows) {
+                const QString where = QString("where 科目编码='1602' and 资产编码=? and 入账日期 like '%-%1-%'")
+                                          .arg(m, 2, 10, QLatin1Char('0'));
+                const double booked = round2(m_db->scalar("select total(贷方金额)-total(借方金额) from 凭证 " + where, {a.code}).toDouble());
+                QVERIFY2(a.amount && *a.amount > 0, qPrintable(a.code));
+                QCOMPARE(booked, m < 12 ? *a.amount : 0.0);
+                const QVariant stored = m_db->scalar("select 月折旧 from 折旧 where 资产编码=? and 折旧期间=?", {a.code, m});
+                if (m < 12) QCOMPARE(stored.toDouble(), *a.amount);
+                else QVERIFY(stored.isNull());
+            }
+        }
+    }
+
+    // The tour's 结转损益 of December has something to transfer.
+    void decemberProfitIsLeftToTransfer() {
+        QCOMPARE(m_db->scalar("select count(*) from 凭证 where 科目编码='3103' and 入账日期 like '%-12-%'").toInt(), 0);
+        const Statements::ProfitTransfer t = Statements::buildProfitTransfer(*m_db, "004", 4, 12);
+        QVERIFY2(t.refusal.ok, qPrintable(t.refusal.text));
+        QVERIFY(t.lines.size() > 5);
+    }
+
+    // Money paid out of the bank for expenses is 支付其他与经营活动有关的现金 (06), never a receipt item.
+    void bankPaymentsCarryThePaymentItem() {
+        QCOMPARE(m_db->scalar("select count(*) from 凭证 where 科目编码 like '100%' and 贷方金额>0 and 流量编码='02'").toInt(), 0);
+        QVERIFY(m_db->scalar("select count(*) from 凭证 where 科目编码 like '100%' and 贷方金额>0 and 流量编码='06'").toInt() >= 36);
+        QCOMPARE(m_db->scalar("select count(*) from 凭证 where 科目编码 like '100%' and 借方金额>0 and 流量编码='06'").toInt(), 0);
     }
 
     void demoUsersLogIn() {

@@ -1,8 +1,11 @@
 // The year end: a closed year refuses changes, and 年度结转 starts the next year as a whole new set whose
 // opening rows are the old year's closing balances with the profit moved into 利润分配.
 #include "support/StoredLines.h"
+#include "assets/DepreciationTable.h"
 #include "periods/MonthClosing.h"
 #include "periods/YearEnd.h"
+#include "periods/ClosingWindow.h"
+#include "periods/YearEndWindow.h"
 #include "platform/Amount.h"
 #include "store/PasswordHash.h"
 #include "store/ServerAdmin.h"
@@ -26,25 +29,83 @@ void tradeAYear(AccountSetFixture& f, bool closeDecember) {
     db.execute("insert into 资产 (资产编码, 资产名称, 年初原值, 年初折旧, 总月份, 残值率, 折旧码) "
                "values ('A01', '货车', 120000, 10000, 60, 0.05, 1)");
     for (int m = 1; m <= 12; ++m) {
-        QVector<StoredLine> lines{
-            StoredLine("1122").inMonth(m).number(1).debit(1130).primary("P01"),
-            StoredLine("5001").inMonth(m).number(1).credit(1000).primary("P01"),
-            StoredLine("2221").inMonth(m).number(1).credit(130),
-            StoredLine("5401").inMonth(m).number(2).debit(600.25),
-            StoredLine("1405").inMonth(m).number(2).credit(600.25).stockOut(3),
-            StoredLine("5602").inMonth(m).number(3).debit(100.10),
-            StoredLine("1002").inMonth(m).number(3).credit(100.10),
+        QVector<test::StoredLine> lines{
+            test::StoredLine("1122").inMonth(m).number(1).debit(1130).primary("P01"),
+            test::StoredLine("5001").inMonth(m).number(1).credit(1000).primary("P01"),
+            test::StoredLine("2221").inMonth(m).number(1).credit(130),
+            test::StoredLine("5401").inMonth(m).number(2).debit(600.25),
+            test::StoredLine("1405").inMonth(m).number(2).credit(600.25).stockOut(3),
+            test::StoredLine("5602").inMonth(m).number(3).debit(100.10),
+            test::StoredLine("1002").inMonth(m).number(3).credit(100.10),
         };
         if (m % 3 == 0) { // the quarter's profit transferred
             const double profit = 3 * (1000 - 600.25 - 100.10);
-            lines << StoredLine("5001").inMonth(m).number(4).debit(3000)
-                  << StoredLine("5401").inMonth(m).number(4).credit(3 * 600.25)
-                  << StoredLine("5602").inMonth(m).number(4).credit(3 * 100.10)
-                  << StoredLine("3103").inMonth(m).number(4).credit(profit);
+            lines << test::StoredLine("5001").inMonth(m).number(4).debit(3000)
+                  << test::StoredLine("5401").inMonth(m).number(4).credit(3 * 600.25)
+                  << test::StoredLine("5602").inMonth(m).number(4).credit(3 * 100.10)
+                  << test::StoredLine("3103").inMonth(m).number(4).credit(profit);
         }
         insertLines(db, lines);
         db.execute("insert into 折旧 (资产编码, 折旧期间, 月折旧) values ('A01', ?, 1900)", {m});
         if (m < 12 || closeDecember) QVERIFY(Closing::closeMonth(db, m, 1).ok);
+    }
+    f.login().currentPeriod = computeCurrentPeriod(db, 1);
+}
+
+// A year of an asset register lived through the program: depreciation computed, saved and booked from the
+// depreciation table every month, a truck already owned, a computer bought in March, an addition to the truck
+// in December, a copier disposed of in June (its disposal voucher booked, its clearing closed).
+void liveAnAssetYear(AccountSetFixture& f) {
+    Database& db = f.db();
+    db.execute("insert into 资产 (资产编码, 资产名称, 入账日期, 年初原值, 年初折旧, 总月份, 残值率, 折旧码) values "
+               "('A01', '货车', '2022-06-10', 120000, 10000, 60, 0.05, 1),"
+               "('A03', '复印机', '2023-01-05', 24000, 4000, 60, 0.05, 1)");
+    db.execute("insert into 资产 (资产编码, 资产名称, 总月份, 残值率, 折旧码) values ('A02', '电脑', 36, 0.05, 1)");
+    db.execute("insert into 结账 (科目编码, 资产编码, 借方合计, 贷方合计, 结账期间) values "
+               "('1601', 'A01', 120000, 0, 0), ('1602', 'A01', 0, 10000, 0),"
+               "('1601', 'A03', 24000, 0, 0), ('1602', 'A03', 0, 4000, 0), ('1002', null, 200000, 0, 0)");
+    db.execute("insert into 结账 (科目编码, 借方合计, 贷方合计, 结账期间) values ('3001', 0, 330000, 0)");
+    for (int m = 1; m <= 12; ++m) {
+        QVector<test::StoredLine> lines;
+        if (m == 3)
+            lines << test::StoredLine("1601").inMonth(3).number(1).onDay(8).debit(12000).asset("A02")
+                  << test::StoredLine("1002").inMonth(3).number(1).onDay(8).credit(12000);
+        if (m == 12)
+            lines << test::StoredLine("1601").inMonth(12).number(1).onDay(3).debit(500).asset("A01")
+                  << test::StoredLine("1002").inMonth(12).number(1).onDay(3).credit(500);
+        insertLines(db, lines);
+        DepreciationSheet sheet = loadDepreciation(db, 2024, m);
+        computeDepreciation(sheet);
+        const QVector<Outcome> saved = saveDepreciation(db, sheet, m);
+        QVERIFY2(saved.last().ok, qPrintable(saved.last().text));
+        sheet = loadDepreciation(db, 2024, m);
+        QVector<test::StoredLine> booked;
+        for (const DraftLine& l : depreciationVoucher(sheet, QStringLiteral("5602"))) {
+            test::StoredLine s(l.accountCode);
+            s.inMonth(m).number(2).onDay(28).debit(l.debit).credit(l.credit);
+            if (!l.assetCode.isEmpty()) s.asset(l.assetCode);
+            booked << s;
+        }
+        if (m == 6) {
+            QVERIFY(disposeAsset(db, "A03", 6, 6).ok);
+            sheet = loadDepreciation(db, 2024, 6);
+            for (const AssetDepreciation& a : sheet.rows) {
+                if (a.code != "A03") continue;
+                double net = 0;
+                for (const DraftLine& l : disposalVoucher(a)) {
+                    test::StoredLine s(l.accountCode);
+                    s.inMonth(6).number(3).onDay(30).debit(l.debit).credit(l.credit);
+                    if (!l.assetCode.isEmpty()) s.asset(l.assetCode);
+                    booked << s;
+                    if (l.accountCode == "1606") net = l.debit;
+                }
+                // Sold for what it was still worth.
+                booked << test::StoredLine("1002").inMonth(6).number(4).onDay(30).debit(net)
+                       << test::StoredLine("1606").inMonth(6).number(4).onDay(30).credit(net);
+            }
+        }
+        insertLines(db, booked);
+        QVERIFY(Closing::closeMonth(db, m, 1).ok);
     }
     f.login().currentPeriod = computeCurrentPeriod(db, 1);
 }
@@ -183,6 +244,129 @@ private slots:
         QCOMPARE(f.db().scalar("select count(*) from 结账 where 结账期间=12").toInt() > 0, true);
     }
 
+    // The new year's register opens with each asset as the old year ends, agreeing with the opening balances
+    // of 1601 and 1602 by asset: the December addition counted, the computer bought in March entered with its
+    // date and its depreciation, the disposed copier gone.
+    void assetsOpenTheNextYearAsTheBooksSay() {
+        AccountSetFixture f;
+        liveAnAssetYear(f);
+        QCOMPARE(f.login().currentPeriod, 13);
+        NextYear nextYear(f);
+        const Outcome o = YearEnd::carryForward(f.home().registry(), f.db(), f.login(),
+                                                {"测试账套2025", nextYear.databaseName}, noProgress());
+        QVERIFY2(o.ok, qPrintable(o.text));
+        Database next = nextYear.open();
+        const auto opening = [&](const char* account, const char* asset) {
+            return round2(next.scalar("select coalesce(sum(借方合计),0)-coalesce(sum(贷方合计),0) from 结账 "
+                                      "where 结账期间=0 and 科目编码=? and 资产编码=?",
+                                      {QString::fromUtf8(account), QString::fromUtf8(asset)})
+                              .toDouble());
+        };
+        const auto field = [&](const char* f, const char* asset) {
+            return next.scalar(QStringLiteral("select %1 from 资产 where 资产编码=?").arg(QString::fromUtf8(f)),
+                               {QString::fromUtf8(asset)});
+        };
+        QCOMPARE(field("年初原值", "A01").toDouble(), 120500.0);
+        for (const char* code : {"A01", "A02"}) {
+            QCOMPARE(field("年初原值", code).toDouble(), opening("1601", code));
+            QCOMPARE(field("年初折旧", code).toDouble(), -opening("1602", code));
+        }
+        QCOMPARE(field("入账日期", "A02").toString(), QStringLiteral("2024-03-08"));
+        // Nine months of the computer (April to December) and twelve of the truck.
+        const double computer = field("年初折旧", "A02").toDouble();
+        QVERIFY2(computer > 9 * 316 && computer < 9 * 317, qPrintable(QString::number(computer)));
+        QCOMPARE(next.scalar("select count(*) from 资产 where 资产编码='A03'").toInt(), 0);
+        QCOMPARE(opening("1601", "A03"), 0.0);
+
+        // January of the new year depreciates both on from where December left them.
+        DepreciationSheet january = loadDepreciation(next, 2025, 1);
+        computeDepreciation(january);
+        QCOMPARE(january.rows.size(), 2);
+        for (const AssetDepreciation& a : january.rows) {
+            QVERIFY2(a.entryDate.startsWith("202"), qPrintable(a.code));
+            QVERIFY2(a.amount && *a.amount > 0, qPrintable(a.code));
+        }
+        QVERIFY(saveDepreciation(next, january, 1).last().ok);
+    }
+
+    // The year end is safe to repeat: a second 年度结转 names the next year's set and offers to carry its
+    // openings again; December reopened, changed and closed again carries the change over in one step; a next
+    // year that has closed a month keeps its openings.
+    void carryingAgainRewritesTheOpenings() {
+        AccountSetFixture f;
+        liveAnAssetYear(f);
+        NextYear nextYear(f);
+        Registry& reg = f.home().registry();
+        QVERIFY(YearEnd::carryForward(reg, f.db(), f.login(), {"测试账套2025", nextYear.databaseName}, noProgress()).ok);
+        const auto self = reg.find(f.login().accountSetName);
+        QVERIFY(self);
+        const auto next = YearEnd::nextYearSet(reg, *self);
+        QVERIFY(next);
+        QCOMPARE(next->name, QStringLiteral("测试账套2025"));
+
+        // 取消结账 of December warns first; Cancel keeps it closed.
+        f.messages().answerNext(false);
+        reopenLastMonth(f.ctx(), nullptr);
+        QVERIFY2(f.messages().lastText().contains(QStringLiteral("测试账套2025")), qPrintable(f.messages().lastText()));
+        QCOMPARE(computeCurrentPeriod(f.db(), 1), 13);
+        f.messages().answerNext(true);
+        reopenLastMonth(f.ctx(), nullptr);
+        QCOMPARE(f.login().currentPeriod, 12);
+        // December gains a sale and an addition to the truck.
+        insertLines(f.db(), {test::StoredLine("1002").inMonth(12).number(9).debit(800),
+                             test::StoredLine("5001").inMonth(12).number(9).credit(800),
+                             test::StoredLine("1601").inMonth(12).number(10).debit(300).asset("A01"),
+                             test::StoredLine("1002").inMonth(12).number(10).credit(300)});
+        QVERIFY(Closing::closeMonth(f.db(), 12, 1).ok);
+        f.login().currentPeriod = 13;
+
+        // A second 年度结转 names the set and, asked, carries the openings again.
+        f.messages().answerNext(true);
+        openYearEnd(f.ctx(), nullptr);
+        QVERIFY(f.navigator().openedNames().isEmpty());
+        const QStringList said = f.messages().texts();
+        QVERIFY2(said.size() >= 2 && said.at(said.size() - 2).contains(QStringLiteral("“测试账套2025”已存在")),
+                 qPrintable(said.join('|')));
+        QVERIFY2(f.messages().lastText().contains(QStringLiteral("已重新结转期初")), qPrintable(f.messages().lastText()));
+        {
+            Database neu = nextYear.open();
+            const auto opening = [&](const QString& where) {
+                return round2(neu.scalar("select coalesce(sum(借方合计),0)-coalesce(sum(贷方合计),0) from 结账 "
+                                         "where 结账期间=0 and " + where).toDouble());
+            };
+            QCOMPARE(opening("1=1"), 0.0);
+            QCOMPARE(opening("科目编码='1601' and 资产编码='A01'"), 120800.0);
+            QCOMPARE(neu.scalar("select 年初原值 from 资产 where 资产编码='A01'").toDouble(), 120800.0);
+            QCOMPARE(neu.scalar("select count(*) from 资产").toInt(), 2);
+            // January of the next year closed: its openings are what its books stand on.
+            neu.execute("insert into 结账 (科目编码, 借方合计, 贷方合计, 结账期间) values ('1002', 0, 0, 1)");
+        }
+        const Outcome refused = YearEnd::recarryOpening(reg, f.db(), f.login(), *next);
+        QVERIFY(!refused.ok);
+        QVERIFY2(refused.text.contains(QStringLiteral("已有结账的月份")), qPrintable(refused.text));
+    }
+
+    // The carry-forward stopped after its file was whole but before its registry row: the next 年度结转 with
+    // that name recognises the file and lists it.
+    void interruptedCarryForwardIsRegistered() {
+        AccountSetFixture f;
+        if (f.onServer()) QSKIP("a set on a server has no file of its own");
+        tradeAYear(f, true);
+        Registry& reg = f.home().registry();
+        const YearEnd::CarryForwardTarget target{"下一年", "next"};
+        QVERIFY(!YearEnd::isInterruptedCarryForward(reg, target));
+        QVERIFY(YearEnd::carryForward(reg, f.db(), f.login(), target, noProgress()).ok);
+        reg.database().execute("delete from 账套 where 账套名称='下一年'");
+        QVERIFY(YearEnd::isInterruptedCarryForward(reg, target));
+        const Outcome o = YearEnd::registerCarriedSet(reg, f.login(), target);
+        QVERIFY2(o.ok, qPrintable(o.text));
+        const auto entry = reg.find("下一年");
+        QVERIFY(entry);
+        QCOMPARE(entry->startYear, 2025);
+        QCOMPARE(entry->databaseName, QStringLiteral("next"));
+        QVERIFY(!YearEnd::isInterruptedCarryForward(reg, target));
+    }
+
     // Nothing half-made: when the new set cannot be listed, its file or its database on the server goes again,
     // and a database already on the server under the typed name is refused, not written into.
     void failedCarryForwardLeavesNothing() {
@@ -219,8 +403,8 @@ private slots:
         AccountSetFixture f;
         f.db().execute("insert into 科目 (科目编码, 科目名称, 科目类别) values ('310415', '未分配利润', '权益')");
         tradeAYear(f, false);
-        insertLines(f.db(), {StoredLine("5001").inMonth(12).number(9).credit(500),
-                             StoredLine("1002").inMonth(12).number(9).debit(500)});
+        insertLines(f.db(), {test::StoredLine("5001").inMonth(12).number(9).credit(500),
+                             test::StoredLine("1002").inMonth(12).number(9).debit(500)});
         QVERIFY(Closing::closeMonth(f.db(), 12, 1).ok);
         f.login().currentPeriod = 13;
         QVERIFY(!YearEnd::untransferredProfitAccounts(f.db(), 4).isEmpty());

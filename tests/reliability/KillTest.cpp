@@ -1,7 +1,10 @@
-// Kills a month close, a big voucher save, a batch post and the first start at random moments, and checks each
-// time that the file is sound and holds all of the command's work or none of it. A few kills run in CI; a
+// Kills a month close, a big voucher save, a batch post, the first start and a year end at random moments, and
+// checks each time that the file is sound and holds all of the command's work or none of it (a year end
+// stopped after its new file was whole is finished as the user would: the next 年度结转 registers the file). A few kills run in CI; a
 // bench run sets TAVRIN_KILL_RUNS (at least 20) for more. TAVRIN_KILL_SEED repeats a run's random moments.
 // Also fills a small file system to the last byte, where the machine allows one to be mounted.
+#include "periods/YearEnd.h"
+#include "shell/LoginContext.h"
 #include "store/Registry.h"
 #include "support/Fixture.h"
 #include <QElapsedTimer>
@@ -59,6 +62,7 @@ private:
     QHash<QString, QString> m_everything;
 
     QString seedFile(const QString& scenario) const { return m_seeds.filePath(scenario + QStringLiteral(".mdb")); }
+    QString seedFolder(const QString& scenario) const { return m_seeds.filePath(scenario); }
     // "none", "all" or a description of the half state found, for the file (or folder) after a run.
     QString stateAfter(const QString& scenario, const QString& target);
 };
@@ -78,6 +82,16 @@ void KillTest::initTestCase() {
         if (n != QLatin1String("save")) seedMonth(db, n == QLatin1String("close"));
         db.checkpoint();
     }
+    // A program folder with set 甲, its year closed on the month's lines, for the year end.
+    Registry carry = Registry::open(seedFolder(QStringLiteral("carry")));
+    QVERIFY(carry.createSet({QStringLiteral("甲"), QStringLiteral("a"), QStringLiteral("公司"), QStringLiteral("1"),
+                             QStringLiteral("2024"), QStringLiteral("4")}).ok);
+    Database db = Database::open(carry.accountSetPath(QStringLiteral("a")), Database::Kind::AccountSet);
+    seedMonth(db, true);
+    db.execute(QStringLiteral("insert into 结账 (科目编码, 资产编码, 主项目编码, 借方合计, 贷方合计, 结账期间) "
+                              "select 科目编码, 资产编码, 主项目编码, sum(借方金额), sum(贷方金额), 12 from 凭证 "
+                              "group by 科目编码, 资产编码, 主项目编码"));
+    db.checkpoint();
 }
 
 QString KillTest::stateAfter(const QString& scenario, const QString& target) {
@@ -93,6 +107,27 @@ QString KillTest::stateAfter(const QString& scenario, const QString& target) {
         } catch (const DbError& e) {
             return QStringLiteral("next start fails: ") + e.message();
         }
+    }
+    if (scenario == QLatin1String("carry")) {
+        // What the user meets next: no new set, or one listed, or a whole file the next 年度结转 lists.
+        Registry reg = Registry::open(target);
+        const YearEnd::CarryForwardTarget next{QStringLiteral("甲2025"), QStringLiteral("a2025")};
+        const QString how = QStringLiteral("all");
+        if (!reg.find(next.name)) {
+            if (!YearEnd::isInterruptedCarryForward(reg, next)) {
+                const bool half = QFileInfo::exists(reg.accountSetPath(next.databaseName));
+                return half ? QStringLiteral("a file the next year end cannot use") : QStringLiteral("none");
+            }
+            LoginContext login;
+            login.accountSetName = QStringLiteral("甲");
+            const Outcome o = YearEnd::registerCarriedSet(reg, login, next);
+            if (!o.ok) return QStringLiteral("not registered: ") + o.text;
+        }
+        Database set = reg.openSet(*reg.find(next.name));
+        if (!set.integrityProblems().isEmpty()) return QStringLiteral("damaged next year");
+        const int openings = set.scalar(QStringLiteral("select count(*) from 结账 where 结账期间=0")).toInt();
+        const double balance = set.scalar(QStringLiteral("select sum(借方合计)-sum(贷方合计) from 结账")).toDouble();
+        return how + QStringLiteral(":%1:%2").arg(openings).arg(qRound64(balance * 100));
     }
     Database db = Database::open(target, Database::Kind::AccountSet);
     const QStringList problems = db.integrityProblems();
@@ -119,18 +154,26 @@ void KillTest::killAtRandomMoments_data() {
     QTest::newRow("voucher save") << "save" << QStringList{QString::number(kSaveLines)};
     QTest::newRow("batch post") << "post" << QStringList();
     QTest::newRow("first start") << "registry" << QStringList();
+    QTest::newRow("year end") << "carry" << QStringList();
 }
 
 void KillTest::killAtRandomMoments() {
     QFETCH(QString, scenario);
     QFETCH(QStringList, extra);
-    const bool folder = scenario == QLatin1String("registry");
+    const bool folder = scenario == QLatin1String("registry") || scenario == QLatin1String("carry");
     // One run: a fresh copy of the seed, the command started, and killed after `delayMs` (or left alone when
     // negative). Returns whether the command had ended by itself and the time it took from "start".
     auto run = [&](int delayMs, QString& state, qint64& tookMs) -> bool {
         QTemporaryDir dir;
         const QString target = folder ? dir.path() : dir.filePath(QStringLiteral("a.mdb"));
         if (!folder && !QFile::copy(seedFile(scenario), target)) return false;
+        if (scenario == QLatin1String("carry")) {
+            QDir(target).mkpath(QStringLiteral("modle"));
+            for (const char* file : {"index.mdb", "a.mdb", "modle/modle.mdb"})
+                if (!QFile::copy(QDir(seedFolder(scenario)).filePath(QString::fromUtf8(file)),
+                                 QDir(target).filePath(QString::fromUtf8(file))))
+                    return false;
+        }
         QProcess p;
         p.start(kWorker, QStringList{scenario, target} + extra);
         if (!p.waitForStarted(10000)) return false;

@@ -2,6 +2,8 @@
 // test at a random moment. It says "start" just before the command begins and "done" once it has returned.
 // "diskfull" runs a whole scenario on a small file system that the test mounts for it and reports each check.
 #include "periods/MonthClosing.h"
+#include "periods/YearEnd.h"
+#include "shell/LoginContext.h"
 #include "store/Registry.h"
 #include "support/VoucherBuilder.h"
 #include "vouchers/VoucherBook.h"
@@ -116,6 +118,21 @@ int main(int argc, char** argv) {
             say("start");
             Registry::open(path);
             say("done");
+            return 0;
+        }
+        if (what == QLatin1String("carry")) {
+            // The year end of set 甲 (its year closed) into 甲2025, as the 年度结转 window runs it.
+            Registry reg = Registry::open(path);
+            const std::optional<AccountSetEntry> entry = reg.find(QStringLiteral("甲"));
+            if (!entry) return 2;
+            Database old = reg.openSet(*entry);
+            LoginContext login = writer();
+            login.accountSetName = entry->name;
+            login.startPeriod = 1;
+            say("start");
+            const Outcome o = YearEnd::carryForward(reg, old, login, {QStringLiteral("甲2025"), QStringLiteral("a2025")},
+                                                    noProgress());
+            say(o.ok ? "done" : "refused");
             return 0;
         }
         Database db = Database::open(path, Database::Kind::AccountSet);
