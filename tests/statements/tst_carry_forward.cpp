@@ -1,14 +1,28 @@
 // The next year opens where the old one closed: after 年度结转 the new set's balance sheet 年初数 equals the
 // old set's December 期末数, line by line, on the demo company's year.
+#include "assets/DepreciationTable.h"
 #include "demo/DemoCompany.h"
 #include "periods/MonthClosing.h"
 #include "periods/YearEnd.h"
+#include "statements/ProfitTransfer.h"
 #include "statements/StatementEngine.h"
 #include "support/Fixture.h"
 #include "support/ServerSets.h"
 #include <QtTest>
 
 using namespace tavrin;
+
+namespace {
+// A proposed voucher saved as the user saves it on the last day of December, posted and audited.
+void book(Database& db, const QVector<DraftLine>& lines, int number) {
+    const auto code = [](const QString& c) { return c.isEmpty() ? QVariant() : QVariant(c); };
+    for (const DraftLine& l : lines)
+        db.execute("insert into 凭证 (凭证编号,入账日期,凭证摘要,科目编码,借方金额,贷方金额,资产编码,主项目编码,次项目编码,"
+                   "制单编号,记账编号,审核编号) values (?,'2026-12-31',?,?,?,?,?,?,?,'002','003','004')",
+                   {number, l.summary, l.accountCode, l.debit, l.credit, code(l.assetCode), code(l.primaryCode),
+                    code(l.secondaryCode)});
+}
+} // namespace
 
 class CarryForwardTest : public QObject {
     Q_OBJECT
@@ -18,6 +32,14 @@ private slots:
         options.startYear = 2026;
         test::AccountSetFixture f(options);
         Demo::fillDemoBooks(f.db(), 2026, noProgress());
+        // December as the tour finishes it: its depreciation and its profit transfer booked.
+        DepreciationSheet depreciation = loadDepreciation(f.db(), 2026, 12);
+        computeDepreciation(depreciation);
+        QVERIFY(saveDepreciation(f.db(), depreciation, 12).last().ok);
+        book(f.db(), depreciationVoucher(depreciation, "560203"), 90);
+        const Statements::ProfitTransfer transfer = Statements::buildProfitTransfer(f.db(), "004", 4, 12);
+        QVERIFY2(transfer.refusal.ok, qPrintable(transfer.refusal.text));
+        book(f.db(), transfer.lines, 91);
         f.db().execute("update 凭证 set 记账编号='003', 审核编号='004' where 入账日期 like '2026-12-%'");
         QVERIFY(Closing::closeMonth(f.db(), 12, 1).ok);
         f.login().currentPeriod = 13;

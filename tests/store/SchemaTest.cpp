@@ -26,7 +26,7 @@ private slots:
         QTest::newRow("科目") << "科目" << QStringList{"科目编码", "科目名称", "科目类别", "流量", "资产", "数量", "发票", "主项目", "次项目", "凭证显示"};
         QTest::newRow("项目") << "项目" << QStringList{"项目编码", "项目名称"};
         QTest::newRow("流量") << "流量" << QStringList{"流量编码", "流量名称"};
-        QTest::newRow("资产") << "资产" << QStringList{"资产编码", "资产名称", "计量单位", "数量", "入账日期", "年初原值", "年初折旧", "年初工作量", "总月份", "残值率", "折旧码", "备注"};
+        QTest::newRow("资产") << "资产" << QStringList{"资产编码", "资产名称", "计量单位", "数量", "入账日期", "年初原值", "年初折旧", "年初工作量", "总月份", "残值率", "折旧码", "备注", "处置期间"};
         QTest::newRow("凭证") << "凭证" << QStringList{"凭证编号", "入账日期", "凭证摘要", "科目编码", "借方金额", "贷方金额", "入库", "出库", "发票", "资产编码", "流量编码", "主项目编码", "次项目编码", "附件", "制单编号", "记账编号", "审核编号"};
         QTest::newRow("结账") << "结账" << QStringList{"科目编码", "资产编码", "主项目编码", "次项目编码", "借方合计", "贷方合计", "入库合计", "出库合计", "结账期间"};
         QTest::newRow("折旧") << "折旧" << QStringList{"资产编码", "折旧期间", "月折旧"};
@@ -67,6 +67,22 @@ private slots:
         reg.setServer(QStringLiteral("旧"), a);
         QVERIFY(reg.find(QStringLiteral("旧"))->server == a);
         QVERIFY(!reg.database().scalar("select 服务器 from 账套").toString().contains(QStringLiteral("password")));
+    }
+
+    // An account set written before assets could be disposed of gains 处置期间 on first open; its assets are
+    // all in use.
+    void olderSetGainsTheDisposalColumn() {
+        test::TempHome home;
+        const QString path = home.registry().accountSetPath("old");
+        {
+            Database db = Database::create(path, Database::Kind::AccountSet);
+            db.execute("insert into 资产 (资产编码, 资产名称) values ('A1', '车床')");
+            db.execute("alter table 资产 drop column 处置期间");
+            db.dialect().writeStamp(db, Schema::applicationId(Database::Kind::AccountSet), 2);
+        }
+        Database db = Database::open(path, Database::Kind::AccountSet);
+        QCOMPARE(columnsOf(db, "资产").last(), QStringLiteral("处置期间"));
+        QVERIFY(db.scalar("select 处置期间 from 资产 where 资产编码='A1'").isNull());
     }
 
     void templateContent() {
