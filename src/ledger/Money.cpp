@@ -1,5 +1,4 @@
 #include "Money.h"
-#include "platform/Amount.h"
 #include <QStringList>
 #include <cmath>
 #include <limits>
@@ -26,6 +25,17 @@ Money Money::fromStored(double value) {
 }
 
 namespace {
+
+QString groupThousands(const QString& digits) {
+    QString out;
+    const int n = int(digits.size());
+    out.reserve(n + n / 3);
+    for (int i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0) out += QLatin1Char(',');
+        out += digits.at(i);
+    }
+    return out;
+}
 
 // "1234.50" from cents, with the yuan grouped by three when asked.
 QString fixedText(qint64 cents, bool grouped) {

@@ -1,5 +1,4 @@
 #include "VoucherLayout.h"
-#include "ledger/Money.h"
 #include "platform/Amount.h"
 
 namespace tavrin {
@@ -88,7 +87,7 @@ void appendVoucherBlocks(ReportTable& table, const PrintVoucher& v, const PrintS
         }
         // Only the last block carries the totals, and with them the amount in capital numerals.
         const QString totalText =
-            last ? QStringLiteral("合计 人民币(大写):%1").arg(Money::fromStored(debit).capitalText()) : QStringLiteral("合计");
+            last ? QStringLiteral("合计 人民币(大写):%1").arg(capitalAmountText(debit)) : QStringLiteral("合计");
         table.rows.append(row(s.lineRowHeight,
                               {cell(totalText, CellAlign::Left, 2, body, true),
                                cell(last ? printAmountText(debit) : QString(), CellAlign::Right, 1, body, true),
