@@ -12,12 +12,6 @@
 
 namespace tavrin {
 
-enum class BalanceSide { None, Debit, Credit };
-
-// "资产", "成本", "损益" keep debit balances, "负债", "权益", "收入" credit balances; any other category
-// has no balance at all.
-BalanceSide sideOfCategory(const QString& category);
-
 // A balance signed by its account's side: debit-side accounts count debit − credit, credit-side ones the
 // reverse; no side gives 0.
 double signedMovement(BalanceSide side, double debit, double credit);
