@@ -37,6 +37,8 @@ struct Sums {
     }
 };
 
+Money balanceOf(const Sums& s, int side) { return side > 0 ? s.debit - s.credit : s.credit - s.debit; }
+
 // The whole chart, in code order; a code listed twice keeps its first row.
 QVector<Account> chartAccounts(const Database& db) {
     QVector<Account> accounts;
@@ -133,8 +135,6 @@ QHash<QString, Money> sheetTerms(const ChartIndex& index, const QVector<Sums>& r
     }
     return out;
 }
-
-Money balanceOf(const Sums& s, int side) { return side > 0 ? s.debit - s.credit : s.credit - s.debit; }
 
 ReportRows sheetFor(const Description& desc) {
     QVector<ReportColumn> columns;

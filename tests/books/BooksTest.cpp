@@ -509,9 +509,14 @@ void BooksTest::booksAgreeWithClosingRows() {
     const ReportRows general = generalLedger(f.db(), {1, 3, 4});
     const NameMaps names = NameMaps::load(f.db());
     for (int r = 0; r < balances.rowCount(); ++r) {
+        if (balances.kind(r) != RowKind::Line) continue;
         const QString code = balances.text(r, BalanceColumn::Account);
         if (code == QStringLiteral("9999")) continue;
-        const double closing = balances.number(r, BalanceColumn::Closing);
+        const double closing = balances.number(r, BalanceColumn::Closing) *
+                               (balances.text(r, BalanceColumn::ClosingMark) ==
+                                        (names.sideOf(code) == BalanceSide::Debit ? QStringLiteral("贷") : QStringLiteral("借"))
+                                    ? -1
+                                    : 1);
         // The closing rows of every period, signed by the account's side.
         double fromClosing = 0;
         for (const DbRow& c : f.db().query(QStringLiteral("select 借方合计, 贷方合计 from 结账 where substr(科目编码,1,?)=?"),
@@ -521,16 +526,20 @@ void BooksTest::booksAgreeWithClosingRows() {
         // The detail ledger's last balance of the account and everything below it, per account block.
         const ReportRows ledger = detailLedger(f.db(), {accountPrefixCondition(f.db().dialect(), code), 1, 3, {}}).rows;
         double ledgerTotal = 0;
+        // Balances show their side apart: 借 counts up on a debit-side account, 贷 down, and the reverse.
+        const double debitSide = names.sideOf(code) == BalanceSide::Debit ? 1 : -1;
         for (int l = 0; l < ledger.rowCount(); ++l)
             if (l + 1 == ledger.rowCount() || ledger.kind(l + 1) == RowKind::Opening)
-                ledgerTotal += ledger.number(l, DetailColumn::Balance);
+                ledgerTotal += ledger.number(l, DetailColumn::Balance) * debitSide *
+                               (ledger.text(l, DetailColumn::Mark) == QStringLiteral("贷") ? -1 : 1);
         QVERIFY2(qAbs(closing - ledgerTotal) < 0.005, qPrintable(code));
         if (code.size() == 4) {
             int last = -1;
             for (int g = 0; g < general.rowCount(); ++g)
                 if (general.text(g, GeneralColumn::Account) == code) last = g;
             QVERIFY(last >= 0);
-            QCOMPARE(general.number(last, GeneralColumn::Balance), closing);
+            QCOMPARE(general.number(last, GeneralColumn::Balance), qAbs(closing));
+            QCOMPARE(general.text(last, GeneralColumn::Mark), balances.text(r, BalanceColumn::ClosingMark));
         }
     }
 }

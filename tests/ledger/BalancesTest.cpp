@@ -105,6 +105,10 @@ void BalancesTest::millionLinesExactToTheCent() {
     Database& db = f.db();
     setChart(db, kChart);
     // A million lines of up to 1e8 with cents, made by the engine itself; their sum in whole cents is known.
+    // The sums are under test, not the plans: without the indexes the lines go in several times faster.
+    for (const char* index : {"凭证_期间编号", "凭证_期间科目", "凭证_科目", "凭证_资产", "凭证_流量", "凭证_流量期间",
+                              "凭证_主项目", "凭证_次项目"})
+        db.execute(QStringLiteral("drop index if exists %1").arg(QString::fromUtf8(index)));
     const qint64 lines = 1000000;
     db.execute(QStringLiteral("with recursive c(i) as (select 0 union all select i+1 from c where i<?) "
                               "insert into 凭证 (凭证编号,入账日期,科目编码,借方金额,贷方金额) "

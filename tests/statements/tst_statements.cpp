@@ -98,7 +98,9 @@ void StatementsTest::balanceSheetFormulas_data() {
     QTest::newRow("contra account subtracts by its sign") << "1601+1602" << "700.00";
     QTest::newRow("minus term subtracts") << "1601-1602" << "1,300.00";
     QTest::newRow("minus on a contra account shows it positive") << "-1602" << "300.00";
-    QTest::newRow("sub-account code is not a first-level term") << "112201" << "0.00";
+    QTest::newRow("a sub-account code is a term of its own") << "112201" << "80.00";
+    QTest::newRow("debit balances of the accounts under one") << "1122借" << "80.00";
+    QTest::newRow("credit balances of the accounts under one") << "1122贷" << "0.00";
 }
 
 void StatementsTest::balanceSheetFormulas() {
@@ -175,8 +177,8 @@ void StatementsTest::balanceSheetNearBillionBalancesToTheCent() {
     QRandomGenerator random(20240615);
     for (int trial = 0; trial < 300; ++trial) {
         auto cents = [&] { return qint64(random.bounded(1, 40000000)) * 1000 + random.bounded(0, 1000); };
-        const qint64 a = cents(), b = cents(), c = cents(), d = cents(), e = cents();
-        const qint64 f = a + b + c - d - e; // the third side's balance makes both totals agree
+        const qint64 a = cents(), b = cents(), c = cents(), d = cents();
+        // The capital makes the opening agree, the profit the month's movement.
         auto row = [](const char* code, int period, qint64 debit, qint64 credit) {
             BalanceRow r;
             r.account = QString::fromUtf8(code);
@@ -186,8 +188,8 @@ void StatementsTest::balanceSheetNearBillionBalancesToTheCent() {
             return r;
         };
         BalanceSnapshot s;
-        s.rows = {row("1001", 0, a, 0), row("1002", 1, b, 0), row("1122", 3, c, 0),
-                  row("2202", 0, 0, d), row("3001", 1, 0, e), row("3103", 3, 0, f)};
+        s.rows = {row("1001", 0, a, 0), row("2202", 0, 0, d), row("3001", 0, 0, a - d),
+                  row("1002", 1, b, 0), row("1122", 3, c, 0), row("3103", 3, 0, b + c)};
         const Computed computed = compute(Kind::BalanceSheet, accounts, s, 3, layout);
         QVERIFY2(computed.outcome.text == QStringLiteral("试算平衡"), qPrintable(computed.sheet.text(0, 4)));
         QCOMPARE(computed.sheet.text(0, 4), computed.sheet.text(0, 8));
