@@ -72,35 +72,40 @@ QVector<ChartAccount> dayBookAccounts(const Database& db, DayBookKind kind) {
     return out;
 }
 
-DayBookData readDayBook(const Database& db, const DayBookQuery& q) {
-    DayBookData data;
+AccountLines readAccountLines(const Database& db, const QString& account, int fromPeriod, int toPeriod) {
+    AccountLines out;
     const Dialect& d = db.dialect();
-    for (const ChartAccount& a : loadChart(db, 0, q.account)) {
-        if (a.code == q.account) data.account = a;
-        else data.names.insert(a.code, a.name);
-    }
-    if (data.account.code.isEmpty()) data.account.code = q.account;
-    const QueryCondition below = accountPrefixCondition(d, q.account);
+    const QueryCondition below = accountPrefixCondition(d, account);
     BalanceRequest request;
-    request.fromPeriod = q.fromPeriod;
-    request.toPeriod = q.fromPeriod - 1; // the range's own lines are listed
+    request.fromPeriod = fromPeriod;
+    request.toPeriod = fromPeriod - 1; // the range's own lines are listed
     request.conditionSql = below.sql;
     request.conditionParams = below.params;
-    const QHash<QString, AccountSpan> spans = spansByAccount(readBalances(db, request), q.fromPeriod);
-    for (const AccountSpan& s : spans) {
-        data.opening.before += s.before;
-        data.opening.yearBefore += s.yearBefore;
+    for (const AccountSpan& s : spansByAccount(readBalances(db, request), fromPeriod)) {
+        out.opening.before += s.before;
+        out.opening.yearBefore += s.yearBefore;
     }
     const QString month = d.monthOf(QStringLiteral("入账日期"));
     db.forEach(QStringLiteral("select 入账日期, 凭证编号, 凭证摘要, 借方金额, 贷方金额, 科目编码 from 凭证 where %1 and %2>=? "
                               "and %2<=? order by 入账日期, 凭证编号, %3")
                    .arg(below.sql, month, d.rowOrder()),
-               Params(below.params) << q.fromPeriod << std::min(q.toPeriod, 12), [&](const QSqlQuery& r) {
-                   data.lines.append({storedDate(r.value(0)), r.value(1).toString(), r.value(2).toString(),
-                                      r.value(5).toString(), Money::fromStored(r.value(3).toDouble()),
-                                      Money::fromStored(r.value(4).toDouble())});
+               Params(below.params) << fromPeriod << std::min(toPeriod, 12), [&](const QSqlQuery& r) {
+                   out.lines.append({storedDate(r.value(0)), r.value(1).toString(), r.value(2).toString(),
+                                     r.value(5).toString(), Money::fromStored(r.value(3).toDouble()),
+                                     Money::fromStored(r.value(4).toDouble())});
                    return true;
                });
+    return out;
+}
+
+DayBookData readDayBook(const Database& db, const DayBookQuery& q) {
+    DayBookData data;
+    static_cast<AccountLines&>(data) = readAccountLines(db, q.account, q.fromPeriod, q.toPeriod);
+    for (const ChartAccount& a : loadChart(db, 0, q.account)) {
+        if (a.code == q.account) data.account = a;
+        else data.names.insert(a.code, a.name);
+    }
+    if (data.account.code.isEmpty()) data.account.code = q.account;
     return data;
 }
 

@@ -25,11 +25,17 @@ struct DayBookLine {
     Money debit, credit;
 };
 
-// What a day book is made of, read from the set.
-struct DayBookData {
-    ChartAccount account;
+// An account's opening before a period range and its lines (and those of the accounts below it) within
+// it, in date order: what the day book and the multi-column book are made of.
+struct AccountLines {
     AccountSpan opening; // before: everything before the range; yearBefore: the year's months before it
     QVector<DayBookLine> lines;
+};
+AccountLines readAccountLines(const Database& db, const QString& account, int fromPeriod, int toPeriod);
+
+// What a day book is made of, read from the set.
+struct DayBookData : AccountLines {
+    ChartAccount account;
     QHash<QString, QString> names; // of the accounts below it
 };
 

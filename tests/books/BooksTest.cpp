@@ -2,6 +2,7 @@
 // hand, and a cross-check of four books against the closing rows on a generated year.
 #include "BookLines.h"
 #include "books/Books.h"
+#include "books/DayBook.h"
 #include "books/DetailLedger.h"
 #include "periods/MonthClosing.h"
 #include "support/Fixture.h"
@@ -50,6 +51,7 @@ private slots:
     void balanceTableSidesAndTrial_data();
     void balanceTableSidesAndTrial();
     void generalLedgerFromSnapshot();
+    void dayBookDailyAndMonthlyTotals();
     void balanceTableSumsLevels_data();
     void balanceTableSumsLevels();
     void accountSummaryDatesInclusive_data();
@@ -328,6 +330,36 @@ void BooksTest::generalLedgerFromSnapshot() {
                                          "3 本年累计 30.00 200.00 贷 70.00"}));
     QCOMPARE(got.size(), 1 + 2 * 11);
     QCOMPARE(got.last(), QStringLiteral("12 本年累计 30.00 200.00 贷 70.00"));
+}
+
+void BooksTest::dayBookDailyAndMonthlyTotals() {
+    DayBookData data;
+    data.account = {"1001", "库存现金", "资产"};
+    data.opening.before.debit = Money::fromCents(10000);
+    data.opening.yearBefore.debit = Money::fromCents(2000);
+    auto line = [](int month, int d, const char* number, qint64 debit, qint64 credit) {
+        return DayBookLine{day(month, d), QString::fromUtf8(number), QStringLiteral("摘要"), QStringLiteral("1001"),
+                           Money::fromCents(debit), Money::fromCents(credit)};
+    };
+    data.lines = {line(3, 1, "1", 5000, 0), line(3, 1, "2", 0, 3000), line(3, 5, "3", 1000, 0), line(4, 2, "1", 0, 20000)};
+    const ReportRows rows = dayBook(data, 3);
+    namespace D = DayBookColumn;
+    QStringList got;
+    for (int r = 0; r < rows.rowCount(); ++r)
+        got << QStringLiteral("%1|%2|%3|%4|%5").arg(rows.text(r, D::Date), rows.text(r, D::Summary), rows.text(r, D::Debit),
+                                                  rows.text(r, D::Credit), shown(rows, r, D::Mark, D::Balance));
+    QCOMPARE(got, (QStringList{"|上期余额|||借 100.00",
+                               "2024-03-01|摘要|50.00||借 150.00",
+                               "2024-03-01|摘要||30.00|借 120.00",
+                               "|本日合计|50.00|30.00|借 120.00",
+                               "2024-03-05|摘要|10.00||借 130.00",
+                               "|本日合计|10.00||借 130.00",
+                               "|本月合计|60.00|30.00|借 130.00",
+                               "|本年累计|80.00|30.00|借 130.00",
+                               "2024-04-02|摘要||200.00|贷 70.00",
+                               "|本日合计||200.00|贷 70.00",
+                               "|本月合计||200.00|贷 70.00",
+                               "|本年累计|80.00|230.00|贷 70.00"}));
 }
 
 void BooksTest::balanceTableSumsLevels_data() {
