@@ -312,31 +312,50 @@ void CashFlowDetailWindow::refill() { fill(m_last); }
 
 // ---- 现金日记账 / 银行日记账 --------------------------------------------------------------------------
 
-DayBookWindow::DayBookWindow(AppContext& ctx, DayBookKind kind, QWidget* parent)
-    : BookWindow(ctx, kind == DayBookKind::Cash ? QStringLiteral("现金日记账") : QStringLiteral("银行日记账"), parent) {
-    const QString title = objectName();
+AccountBookWindow::AccountBookWindow(AppContext& ctx, const QString& name, const QVector<ChartAccount>& accounts,
+                                     Book book, QWidget* parent)
+    : BookWindow(ctx, name, parent), m_book(std::move(book)) {
     toolbar()->addCommand(kQuery, [this] { fill(); });
-    toolbar()->addCommand(kExport, [this, title] { exportAs(title); });
+    toolbar()->addCommand(kExport, [this, name] { exportAs(name); });
     exportTip(toolbar());
     addPeriodRange();
     m_account = new QComboBox(this);
     m_account->setObjectName(QStringLiteral("科目组合框"));
-    for (const ChartAccount& a : dayBookAccounts(m_ctx.db(), kind)) m_account->addItem(a.code + QLatin1Char(' ') + a.name, a.code);
+    for (const ChartAccount& a : accounts) m_account->addItem(a.code + QLatin1Char(' ') + a.name, a.code);
     controls()->addSpacing(16);
     controls()->addWidget(makeLabel(QStringLiteral("科目"), this, QStringLiteral("科目透明标签")));
     controls()->addWidget(m_account);
     controls()->addStretch(1);
-    connect(view(), &GridView::cellDoubleClicked, this,
-            [this](int row, int) { openVoucherOf(row - 1, DayBookColumn::Date, DayBookColumn::Number); });
+    // Every one of these books has the line's date in its first column and the voucher number in its second.
+    connect(view(), &GridView::cellDoubleClicked, this, [this](int row, int) { openVoucherOf(row - 1, 0, 1); });
     fill();
 }
 
-void DayBookWindow::fill() {
+void AccountBookWindow::fill() {
     if (!periodsValid()) return;
     const DayBookQuery q{m_account->currentData().toString(), fromPeriod(), toPeriod()};
-    if (q.account.isEmpty()) return showRows(dayBookFrame(), QStringLiteral("科目表中没有可记日记账的科目"));
-    run([&](Progress&) { showResult(dayBook(m_ctx.db(), q)); });
+    if (q.account.isEmpty()) return showRows(m_book(m_ctx.db(), q), QStringLiteral("科目表中没有可用于此账簿的科目"));
+    run([&](Progress&) { showResult(m_book(m_ctx.db(), q)); });
 }
+
+CashDayBookWindow::CashDayBookWindow(AppContext& ctx, QWidget* parent)
+    : AccountBookWindow(ctx, QStringLiteral("现金日记账"), dayBookAccounts(ctx.db(), DayBookKind::Cash),
+                        [](const Database& db, const DayBookQuery& q) { return dayBook(db, q); }, parent) {}
+
+BankDayBookWindow::BankDayBookWindow(AppContext& ctx, QWidget* parent)
+    : AccountBookWindow(ctx, QStringLiteral("银行日记账"), dayBookAccounts(ctx.db(), DayBookKind::Bank),
+                        [](const Database& db, const DayBookQuery& q) { return dayBook(db, q); }, parent) {}
+
+MultiColumnBookWindow::MultiColumnBookWindow(AppContext& ctx, QWidget* parent)
+    : AccountBookWindow(ctx, QStringLiteral("多栏账"), multiColumnAccounts(ctx.db()),
+                        [](const Database& db, const DayBookQuery& q) {
+                            return multiColumnBook(db, {q.account, q.fromPeriod, q.toPeriod});
+                        },
+                        parent) {}
+
+StockBookWindow::StockBookWindow(AppContext& ctx, QWidget* parent)
+    : AccountBookWindow(ctx, QStringLiteral("数量金额账"), stockAccounts(ctx.db()),
+                        [](const Database& db, const DayBookQuery& q) { return stockBook(db, q); }, parent) {}
 
 // ---- 总账 ---------------------------------------------------------------------------------------------
 

@@ -3,6 +3,9 @@
 // opened from a book empties the shared query condition, so a book never re-reads it to refill).
 #include "BookWindow.h"
 #include "DayBook.h"
+#include "MultiColumnBook.h"
+#include "StockBook.h"
+#include <functional>
 #include "Books.h"
 #include "DetailLedger.h"
 
@@ -112,29 +115,44 @@ private:
     QPushButton* m_searchButton;
 };
 
-// 现金日记账 / 银行日记账: the account picked among the cash (or bank) accounts, a period range, 查询 and
-// 导出; a double-click on a line opens its voucher.
-class DayBookWindow : public BookWindow {
+// The books kept for one account picked from a list (现金日记账, 银行日记账, 多栏账, 数量金额账): a period
+// range, the account, 查询 and 导出; a double-click on a line opens its voucher.
+class AccountBookWindow : public BookWindow {
     Q_OBJECT
 public:
-    DayBookWindow(AppContext& ctx, DayBookKind kind, QWidget* parent);
+    using Book = std::function<ReportRows(const Database&, const DayBookQuery&)>;
+    AccountBookWindow(AppContext& ctx, const QString& name, const QVector<ChartAccount>& accounts, Book book,
+                      QWidget* parent);
     void refill() override { fill(); }
     void fill();
 
 private:
+    Book m_book;
     QComboBox* m_account;
 };
 
-class CashDayBookWindow : public DayBookWindow {
+class CashDayBookWindow : public AccountBookWindow {
     Q_OBJECT
 public:
-    CashDayBookWindow(AppContext& ctx, QWidget* parent) : DayBookWindow(ctx, DayBookKind::Cash, parent) {}
+    CashDayBookWindow(AppContext& ctx, QWidget* parent);
 };
 
-class BankDayBookWindow : public DayBookWindow {
+class BankDayBookWindow : public AccountBookWindow {
     Q_OBJECT
 public:
-    BankDayBookWindow(AppContext& ctx, QWidget* parent) : DayBookWindow(ctx, DayBookKind::Bank, parent) {}
+    BankDayBookWindow(AppContext& ctx, QWidget* parent);
+};
+
+class MultiColumnBookWindow : public AccountBookWindow {
+    Q_OBJECT
+public:
+    MultiColumnBookWindow(AppContext& ctx, QWidget* parent);
+};
+
+class StockBookWindow : public AccountBookWindow {
+    Q_OBJECT
+public:
+    StockBookWindow(AppContext& ctx, QWidget* parent);
 };
 
 class GeneralLedgerWindow : public BookWindow {

@@ -86,13 +86,15 @@ AccountLines readAccountLines(const Database& db, const QString& account, int fr
         out.opening.yearBefore += s.yearBefore;
     }
     const QString month = d.monthOf(QStringLiteral("入账日期"));
-    db.forEach(QStringLiteral("select 入账日期, 凭证编号, 凭证摘要, 借方金额, 贷方金额, 科目编码 from 凭证 where %1 and %2>=? "
+    db.forEach(QStringLiteral("select 入账日期, 凭证编号, 凭证摘要, 借方金额, 贷方金额, 科目编码, 入库, 出库 from 凭证 where %1 "
+                              "and %2>=? "
                               "and %2<=? order by 入账日期, 凭证编号, %3")
                    .arg(below.sql, month, d.rowOrder()),
                Params(below.params) << fromPeriod << std::min(toPeriod, 12), [&](const QSqlQuery& r) {
                    out.lines.append({storedDate(r.value(0)), r.value(1).toString(), r.value(2).toString(),
                                      r.value(5).toString(), Money::fromStored(r.value(3).toDouble()),
-                                     Money::fromStored(r.value(4).toDouble())});
+                                     Money::fromStored(r.value(4).toDouble()), r.value(6).toDouble(),
+                                     r.value(7).toDouble()});
                    return true;
                });
     return out;

@@ -23,6 +23,7 @@ struct DayBookLine {
     QDate date;
     QString number, summary, account;
     Money debit, credit;
+    double in = 0, out = 0; // 入库, 出库
 };
 
 // An account's opening before a period range and its lines (and those of the accounts below it) within

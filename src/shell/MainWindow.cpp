@@ -47,7 +47,8 @@ MainWindow::MainWindow(AppContext& context, const TaskRegistry& tasks, QWidget* 
     for (const char* c : {"期初", "科目", "项目", "流量", "资产", "期初资产", "工作量", "用户", "修改单位"})
         addItem(basics, QString::fromUtf8(c));
     auto* queries = menuBar()->addMenu(QStringLiteral("查询"));
-    for (const char* c : {"流水账", "总账", "折旧表", "流量明细表", "科目汇总表", "科目余额表", "现金日记账", "银行日记账"})
+    for (const char* c : {"流水账", "总账", "折旧表", "流量明细表", "科目汇总表", "科目余额表", "现金日记账", "银行日记账",
+                          "多栏账", "数量金额账"})
         addItem(queries, QString::fromUtf8(c));
     auto* reports = menuBar()->addMenu(QStringLiteral("报表"));
     for (const char* c : {"利润表", "资产负债表", "现金流量表"}) addItem(reports, QString::fromUtf8(c));

@@ -3,6 +3,7 @@
 #include "BookLines.h"
 #include "books/Books.h"
 #include "books/DayBook.h"
+#include "books/MultiColumnBook.h"
 #include "books/DetailLedger.h"
 #include "periods/MonthClosing.h"
 #include "support/Fixture.h"
@@ -52,6 +53,7 @@ private slots:
     void balanceTableSidesAndTrial();
     void generalLedgerFromSnapshot();
     void dayBookDailyAndMonthlyTotals();
+    void multiColumnBookBySubAccount();
     void balanceTableSumsLevels_data();
     void balanceTableSumsLevels();
     void accountSummaryDatesInclusive_data();
@@ -360,6 +362,28 @@ void BooksTest::dayBookDailyAndMonthlyTotals() {
                                "|本日合计||200.00|贷 70.00",
                                "|本月合计||200.00|贷 70.00",
                                "|本年累计|80.00|230.00|贷 70.00"}));
+}
+
+void BooksTest::multiColumnBookBySubAccount() {
+    MultiColumnData data;
+    data.account = {"5601", "销售费用", "损益"};
+    data.columns = {{"560101", "工资", "损益"}, {"560103", "广告费", "损益"}};
+    auto line = [](int month, int d, const char* account, qint64 debit, qint64 credit) {
+        return DayBookLine{day(month, d), QStringLiteral("1"), QStringLiteral("摘要"), QString::fromUtf8(account),
+                           Money::fromCents(debit), Money::fromCents(credit)};
+    };
+    data.lines = {line(3, 1, "560101", 10000, 0), line(3, 9, "560103", 5300, 0), line(3, 20, "560103", 0, 300),
+                  line(4, 2, "560101", 20000, 0)};
+    const ReportRows rows = multiColumnBook(data);
+    namespace M = MultiColumn;
+    QCOMPARE(rows.columnCount(), M::FirstSub + 2);
+    QCOMPARE(rows.columns().at(M::FirstSub + 1).title, QStringLiteral("广告费"));
+    QStringList got;
+    for (int r = 0; r < rows.rowCount(); ++r)
+        got << QStringLiteral("%1|%2|%3").arg(rows.text(r, M::Summary), rows.text(r, M::FirstSub), rows.text(r, M::FirstSub + 1));
+    // A credit on an expense (a refund) takes away from its column.
+    QCOMPARE(got, (QStringList{"上期余额||", "摘要|100.00|", "摘要||53.00", "摘要||-3.00", "本月合计|100.00|50.00",
+                               "本年累计|100.00|50.00", "摘要|200.00|", "本月合计|200.00|", "本年累计|300.00|50.00"}));
 }
 
 void BooksTest::balanceTableSumsLevels_data() {
