@@ -2,6 +2,10 @@
 // The seven book windows on the shared frame. Each keeps the inputs of its last fill (the voucher window
 // opened from a book empties the shared query condition, so a book never re-reads it to refill).
 #include "BookWindow.h"
+#include "DayBook.h"
+#include "MultiColumnBook.h"
+#include "StockBook.h"
+#include <functional>
 #include "Books.h"
 #include "DetailLedger.h"
 
@@ -109,6 +113,46 @@ private:
     QComboBox* m_period;
     QLineEdit* m_search;
     QPushButton* m_searchButton;
+};
+
+// The books kept for one account picked from a list (现金日记账, 银行日记账, 多栏账, 数量金额账): a period
+// range, the account, 查询 and 导出; a double-click on a line opens its voucher.
+class AccountBookWindow : public BookWindow {
+    Q_OBJECT
+public:
+    using Book = std::function<ReportRows(const Database&, const DayBookQuery&)>;
+    AccountBookWindow(AppContext& ctx, const QString& name, const QVector<ChartAccount>& accounts, Book book,
+                      QWidget* parent);
+    void refill() override { fill(); }
+    void fill();
+
+private:
+    Book m_book;
+    QComboBox* m_account;
+};
+
+class CashDayBookWindow : public AccountBookWindow {
+    Q_OBJECT
+public:
+    CashDayBookWindow(AppContext& ctx, QWidget* parent);
+};
+
+class BankDayBookWindow : public AccountBookWindow {
+    Q_OBJECT
+public:
+    BankDayBookWindow(AppContext& ctx, QWidget* parent);
+};
+
+class MultiColumnBookWindow : public AccountBookWindow {
+    Q_OBJECT
+public:
+    MultiColumnBookWindow(AppContext& ctx, QWidget* parent);
+};
+
+class StockBookWindow : public AccountBookWindow {
+    Q_OBJECT
+public:
+    StockBookWindow(AppContext& ctx, QWidget* parent);
 };
 
 class GeneralLedgerWindow : public BookWindow {
