@@ -1,5 +1,5 @@
 #include "DemoCompany.h"
-#include "periods/MonthClosing.h"
+#include "ledger/MonthClosing.h"
 #include "platform/Amount.h"
 #include "platform/Titles.h"
 #include "store/PasswordHash.h"

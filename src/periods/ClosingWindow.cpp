@@ -1,5 +1,5 @@
 #include "ClosingWindow.h"
-#include "MonthClosing.h"
+#include "ledger/MonthClosing.h"
 #include "YearEnd.h"
 #include "platform/Ui.h"
 #include "shell/Guard.h"

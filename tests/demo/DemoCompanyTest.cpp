@@ -1,7 +1,7 @@
 // The demo company must look like real books: every voucher balances, the year's figures make sense,
 // months 1 to 11 are closed, December is open and can be closed and reopened like any month.
 #include "demo/DemoCompany.h"
-#include "periods/MonthClosing.h"
+#include "ledger/MonthClosing.h"
 #include "shell/LoginWindow.h"
 #include <QComboBox>
 #include "platform/Amount.h"

@@ -1,7 +1,7 @@
 // The year end: a closed year refuses changes, and 年度结转 starts the next year as a whole new set whose
 // opening rows are the old year's closing balances with the profit moved into 利润分配.
 #include "support/StoredLines.h"
-#include "periods/MonthClosing.h"
+#include "ledger/MonthClosing.h"
 #include "periods/YearEnd.h"
 #include "platform/Amount.h"
 #include "store/PasswordHash.h"

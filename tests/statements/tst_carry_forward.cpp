@@ -1,7 +1,7 @@
 // The next year opens where the old one closed: after 年度结转 the new set's balance sheet 年初数 equals the
 // old set's December 期末数, line by line, on the demo company's year.
 #include "demo/DemoCompany.h"
-#include "periods/MonthClosing.h"
+#include "ledger/MonthClosing.h"
 #include "periods/YearEnd.h"
 #include "statements/StatementEngine.h"
 #include "support/Fixture.h"
