@@ -212,7 +212,7 @@ QVector<Case> cases() {
     out.append({QStringLiteral("流水账 worked month"),
                 [=](Database& db) {
                     const QString m = monthOf(db);
-                    return journal(db, {QStringLiteral("month(入账日期)=12"), m + QStringLiteral("=?"), {kMonth}});
+                    return journal(db, {QStringLiteral("month(入账日期)=12"), m + QStringLiteral("=?"), {kMonth}, {}});
                 },
                 [=](Database& db) {
                     drain(db,

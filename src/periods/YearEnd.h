@@ -35,7 +35,9 @@ CarryForwardTarget proposeTarget(const AccountSetEntry& old);
 // the chart has one, else 利润分配 itself.
 QString retainedEarningsAccount(const Database& db, int codeLength);
 
-// The opening row of one combination in the new year: its net balance as a debit or a credit total.
+// The opening row of one combination in the new year: its net balance as a debit or a credit total. The
+// ledger writes these rows (writeOpeningRows).
+using OpeningRow = tavrin::OpeningRow;
 // The closing balances of the old year (opening rows plus every closed month) per account, asset and
 // project combination; revenue and expense accounts and 本年利润 are carried to the retained-earnings
 // account instead, so the new year opens balanced with its profit accounts at zero.

@@ -102,7 +102,7 @@ void BookWindowsTest::lineOpensItsVoucher() {
     if (book == QStringLiteral("明细账")) {
         auto* l = new DetailLedgerWindow(ctx);
         w.reset(l);
-        l->showFor({QStringLiteral("科目编码='1001'"), QStringLiteral("科目编码=?"), {QStringLiteral("1001")}},
+        l->showFor({QStringLiteral("科目编码='1001'"), QStringLiteral("科目编码=?"), {QStringLiteral("1001")}, {}},
                    {QStringLiteral("科目编码")}, 3, 3);
         l->addSubtotals();
         dateColumn = DetailColumn::Date;

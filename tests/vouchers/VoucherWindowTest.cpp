@@ -71,7 +71,6 @@ private slots:
     void rightsDecideToolbar();
     void projectLookupWithF3AndExport();
     void saveResolvesCurrentRowAndKeepsLinesOnDuplicate();
-    void savingAnEmptyVoucherDoesNothing();
     void unreadableAmountsAreRefused_data();
     void unreadableAmountsAreRefused();
     void pickListKeepsThePickedOfEqualNames();
@@ -435,17 +434,6 @@ void VoucherWindowTest::saveResolvesCurrentRowAndKeepsLinesOnDuplicate() {
     QCOMPARE(child<QLabel>(w, "合计透明标签2")->text(), QStringLiteral("1,000"));
 }
 
-// Saving a voucher with nothing typed stores nothing, says nothing and uses up no number.
-void VoucherWindowTest::savingAnEmptyVoucherDoesNothing() {
-    AccountSetFixture f;
-    VoucherWindow w(f.ctx());
-    w.show();
-    w.dispatch(QStringLiteral("保存"));
-    QVERIFY(f.messages().shown().isEmpty());
-    QCOMPARE(f.db().scalar("select count(*) from 凭证").toInt(), 0);
-    QCOMPARE(child<QLineEdit>(w, "凭证号编辑框")->text(), QStringLiteral("1"));
-}
-
 // Amounts the parser cannot read exactly are refused with the line named, never rounded or read as 0.
 void VoucherWindowTest::unreadableAmountsAreRefused_data() {
     QTest::addColumn<QString>("typed");
@@ -570,12 +558,12 @@ void VoucherWindowTest::emptyMonthAndEmptyVoucher() {
     }
     QCOMPARE(w.lineGrid().rows(), 2);
     QCOMPARE(w.auxiliaryGrid().rows(), 2);
-    // A voucher without lines stores nothing and still moves the number on.
+    // A voucher without lines: saving it does nothing, says nothing and uses up no number.
     f.messages().clear();
     w.dispatch(QStringLiteral("保存"));
     QVERIFY2(f.messages().shown().isEmpty(), qPrintable(f.messages().lastText()));
     QCOMPARE(f.db().scalar("select count(*) from 凭证").toInt(), 0);
-    QCOMPARE(number->text(), QStringLiteral("2"));
+    QCOMPARE(number->text(), QStringLiteral("1"));
 }
 
 void VoucherWindowTest::toolbarTakesTheCellBeingEdited() {
