@@ -78,6 +78,14 @@ std::function<void()> bare(Database& db, const QString& sql, const Params& param
         if (sink < 0) std::printf("?");
     };
 }
+// The bare statements of a balance snapshot: the closed months' closing rows and the open months' lines.
+std::function<void()> bareSnapshot(Database& db, const BalanceRequest& r, const Params& condition = {}) {
+    return [&db, r, condition] {
+        const int last = lastClosedPeriod(db);
+        bare(db, BalanceSql::closedMonths(db.dialect(), r), Params(condition) << std::min(r.toPeriod, last))();
+        if (r.toPeriod > last) bare(db, BalanceSql::openMonths(db.dialect(), r), Params(condition) << last + 1 << r.toPeriod)();
+    };
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -101,7 +109,15 @@ int main(int argc, char** argv) {
     const QueryCondition cash{QStringLiteral("科目编码='1001'"), QStringLiteral("科目编码=?"), {QStringLiteral("1001")}, {}};
     const QueryCondition anyAccount{QStringLiteral("科目编码>'0'"), QStringLiteral("科目编码>?"), {QStringLiteral("0")}, {}};
     const QueryCondition march{QStringLiteral("month(入账日期)=3"), month + QStringLiteral("=?"), {3}, {}};
-    const AccountSummaryQuery summaryQ{QDate(2024, 1, 1), QDate(2024, 12, 31), {}, {}, false, 4};
+    const AccountSummaryQuery summaryQ{QDate(2024, 1, 1), QDate(2024, 12, 31), {}, {}, false, 4, 2024};
+    BalanceRequest general;
+    general.byMonth = true;
+    general.accountLength = 4;
+    BalanceRequest firstLevelToNovember;
+    firstLevelToNovember.toPeriod = 11;
+    firstLevelToNovember.accountLength = 4;
+    AccountSummaryQuery december = summaryQ;
+    december.from = QDate(2024, 12, 1);
 
     struct Case {
         const char* name;
@@ -118,8 +134,7 @@ int main(int argc, char** argv) {
               {QStringLiteral("1001"), 1, 12})},
         {"summary table by account and project, year",
          [&] { summaryTable(db, {anyAccount, QStringLiteral("科目编码,主项目编码"), 1, 12}); },
-         bare(db, BookSql::summaryMovement(d, QStringLiteral("科目编码>?"), {QStringLiteral("主项目编码")}),
-              {QStringLiteral("0"), 1, 12})},
+         bareSnapshot(db, summaryRequest({anyAccount, QStringLiteral("科目编码,主项目编码"), 1, 12}), anyAccount.params)},
         {"journal of one month", [&] { journal(db, march); },
          bare(db,
               QStringLiteral("select 入账日期, 凭证编号, 凭证摘要, 借方金额, 贷方金额, 科目编码, 资产编码, 主项目编码, 次项目编码, "
@@ -128,10 +143,13 @@ int main(int argc, char** argv) {
                   .arg(month),
               {3})},
         {"account balance table, all levels, year", [&] { balanceTable(db, {1, 12, true, QString(), 4}); },
-         bare(db, BookSql::balanceMovement(d), {1, 12})},
+         bareSnapshot(db, BalanceRequest{})},
         {"account summary, year", [&] { accountSummary(db, summaryQ); },
-         bare(db, BookSql::accountSummary(d, summaryQ),
-              {Dialect::dateValue(summaryQ.from), Dialect::dateValue(summaryQ.to), 1, 12})},
+         [&, firstLevelToNovember, december] {
+             bareSnapshot(db, firstLevelToNovember)();
+             bare(db, BookSql::accountSummary(d, december),
+                  {Dialect::dateValue(december.from), Dialect::dateValue(december.to), 12, 12})();
+         }},
         {"cash-flow detail of one month", [&] { cashFlowDetail(db, {3, QString(), true}); },
          bare(db,
               QStringLiteral("select 流量编码, 入账日期, 凭证编号, 凭证摘要, 借方金额, 贷方金额 from 凭证 where %1=? and "
@@ -139,7 +157,7 @@ int main(int argc, char** argv) {
                   .arg(month),
               {3})},
         {"general ledger, year", [&] { generalLedger(db, {1, 12, 4}); },
-         bare(db, BookSql::generalMovement(d, 4), {1, 12})},
+         bareSnapshot(db, general)},
     };
     bool fast = true;
     std::printf("%-46s %10s %10s %7s\n", "book (median of 3)", "book ms", "bare ms", "ratio");
@@ -147,7 +165,7 @@ int main(int argc, char** argv) {
         const double f = timeMs(c.floor);
         const double b = timeMs(c.book);
         std::printf("%-46s %10.1f %10.1f %7.2f\n", c.name, b, f, f > 0 ? b / f : 0.0);
-        fast = fast && b < 500;
+        fast = fast && b < 300;
     }
     return fast ? 0 : 2;
 }

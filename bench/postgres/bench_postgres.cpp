@@ -173,6 +173,14 @@ QByteArray fingerprint(const ReportRows& rows) {
     return QCryptographicHash::hash(lines.join(QChar(0x1e)).toUtf8(), QCryptographicHash::Sha1);
 }
 
+// The bare statements of a balance snapshot: the closed months' closing rows and the open months' lines.
+void drainSnapshot(Database& db, const BalanceRequest& r, const Params& condition = {}) {
+    const int last = lastClosedPeriod(db);
+    drain(db, BalanceSql::closedMonths(db.dialect(), r), Params(condition) << std::min(r.toPeriod, last));
+    if (r.toPeriod > last)
+        drain(db, BalanceSql::openMonths(db.dialect(), r), Params(condition) << last + 1 << r.toPeriod);
+}
+
 struct Case {
     QString name;
     std::function<ReportRows(Database&)> ours;
@@ -189,7 +197,7 @@ QVector<Case> cases() {
     auto monthOf = [](const Database& db) { return db.dialect().monthOf(QStringLiteral("入账日期")); };
     const QueryCondition cash{QStringLiteral("科目编码='1001'"), QStringLiteral("科目编码=?"), {QStringLiteral("1001")}, {}};
     const QueryCondition anyAccount{QStringLiteral("科目编码>'0'"), QStringLiteral("科目编码>?"), {QStringLiteral("0")}, {}};
-    const AccountSummaryQuery summaryQ{QDate(2024, 1, 1), QDate(2024, 12, 31), {}, {}, false, kCodeLength};
+    const AccountSummaryQuery summaryQ{QDate(2024, 1, 1), QDate(2024, 12, 31), {}, {}, false, kCodeLength, 2024};
 
     out.append({QStringLiteral("明细账 cash account, year"),
                 [=](Database& db) { return detailLedger(db, {cash, 1, 12, {QStringLiteral("科目编码")}}).rows; },
@@ -206,8 +214,8 @@ QVector<Case> cases() {
                     return summaryTable(db, {anyAccount, QStringLiteral("科目编码,主项目编码"), 1, 12});
                 },
                 [=](Database& db) {
-                    drain(db, BookSql::summaryMovement(db.dialect(), QStringLiteral("科目编码>?"), {QStringLiteral("主项目编码")}),
-                          {QStringLiteral("0"), 1, 12});
+                    drainSnapshot(db, summaryRequest({anyAccount, QStringLiteral("科目编码,主项目编码"), 1, 12}),
+                                  anyAccount.params);
                 }});
     out.append({QStringLiteral("流水账 worked month"),
                 [=](Database& db) {
@@ -225,13 +233,23 @@ QVector<Case> cases() {
     out.append({QStringLiteral("科目余额表 all levels, year"),
                 [=](Database& db) { return balanceTable(db, {1, 12, true, QString(), kCodeLength}); },
                 [=](Database& db) {
-                    drain(db, BookSql::balanceMovement(db.dialect()), {1, 12});
-                    drain(db, BookSql::balanceOpening(db.dialect()), {1});
+                    BalanceRequest r;
+                    drainSnapshot(db, r);
                 }});
     out.append({QStringLiteral("科目汇总表 year"), [=](Database& db) { return accountSummary(db, summaryQ); },
                 [=](Database& db) {
-                    drain(db, BookSql::accountSummary(db.dialect(), summaryQ),
-                          {Dialect::dateValue(summaryQ.from), Dialect::dateValue(summaryQ.to), 1, 12});
+                    // Months 1 to 11 from their closing rows, December from its lines.
+                    BalanceRequest r;
+                    r.toPeriod = 11;
+                    r.accountLength = kCodeLength;
+                    drainSnapshot(db, r);
+                    const AccountSummaryQuery december = [&] {
+                        AccountSummaryQuery q = summaryQ;
+                        q.from = QDate(2024, 12, 1);
+                        return q;
+                    }();
+                    drain(db, BookSql::accountSummary(db.dialect(), december),
+                          {Dialect::dateValue(december.from), Dialect::dateValue(december.to), 12, 12});
                 }});
     out.append({QStringLiteral("流量明细表 worked month"),
                 [=](Database& db) { return cashFlowDetail(db, {kMonth, QString(), true}); },
@@ -243,7 +261,12 @@ QVector<Case> cases() {
                           {kMonth});
                 }});
     out.append({QStringLiteral("总账 year"), [=](Database& db) { return generalLedger(db, {1, 12, kCodeLength}); },
-                [=](Database& db) { drain(db, BookSql::generalMovement(db.dialect(), kCodeLength), {1, 12}); }});
+                [=](Database& db) {
+                    BalanceRequest r;
+                    r.byMonth = true;
+                    r.accountLength = kCodeLength;
+                    drainSnapshot(db, r);
+                }});
 
     // The statements: the worked month's lines per first-level code and the closing rows of the months
     // before it are what any computation must read.

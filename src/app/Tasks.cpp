@@ -78,6 +78,8 @@ void registerAllTasks(TaskRegistry& tasks) {
     tasks.add(QStringLiteral("科目汇总表"), TaskRegistry::window<AccountSummaryWindow>());
     tasks.add(QStringLiteral("流量明细表"), TaskRegistry::window<CashFlowDetailWindow>());
     tasks.add(QStringLiteral("总账"), TaskRegistry::window<GeneralLedgerWindow>());
+    tasks.add(QStringLiteral("现金日记账"), TaskRegistry::window<CashDayBookWindow>());
+    tasks.add(QStringLiteral("银行日记账"), TaskRegistry::window<BankDayBookWindow>());
 }
 
 } // namespace tavrin

@@ -1,5 +1,7 @@
 #include "BookBasics.h"
 #include "platform/Amount.h"
+#include "store/Dialect.h"
+#include <QSet>
 
 namespace tavrin {
 
@@ -46,6 +48,47 @@ NameMaps NameMaps::load(const Database& db, int parts) {
     if (parts & CashItems) pairs(QStringLiteral("select 流量编码, 流量名称 from 流量"), m.cashItems);
     if (parts & Users) pairs(QStringLiteral("select 编号, 用户 from 用户"), m.users);
     return m;
+}
+
+void setLedgerBalance(ReportRows& rows, int row, int markColumn, int amountColumn, BalanceSide side, Money balance) {
+    if (side == BalanceSide::None) return;
+    rows.setText(row, markColumn, balance.ledgerText(side).mark);
+    rows.set(row, amountColumn, balance.abs().toStored());
+}
+
+namespace BookColumns {
+ReportColumn text(const char* title) { return {QString::fromUtf8(title), ColumnKind::Text}; }
+ReportColumn code(const char* title) { return {QString::fromUtf8(title), ColumnKind::Code}; }
+ReportColumn date(const char* title) { return {QString::fromUtf8(title), ColumnKind::Date}; }
+ReportColumn amount(const char* title, bool blankZero) { return {QString::fromUtf8(title), ColumnKind::Amount, blankZero}; }
+ReportColumn quantity(const char* title, bool blankZero) {
+    return {QString::fromUtf8(title), ColumnKind::Quantity, blankZero};
+}
+} // namespace BookColumns
+
+QVector<ChartAccount> loadChart(const Database& db, int codeLength, const QString& prefix) {
+    const Dialect& d = db.dialect();
+    QString sql = QStringLiteral("select 科目编码, 科目名称, 科目类别 from 科目");
+    Params params;
+    if (!prefix.isEmpty()) {
+        sql += QStringLiteral(" where ") + d.leftOf(QStringLiteral("科目编码"), int(prefix.size())) + QStringLiteral("=?");
+        params << prefix;
+    } else if (codeLength > 0) {
+        sql += QStringLiteral(" where ") + d.lengthOf(QStringLiteral("科目编码")) + QStringLiteral("=?");
+        params << codeLength;
+    }
+    sql += QStringLiteral(" order by 科目编码");
+    QVector<ChartAccount> out;
+    QSet<QString> seen;
+    db.forEach(sql, params, [&](const QSqlQuery& q) {
+        const QString code = q.value(0).toString();
+        if (!seen.contains(code)) {
+            seen.insert(code);
+            out.append({code, q.value(1).toString(), q.value(2).toString()});
+        }
+        return true;
+    });
+    return out;
 }
 
 Outcome checkPeriodRange(int fromPeriod, int toPeriod) {

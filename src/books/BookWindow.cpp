@@ -5,6 +5,8 @@
 #include "platform/Ui.h"
 #include "shell/Guard.h"
 #include <QComboBox>
+#include <QHeaderView>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -50,11 +52,12 @@ void BookWindow::addPeriodRange() {
     m_from->setObjectName(QStringLiteral("组合框1"));
     m_to = new QComboBox(this);
     m_to->setObjectName(QStringLiteral("组合框2"));
-    for (int p = m_ctx.login.startPeriod; p <= m_ctx.login.currentPeriod; ++p) {
+    const int last = lastBookPeriod(m_ctx.login);
+    for (int p = m_ctx.login.startPeriod; p <= last; ++p) {
         m_from->addItem(QString::number(p));
         m_to->addItem(QString::number(p));
     }
-    setPeriods(m_ctx.login.currentPeriod, m_ctx.login.currentPeriod);
+    setPeriods(last, last);
     m_controls->addWidget(makeLabel(QStringLiteral("第"), this, QStringLiteral("第透明标签")));
     m_controls->addWidget(m_from);
     m_controls->addWidget(makeLabel(QStringLiteral("期到第"), this, QStringLiteral("期到第透明标签")));
@@ -82,6 +85,25 @@ QLabel* BookWindow::addLabel(const QString& objectName, const QString& text) {
 void BookWindow::showRows(ReportRows rows, const QString& hint) {
     m_model.setReport(std::move(rows));
     setHint(hint);
+    fitColumns();
+}
+
+void BookWindow::showResult(ReportRows rows, const QString& hint) {
+    bool any = false;
+    for (int r = 0; r < rows.rowCount() && !any; ++r) any = rows.kind(r) != RowKind::Opening;
+    showRows(std::move(rows), any || !hint.isEmpty() ? hint : QStringLiteral("没有找到符合条件的数据"));
+}
+
+void BookWindow::fitColumns() {
+    const ReportRows* r = rows();
+    if (!r) return;
+    const QFontMetrics header(m_view->horizontalHeader()->font()), cells(m_view->font());
+    const int sample = std::min(r->rowCount(), 400);
+    for (int c = 0; c < r->columnCount(); ++c) {
+        int width = header.horizontalAdvance(r->columns().at(c).title);
+        for (int row = 0; row < sample; ++row) width = std::max(width, cells.horizontalAdvance(r->text(row, c)));
+        m_view->setColumnWidth(c, std::clamp(width + 16, 40, 420));
+    }
 }
 
 void BookWindow::setHint(const QString& hint) { m_hint->setText(hint); }

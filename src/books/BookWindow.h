@@ -40,13 +40,16 @@ public:
     virtual void refill() {}
 
 protected:
-    // The period range combos, filled from the start period to the current period.
+    // The period range combos, filled from the start period to the current period (12 at most: after the
+    // year end the current period is 13, which is no month of the books).
     void addPeriodRange();
     // The row under the toolbar for the window's own controls.
     QHBoxLayout* controls() const { return m_controls; }
     QLabel* addLabel(const QString& objectName, const QString& text);
 
     void showRows(ReportRows rows, const QString& hint = QString());
+    // The rows a query gave: when it found nothing, the window says so instead of an empty grid.
+    void showResult(ReportRows rows, const QString& hint = QString());
     void setHint(const QString& hint);
     // Runs a fill under the guard, with the bar shown; false when it failed (the box was shown).
     bool run(const std::function<void(Progress&)>& fill);
@@ -62,6 +65,8 @@ protected:
     AppContext& m_ctx;
 
 private:
+    // Each column as wide as its title and the widest of the first rows (summaries are long, codes short).
+    void fitColumns();
     Toolbar* m_toolbar;
     QHBoxLayout* m_controls;
     QHBoxLayout* m_labels;

@@ -85,8 +85,8 @@ void DetailLedgerWindow::fill() {
     run([&](Progress& p) {
         DetailLedger book = detailLedger(m_ctx.db(), q, p);
         m_openings = std::move(book.openings);
-        showRows(std::move(book.rows), q.balancesKnown() ? QString()
-                                                         : QStringLiteral("条件含科目编码、资产编码、项目编码以外的字段，不计余额"));
+        showResult(std::move(book.rows), q.balancesKnown() ? QString()
+                                                           : QStringLiteral("条件含科目编码、资产编码、项目编码以外的字段，不计余额"));
     });
 }
 
@@ -136,7 +136,7 @@ void SummaryTableWindow::fill() {
     }
     if (!periodsValid()) return;
     const SummaryQuery q{m_condition, m_fields, fromPeriod(), toPeriod()};
-    if (run([&](Progress& p) { showRows(summaryTable(m_ctx.db(), q, p)); }))
+    if (run([&](Progress& p) { showResult(summaryTable(m_ctx.db(), q, p)); }))
         m_groupLabel->setText(QStringLiteral("汇总查询条件：") +
                               (QStringList{QStringLiteral("科目编码")} + summaryGroupFields(m_fields)).join(QLatin1Char(',')));
 }
@@ -179,7 +179,7 @@ void JournalWindow::query() {
 
 void JournalWindow::fill() {
     if (m_condition.isEmpty()) return showRows(journal(m_ctx.db(), {}), emptyConditionHint());
-    run([&](Progress& p) { showRows(journal(m_ctx.db(), m_condition, p)); });
+    run([&](Progress& p) { showResult(journal(m_ctx.db(), m_condition, p)); });
 }
 
 // ---- 科目余额表 ---------------------------------------------------------------------------------------
@@ -261,10 +261,10 @@ AccountSummaryWindow::AccountSummaryWindow(AppContext& ctx, QWidget* parent)
 
 void AccountSummaryWindow::search() {
     const AccountSummaryQuery q{m_fromDate->date(), m_toDate->date(), m_fromNumber->text(), m_toNumber->text(),
-                                m_allLevels->isChecked(), m_ctx.login.accountCodeLength};
+                                m_allLevels->isChecked(), m_ctx.login.accountCodeLength, m_ctx.login.startYear};
     const Outcome ok = checkAccountSummary(q);
     if (!ok.ok) return ok.showWith(m_ctx.messages);
-    run([&](Progress&) { showRows(accountSummary(m_ctx.db(), q)); });
+    run([&](Progress&) { showResult(accountSummary(m_ctx.db(), q)); });
 }
 
 // ---- 流量明细表 ---------------------------------------------------------------------------------------
@@ -275,8 +275,8 @@ CashFlowDetailWindow::CashFlowDetailWindow(AppContext& ctx, QWidget* parent)
     exportTip(toolbar());
     m_period = new QComboBox(this);
     m_period->setObjectName(QStringLiteral("期间组合框"));
-    for (int p = m_ctx.login.startPeriod; p <= m_ctx.login.currentPeriod; ++p) m_period->addItem(QString::number(p));
-    m_period->setCurrentIndex(m_period->findText(QString::number(m_ctx.login.currentPeriod)));
+    for (int p = m_ctx.login.startPeriod; p <= lastBookPeriod(m_ctx.login); ++p) m_period->addItem(QString::number(p));
+    m_period->setCurrentIndex(m_period->findText(QString::number(lastBookPeriod(m_ctx.login))));
     m_search = makeEdit(this, QStringLiteral("流量选择编辑框"));
     m_search->setMaximumWidth(160);
     m_search->installEventFilter(this);
@@ -291,7 +291,7 @@ CashFlowDetailWindow::CashFlowDetailWindow(AppContext& ctx, QWidget* parent)
     controls()->addStretch(1);
     connect(view(), &GridView::cellDoubleClicked, this,
             [this](int row, int) { openVoucherOf(row - 1, CashFlowColumn::Date, CashFlowColumn::Number); });
-    fill({m_ctx.login.currentPeriod, QString(), false});
+    fill({lastBookPeriod(m_ctx.login), QString(), false});
 }
 
 bool CashFlowDetailWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -303,10 +303,38 @@ void CashFlowDetailWindow::search() { fill({m_period->currentText().toInt(), m_s
 
 void CashFlowDetailWindow::fill(const CashFlowQuery& q) {
     m_last = q;
-    run([&](Progress&) { showRows(cashFlowDetail(m_ctx.db(), q)); });
+    run([&](Progress&) { q.itemsToo ? showResult(cashFlowDetail(m_ctx.db(), q)) : showRows(cashFlowDetail(m_ctx.db(), q)); });
 }
 
 void CashFlowDetailWindow::refill() { fill(m_last); }
+
+// ---- 现金日记账 / 银行日记账 --------------------------------------------------------------------------
+
+DayBookWindow::DayBookWindow(AppContext& ctx, DayBookKind kind, QWidget* parent)
+    : BookWindow(ctx, kind == DayBookKind::Cash ? QStringLiteral("现金日记账") : QStringLiteral("银行日记账"), parent) {
+    const QString title = objectName();
+    toolbar()->addCommand(kQuery, [this] { fill(); });
+    toolbar()->addCommand(kExport, [this, title] { exportAs(title); });
+    exportTip(toolbar());
+    addPeriodRange();
+    m_account = new QComboBox(this);
+    m_account->setObjectName(QStringLiteral("科目组合框"));
+    for (const ChartAccount& a : dayBookAccounts(m_ctx.db(), kind)) m_account->addItem(a.code + QLatin1Char(' ') + a.name, a.code);
+    controls()->addSpacing(16);
+    controls()->addWidget(makeLabel(QStringLiteral("科目"), this, QStringLiteral("科目透明标签")));
+    controls()->addWidget(m_account);
+    controls()->addStretch(1);
+    connect(view(), &GridView::cellDoubleClicked, this,
+            [this](int row, int) { openVoucherOf(row - 1, DayBookColumn::Date, DayBookColumn::Number); });
+    fill();
+}
+
+void DayBookWindow::fill() {
+    if (!periodsValid()) return;
+    const DayBookQuery q{m_account->currentData().toString(), fromPeriod(), toPeriod()};
+    if (q.account.isEmpty()) return showRows(dayBookFrame(), QStringLiteral("科目表中没有可记日记账的科目"));
+    run([&](Progress&) { showResult(dayBook(m_ctx.db(), q)); });
+}
 
 // ---- 总账 ---------------------------------------------------------------------------------------------
 
@@ -316,7 +344,7 @@ GeneralLedgerWindow::GeneralLedgerWindow(AppContext& ctx, QWidget* parent)
     toolbar()->addCommand(kExport, [this] { exportAs(QStringLiteral("总账")); });
     exportTip(toolbar());
     addPeriodRange();
-    setPeriods(m_ctx.login.startPeriod, m_ctx.login.currentPeriod);
+    setPeriods(m_ctx.login.startPeriod, lastBookPeriod(m_ctx.login));
     controls()->addStretch(1);
     connect(view(), &GridView::cellDoubleClicked, this, [this](int row, int) { openLedgerOf(row - 1); });
     fill();

@@ -2,6 +2,7 @@
 // The seven book windows on the shared frame. Each keeps the inputs of its last fill (the voucher window
 // opened from a book empties the shared query condition, so a book never re-reads it to refill).
 #include "BookWindow.h"
+#include "DayBook.h"
 #include "Books.h"
 #include "DetailLedger.h"
 
@@ -109,6 +110,31 @@ private:
     QComboBox* m_period;
     QLineEdit* m_search;
     QPushButton* m_searchButton;
+};
+
+// 现金日记账 / 银行日记账: the account picked among the cash (or bank) accounts, a period range, 查询 and
+// 导出; a double-click on a line opens its voucher.
+class DayBookWindow : public BookWindow {
+    Q_OBJECT
+public:
+    DayBookWindow(AppContext& ctx, DayBookKind kind, QWidget* parent);
+    void refill() override { fill(); }
+    void fill();
+
+private:
+    QComboBox* m_account;
+};
+
+class CashDayBookWindow : public DayBookWindow {
+    Q_OBJECT
+public:
+    CashDayBookWindow(AppContext& ctx, QWidget* parent) : DayBookWindow(ctx, DayBookKind::Cash, parent) {}
+};
+
+class BankDayBookWindow : public DayBookWindow {
+    Q_OBJECT
+public:
+    BankDayBookWindow(AppContext& ctx, QWidget* parent) : DayBookWindow(ctx, DayBookKind::Bank, parent) {}
 };
 
 class GeneralLedgerWindow : public BookWindow {

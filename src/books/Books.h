@@ -5,6 +5,7 @@
 #include "BookBasics.h"
 #include "DetailLedger.h"
 #include "platform/Progress.h"
+#include <QMap>
 
 namespace tavrin {
 
@@ -31,6 +32,9 @@ QStringList nonCodeFields(const QString& fieldList);
 // Groups with movement in the range first (in code order), then groups that only have an opening; each
 // group's opening comes from its own closing rows.
 ReportRows summaryTable(const Database& db, const SummaryQuery& q, Progress& progress = noProgress());
+// The same from a snapshot grouped by summaryRequest(q) and the names of the codes.
+BalanceRequest summaryRequest(const SummaryQuery& q);
+ReportRows summaryTable(const BalanceSnapshot& snapshot, const SummaryQuery& q, const NameMaps& names);
 
 // ---- 流水账 -------------------------------------------------------------------------------------------
 namespace JournalColumn {
@@ -53,8 +57,12 @@ struct BalanceQuery {
     QString prefix; // typed account code: that account and all below it
     int codeLength = 4;
 };
-// Each row sums its account and every account below it (codes that begin with its code).
+// Each row sums its account and every account below it (codes that begin with its code). The rows end with
+// 合计 (the top accounts listed: the first-level ones, or the typed account) and, for the whole chart, the
+// trial: 试算平衡 or 试算不平衡 under the opening, the movement and the closing.
 ReportRows balanceTable(const Database& db, const BalanceQuery& q);
+// The same from the listed accounts and a snapshot of full codes folded at the from-period.
+ReportRows balanceTable(const QVector<ChartAccount>& listed, const BalanceSnapshot& snapshot, const BalanceQuery& q);
 
 // ---- 科目汇总表 ---------------------------------------------------------------------------------------
 namespace AccountSummaryColumn {
@@ -67,11 +75,21 @@ struct AccountSummaryQuery {
     QString toNumber;
     bool allLevels = false;
     int codeLength = 4;
+    int year = 0; // the set's year: its closed whole months are read from their closing rows (0: lines only)
 };
+// The closed whole months inside the dates of a query, read from closing rows; none when the query picks
+// voucher numbers or other years' dates.
+struct AccountSummarySpan {
+    int firstClosed = 0, lastClosed = -1;
+    bool any() const { return firstClosed > 0 && firstClosed <= lastClosed; }
+};
+AccountSummarySpan accountSummarySpan(const AccountSummaryQuery& q, int lastClosed);
 // The range's debit and credit per first-level account (or per code), both dates included. A refusal when a
 // voucher number is not a number or the dates are reversed.
 Outcome checkAccountSummary(const AccountSummaryQuery& q);
 ReportRows accountSummary(const Database& db, const AccountSummaryQuery& q);
+// The rows of given sums per code, with the 合计 row.
+ReportRows accountSummary(const QMap<QString, LedgerSums>& sums, const QHash<QString, BookAccount>& names);
 
 // ---- 流量明细表 ---------------------------------------------------------------------------------------
 namespace CashFlowColumn {
@@ -98,18 +116,13 @@ struct GeneralLedgerQuery {
 // Per first-level account: the opening, then for each month its totals and the year-to-date, each with
 // the balance after it.
 ReportRows generalLedger(const Database& db, const GeneralLedgerQuery& q, Progress& progress = noProgress());
+// The same from the first-level accounts and a snapshot of them by month.
+ReportRows generalLedger(const QVector<ChartAccount>& accounts, const BalanceSnapshot& snapshot,
+                         const GeneralLedgerQuery& q);
 
-// The heavy statements of the books, named so their query plans can be checked where they are built.
+// The heavy statement of the books that does not go through the balance snapshot, named so its query plan
+// can be checked where it is built.
 namespace BookSql {
-// Movement per group of the summary table (values: the condition's, then from and to period).
-QString summaryMovement(const Dialect& d, const QString& conditionSql, const QStringList& groupFields);
-// Opening per group of the summary table (values: the condition's, then the from period).
-QString summaryOpening(const Dialect& d, const QString& conditionSql, const QStringList& groupFields);
-// Movement and opening per account code of the balance table (values: from and to period / from period).
-QString balanceMovement(const Dialect& d);
-QString balanceOpening(const Dialect& d);
-// Movement per first-level account and month of the general ledger (values: from and to period).
-QString generalMovement(const Dialect& d, int codeLength);
 // The account summary over dates (values: the two dates, then the two months when within a year).
 QString accountSummary(const Dialect& d, const AccountSummaryQuery& q);
 } // namespace BookSql

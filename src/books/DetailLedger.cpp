@@ -20,38 +20,25 @@ int monthOfRow(const ReportRows& rows, int r) {
 } // namespace
 
 ReportRows detailLedgerFrame() {
-    auto text = [](const char* t) { return ReportColumn{QString::fromUtf8(t), ColumnKind::Text}; };
-    auto code = [](const char* t) { return ReportColumn{QString::fromUtf8(t), ColumnKind::Code}; };
-    auto amount = [](const char* t, bool blank = true) { return ReportColumn{QString::fromUtf8(t), ColumnKind::Amount, blank}; };
-    auto qty = [](const char* t, bool blank = true) { return ReportColumn{QString::fromUtf8(t), ColumnKind::Quantity, blank}; };
-    return ReportRows({text("序号"), {QStringLiteral("入账日期"), ColumnKind::Date}, text("凭证号"), text("摘要"),
-                       amount("借方"), amount("贷方"), text("方向"), amount("余额", false), code("科目编码"),
-                       text("科目名称"), code("资产编码"), text("资产名称"), code("主项目编码"), text("主项目名称"),
-                       code("次项目编码"), text("次项目名称"), text("发票"), qty("入库"), qty("出库"),
-                       qty("库存", false)});
+    using namespace BookColumns;
+    return ReportRows({text("序号"), date("入账日期"), text("凭证号"), text("摘要"), amount("借方"), amount("贷方"),
+                       text("方向"), amount("余额", false), code("科目编码"), text("科目名称"), code("资产编码"),
+                       text("资产名称"), code("主项目编码"), text("主项目名称"), code("次项目编码"), text("次项目名称"),
+                       text("发票"), quantity("入库"), quantity("出库"), quantity("库存", false)});
 }
 
 OpeningByAccount ledgerOpenings(const Database& db, const DetailLedgerQuery& q) {
     OpeningByAccount out;
-    const Dialect& d = db.dialect();
-    auto before = [&](const char* f) {
-        return d.sumOrZero(QStringLiteral("case when 结账期间>0 then %1 else 0 end").arg(QString::fromUtf8(f)));
-    };
-    const QString sql = QStringLiteral("select 科目编码, %1, %2, %3, %4, %5, %6, %7, %8 from 结账 where %9 and 结账期间<? "
-                                       "group by 科目编码")
-                            .arg(d.sumOrZero(QStringLiteral("借方合计")), d.sumOrZero(QStringLiteral("贷方合计")),
-                                 d.sumOrZero(QStringLiteral("入库合计")), d.sumOrZero(QStringLiteral("出库合计")),
-                                 before("借方合计"), before("贷方合计"), before("入库合计"), before("出库合计"),
-                                 conditionSql(q.condition));
-    Params params = q.condition.params;
-    params << q.fromPeriod;
-    db.forEach(sql, params, [&](const QSqlQuery& r) {
-        AccountOpening& o = out[r.value(0).toString()];
-        o.beforeFrom += LedgerSums{r.value(1).toDouble(), r.value(2).toDouble(), r.value(3).toDouble(), r.value(4).toDouble()};
-        o.yearBeforeFrom +=
-            LedgerSums{r.value(5).toDouble(), r.value(6).toDouble(), r.value(7).toDouble(), r.value(8).toDouble()};
-        return true;
-    });
+    BalanceRequest request;
+    request.fromPeriod = q.fromPeriod;
+    request.toPeriod = q.fromPeriod - 1; // nothing of the range itself: its lines are listed
+    request.conditionSql = q.condition.sql;
+    request.conditionParams = q.condition.params;
+    for (const BalanceRow& r : readBalances(db, request).rows) {
+        AccountOpening& o = out[r.account];
+        o.beforeFrom += r.sums;
+        if (r.period > 0) o.yearBeforeFrom += r.sums;
+    }
     return out;
 }
 
@@ -62,10 +49,8 @@ void appendOpeningRow(ReportRows& rows, const QString& account, const NameMaps& 
     rows.set(r, C::AccountName, names.accountName(account));
     const BalanceSide side = names.sideOf(account);
     if (side == BalanceSide::None) return;
-    const double balance = round2(signedMovement(side, sums.debit, sums.credit));
-    rows.set(r, C::Balance, balance);
-    rows.setText(r, C::Mark, balanceMark(side, balance));
-    rows.set(r, C::Stock, round2(signedMovement(side, sums.in, sums.out)));
+    setLedgerBalance(rows, r, C::Mark, C::Balance, side, sums.balance(side));
+    rows.set(r, C::Stock, round2(sums.stock(side)));
 }
 
 void appendLedgerLines(ReportRows& rows, const Database& db, const DetailLedgerQuery& q, const NameMaps& names,
@@ -128,21 +113,25 @@ void appendLedgerLines(ReportRows& rows, const Database& db, const DetailLedgerQ
     flushOpeningsBefore(nullptr);
 }
 
-void runBalances(ReportRows& rows, const NameMaps& names) {
+void runBalances(ReportRows& rows, const NameMaps& names, const OpeningByAccount& openings) {
     BalanceSide side = BalanceSide::None;
-    double balance = 0, stock = 0;
+    Money balance;
+    double stock = 0;
     for (int r = 0; r < rows.rowCount(); ++r) {
         if (rows.kind(r) == RowKind::Opening) {
-            side = names.sideOf(rows.text(r, C::Account));
-            balance = rows.number(r, C::Balance);
-            stock = rows.number(r, C::Stock);
+            const QString account = rows.text(r, C::Account);
+            side = names.sideOf(account);
+            const LedgerSums before = openings.value(account).beforeFrom;
+            balance = before.balance(side);
+            stock = round2(before.stock(side));
             continue;
         }
         if (rows.kind(r) != RowKind::Line || side == BalanceSide::None) continue;
-        balance = round2(balance + signedMovement(side, rows.number(r, C::Debit), rows.number(r, C::Credit)));
-        stock = round2(stock + signedMovement(side, rows.number(r, C::StockIn), rows.number(r, C::StockOut)));
-        rows.set(r, C::Balance, balance);
-        rows.setText(r, C::Mark, balanceMark(side, balance));
+        const LedgerSums line{Money::fromStored(rows.number(r, C::Debit)), Money::fromStored(rows.number(r, C::Credit)),
+                              rows.number(r, C::StockIn), rows.number(r, C::StockOut)};
+        balance += line.balance(side);
+        stock = round2(stock + line.stock(side));
+        setLedgerBalance(rows, r, C::Mark, C::Balance, side, balance);
         rows.set(r, C::Stock, stock);
     }
 }
@@ -171,8 +160,8 @@ ReportRows withSubtotals(const ReportRows& rows, const OpeningByAccount& opening
     auto totalRow = [&](int last, const QString& caption, RowKind kind, const LedgerSums& s) {
         const int t = out.addRow(kind);
         out.setText(t, C::Date, caption);
-        out.set(t, C::Debit, s.debit);
-        out.set(t, C::Credit, s.credit);
+        out.set(t, C::Debit, s.debit.toStored());
+        out.set(t, C::Credit, s.credit.toStored());
         out.set(t, C::StockIn, s.in);
         out.set(t, C::StockOut, s.out);
         out.set(t, C::Account, rows.value(last, C::Account));
@@ -189,8 +178,8 @@ ReportRows withSubtotals(const ReportRows& rows, const OpeningByAccount& opening
             continue;
         }
         if (rows.kind(r) != RowKind::Line) continue;
-        month += LedgerSums{rows.number(r, C::Debit), rows.number(r, C::Credit), rows.number(r, C::StockIn),
-                            rows.number(r, C::StockOut)};
+        month += LedgerSums{Money::fromStored(rows.number(r, C::Debit)), Money::fromStored(rows.number(r, C::Credit)),
+                            rows.number(r, C::StockIn), rows.number(r, C::StockOut)};
         const bool lastOfMonth = r + 1 >= rows.rowCount() || rows.kind(r + 1) != RowKind::Line ||
                                  monthOfRow(rows, r + 1) != monthOfRow(rows, r);
         if (!lastOfMonth) continue;
@@ -211,7 +200,7 @@ DetailLedger detailLedger(const Database& db, const DetailLedgerQuery& q, Progre
     if (balances) out.openings = ledgerOpenings(db, q);
     progress.setValue(10);
     appendLedgerLines(out.rows, db, q, names, out.openings, progress);
-    if (balances) runBalances(out.rows, names);
+    if (balances) runBalances(out.rows, names, out.openings);
     progress.finish();
     return out;
 }

@@ -15,19 +15,9 @@ enum : int {
 };
 }
 
-struct LedgerSums {
-    double debit = 0, credit = 0, in = 0, out = 0;
-    LedgerSums& operator+=(const LedgerSums& o) {
-        debit += o.debit;
-        credit += o.credit;
-        in += o.in;
-        out += o.out;
-        return *this;
-    }
-};
-
-// Per account: the closing rows before the from-period (opening balance) and, apart, those of the
-// closed months of the year before it (the start of the year-to-date, the opening period 0 left out).
+// Per account: everything before the from-period (opening balance) and, apart, the months of the year
+// before it (the start of the year-to-date, the opening period 0 left out). Closed months come from their
+// closing rows, open ones from their lines.
 struct AccountOpening {
     LedgerSums beforeFrom;
     LedgerSums yearBeforeFrom;
@@ -51,7 +41,7 @@ struct DetailLedger {
 
 ReportRows detailLedgerFrame();
 
-// Stage 1: the opening sums per account, one grouped query over 结账.
+// Stage 1: the opening sums per account, read through the balance snapshot.
 OpeningByAccount ledgerOpenings(const Database& db, const DetailLedgerQuery& q);
 // Stage 2: the opening row of an account (its balance and stock on its own side).
 void appendOpeningRow(ReportRows& rows, const QString& account, const NameMaps& names, const LedgerSums& sums);
@@ -59,8 +49,9 @@ void appendOpeningRow(ReportRows& rows, const QString& account, const NameMaps& 
 // (accounts with an opening but no line in the range get their opening row alone).
 void appendLedgerLines(ReportRows& rows, const Database& db, const DetailLedgerQuery& q, const NameMaps& names,
                        const OpeningByAccount& openings, Progress& progress);
-// Stage 3: the running balance and stock of every line, from its block's opening row.
-void runBalances(ReportRows& rows, const NameMaps& names);
+// Stage 3: the running balance and stock of every line, from its block's opening, each balance shown with
+// its side and without sign.
+void runBalances(ReportRows& rows, const NameMaps& names, const OpeningByAccount& openings);
 // Stage 4: 本月合计 and 本年累计 after the last line of each month of each account. Rows that already
 // hold totals are returned as they are.
 ReportRows withSubtotals(const ReportRows& rows, const OpeningByAccount& openings);

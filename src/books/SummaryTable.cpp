@@ -1,6 +1,7 @@
 #include "Books.h"
 #include "platform/Amount.h"
-#include "store/Dialect.h"
+#include <QMap>
+#include <algorithm>
 
 namespace tavrin {
 
@@ -22,99 +23,49 @@ QStringList nonCodeFields(const QString& fieldList) {
 }
 
 namespace {
-QString keyListOf(const QStringList& fields) {
-    return (QStringList{QStringLiteral("科目编码")} + fields).join(QStringLiteral(", "));
-}
-// "No code" (NULL or empty) sorts before every code on every engine: engines disagree on where NULL goes.
-QString orderListOf(const QStringList& fields) {
-    QStringList keys{QStringLiteral("科目编码")};
-    for (const QString& f : fields) keys << QStringLiteral("coalesce(%1,'')").arg(f);
-    return keys.join(QStringLiteral(", "));
-}
-} // namespace
-
-QString BookSql::summaryMovement(const Dialect& d, const QString& conditionSql, const QStringList& fields) {
-    return QStringLiteral("select %1, %2, %3, %4, %5 from 凭证 where (%6) and %7>=? and %7<=? group by %1 order by %8")
-        .arg(keyListOf(fields), d.sumOrZero(QStringLiteral("借方金额")), d.sumOrZero(QStringLiteral("贷方金额")),
-             d.sumOrZero(QStringLiteral("入库")), d.sumOrZero(QStringLiteral("出库")), conditionSql,
-             d.monthOf(QStringLiteral("入账日期")), orderListOf(fields));
+ReportRows summaryFrame() {
+    using namespace BookColumns;
+    return ReportRows({text("序号"), code("科目编码"), text("科目名称"), code("资产编码"), text("资产名称"),
+                       code("主项目编码"), text("主项目名称"), code("次项目编码"), text("次项目名称"), text("方向"),
+                       amount("期初余额", false), amount("借方合计"), amount("贷方合计"), text("方向"),
+                       amount("期末余额", false), quantity("期初库存", false), quantity("入库合计"), quantity("出库合计"),
+                       quantity("期末库存", false)});
 }
 
-QString BookSql::summaryOpening(const Dialect& d, const QString& conditionSql, const QStringList& fields) {
-    return QStringLiteral("select %1, %2, %3, %4, %5 from 结账 where (%6) and 结账期间<? group by %1 order by %7")
-        .arg(keyListOf(fields), d.sumOrZero(QStringLiteral("借方合计")), d.sumOrZero(QStringLiteral("贷方合计")),
-             d.sumOrZero(QStringLiteral("入库合计")), d.sumOrZero(QStringLiteral("出库合计")), conditionSql,
-             orderListOf(fields));
-}
-
-namespace {
 struct Group {
     QString account;
     QStringList codes; // one per grouping field
     LedgerSums opening, movement;
     bool moved = false;
 };
-
-ReportRows summaryFrame() {
-    auto text = [](const char* t) { return ReportColumn{QString::fromUtf8(t), ColumnKind::Text}; };
-    auto code = [](const char* t) { return ReportColumn{QString::fromUtf8(t), ColumnKind::Code}; };
-    auto amount = [](const char* t, bool blank = true) { return ReportColumn{QString::fromUtf8(t), ColumnKind::Amount, blank}; };
-    auto qty = [](const char* t, bool blank = true) { return ReportColumn{QString::fromUtf8(t), ColumnKind::Quantity, blank}; };
-    return ReportRows({text("序号"), code("科目编码"), text("科目名称"), code("资产编码"), text("资产名称"),
-                       code("主项目编码"), text("主项目名称"), code("次项目编码"), text("次项目名称"), text("方向"),
-                       amount("期初余额", false), amount("借方合计"), amount("贷方合计"), text("方向"),
-                       amount("期末余额", false), qty("期初库存", false), qty("入库合计"), qty("出库合计"),
-                       qty("期末库存", false)});
-}
 } // namespace
 
-ReportRows summaryTable(const Database& db, const SummaryQuery& q, Progress& progress) {
+BalanceRequest summaryRequest(const SummaryQuery& q) {
+    BalanceRequest r;
+    r.fromPeriod = q.fromPeriod;
+    r.toPeriod = std::min(q.toPeriod, 12);
+    r.groupFields = summaryGroupFields(q.fieldList);
+    r.conditionSql = q.condition.sql;
+    r.conditionParams = q.condition.params;
+    return r;
+}
+
+ReportRows summaryTable(const BalanceSnapshot& snapshot, const SummaryQuery& q, const NameMaps& names) {
     ReportRows rows = summaryFrame();
-    if (q.condition.isEmpty()) return rows;
-    const Dialect& d = db.dialect();
     const QStringList fields = summaryGroupFields(q.fieldList);
-    progress.setValue(0);
-
-    QVector<Group> groups;
-    QHash<QString, int> byKey;
-    // NULL and the empty text are the same "no code" to a bookkeeper; both land in one group.
-    auto groupOf = [&](const QSqlQuery& r) -> Group& {
-        Group g;
-        g.account = r.value(0).toString();
-        for (int i = 0; i < fields.size(); ++i) g.codes << r.value(1 + i).toString();
-        const QString key = g.account + QChar(0x1f) + g.codes.join(QChar(0x1f));
-        auto it = byKey.constFind(key);
-        if (it != byKey.constEnd()) return groups[*it];
-        byKey.insert(key, int(groups.size()));
-        groups.append(g);
-        return groups.last();
-    };
-    const int n = int(fields.size());
-    auto sumsAt = [n](const QSqlQuery& r) {
-        return LedgerSums{r.value(n + 1).toDouble(), r.value(n + 2).toDouble(), r.value(n + 3).toDouble(),
-                          r.value(n + 4).toDouble()};
-    };
-
-    // First pass: the groups with movement in the range.
-    Params moveParams = q.condition.params;
-    moveParams << q.fromPeriod << q.toPeriod;
-    db.forEach(BookSql::summaryMovement(d, q.condition.sql, fields), moveParams, [&](const QSqlQuery& r) {
-                   Group& g = groupOf(r);
-                   g.movement += sumsAt(r);
-                   g.moved = true;
-                   return true;
-               });
-    progress.setValue(50);
-    // Second pass: every group's own closing rows before the range; groups without movement join at the end.
-    Params openParams = q.condition.params;
-    openParams << q.fromPeriod;
-    db.forEach(BookSql::summaryOpening(d, q.condition.sql, fields), openParams, [&](const QSqlQuery& r) {
-                   groupOf(r).opening += sumsAt(r);
-                   return true;
-               });
-    progress.setValue(80);
-
-    const NameMaps names = NameMaps::load(db, NameMaps::Accounts | NameMaps::Assets | NameMaps::Projects);
+    // NULL and the empty text are the same "no code" to a bookkeeper: the snapshot gives both as "".
+    QMap<QStringList, Group> groups;
+    for (const BalanceRow& r : snapshot.rows) {
+        Group& g = groups[QStringList{r.account} + r.codes];
+        g.account = r.account;
+        g.codes = r.codes;
+        if (r.period < q.fromPeriod) {
+            g.opening += r.sums;
+        } else {
+            g.movement += r.sums;
+            g.moved = true;
+        }
+    }
     rows.reserve(int(groups.size()));
     auto writeGroup = [&](const Group& g) {
         const int r = rows.addRow(RowKind::Line);
@@ -136,28 +87,34 @@ ReportRows summaryTable(const Database& db, const SummaryQuery& q, Progress& pro
             }
         }
         if (g.moved) {
-            rows.set(r, S::Debit, g.movement.debit);
-            rows.set(r, S::Credit, g.movement.credit);
+            rows.set(r, S::Debit, g.movement.debit.toStored());
+            rows.set(r, S::Credit, g.movement.credit.toStored());
             rows.set(r, S::StockIn, g.movement.in);
             rows.set(r, S::StockOut, g.movement.out);
         }
         const BalanceSide side = names.sideOf(g.account);
         if (side == BalanceSide::None) return;
-        const double opening = round2(signedMovement(side, g.opening.debit, g.opening.credit));
-        const double openingStock = round2(signedMovement(side, g.opening.in, g.opening.out));
-        const double closing = round2(opening + signedMovement(side, g.movement.debit, g.movement.credit));
-        const double closingStock = round2(openingStock + signedMovement(side, g.movement.in, g.movement.out));
-        rows.setText(r, S::OpeningMark, balanceMark(side, opening));
-        rows.set(r, S::Opening, opening);
-        rows.setText(r, S::ClosingMark, balanceMark(side, closing));
-        rows.set(r, S::Closing, closing);
+        const Money opening = g.opening.balance(side);
+        setLedgerBalance(rows, r, S::OpeningMark, S::Opening, side, opening);
+        setLedgerBalance(rows, r, S::ClosingMark, S::Closing, side, opening + g.movement.balance(side));
+        const double openingStock = round2(g.opening.stock(side));
         rows.set(r, S::OpeningStock, openingStock);
-        rows.set(r, S::ClosingStock, closingStock);
+        rows.set(r, S::ClosingStock, round2(openingStock + g.movement.stock(side)));
     };
+    // Groups with movement first, then those with an opening alone; each part in code order ("no code" first).
     for (const Group& g : groups)
         if (g.moved) writeGroup(g);
     for (const Group& g : groups)
         if (!g.moved) writeGroup(g);
+    return rows;
+}
+
+ReportRows summaryTable(const Database& db, const SummaryQuery& q, Progress& progress) {
+    if (q.condition.isEmpty()) return summaryFrame();
+    progress.setValue(0);
+    const BalanceSnapshot snapshot = readBalances(db, summaryRequest(q));
+    progress.setValue(80);
+    ReportRows rows = summaryTable(snapshot, q, NameMaps::load(db, NameMaps::Accounts | NameMaps::Assets | NameMaps::Projects));
     progress.finish();
     return rows;
 }

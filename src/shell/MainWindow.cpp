@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "ledger/Balances.h"
 #include "Manual.h"
 #include "MoveSetWindow.h"
 #include "store/SetMove.h"
@@ -46,7 +47,8 @@ MainWindow::MainWindow(AppContext& context, const TaskRegistry& tasks, QWidget* 
     for (const char* c : {"期初", "科目", "项目", "流量", "资产", "期初资产", "工作量", "用户", "修改单位"})
         addItem(basics, QString::fromUtf8(c));
     auto* queries = menuBar()->addMenu(QStringLiteral("查询"));
-    for (const char* c : {"流水账", "总账", "折旧表", "流量明细表", "科目汇总表", "科目余额表"}) addItem(queries, QString::fromUtf8(c));
+    for (const char* c : {"流水账", "总账", "折旧表", "流量明细表", "科目汇总表", "科目余额表", "现金日记账", "银行日记账"})
+        addItem(queries, QString::fromUtf8(c));
     auto* reports = menuBar()->addMenu(QStringLiteral("报表"));
     for (const char* c : {"利润表", "资产负债表", "现金流量表"}) addItem(reports, QString::fromUtf8(c));
     auto* closing = menuBar()->addMenu(QStringLiteral("期末"));
@@ -175,6 +177,18 @@ void MainWindow::checkDatabase() {
         const bool server = m_ctx.db().isServer();
         const QString path = server ? m_ctx.db().server().display() : QDir::toNativeSeparators(m_ctx.db().path());
         const QStringList problems = m_ctx.db().integrityProblems();
+        // A sound file whose closing rows no longer match the lines of their closed months: the books read
+        // closed months from those rows, so the figures would be wrong. Reopening and closing the month again
+        // writes them anew.
+        const QStringList stale = problems.isEmpty() ? closingRowProblems(m_ctx.db()) : QStringList();
+        if (!stale.isEmpty()) {
+            m_ctx.messages.warning(QStringLiteral("数据库文件完好，但已结账月份的结账数据与凭证不符（前%1条）：\n%2\n"
+                                                  "请取消结账后重新结账，账簿和报表才会正确。")
+                                       .arg(std::min<qsizetype>(stale.size(), 20))
+                                       .arg(stale.mid(0, 20).join(QLatin1Char('\n'))),
+                                   QStringLiteral("系统消息"));
+            return;
+        }
         if (problems.isEmpty()) {
             m_ctx.messages.information(
                 (server ? QStringLiteral("数据库检查完毕，没有发现问题。\n服务器数据库：%1")

@@ -1,4 +1,5 @@
 #include "StatementEngine.h"
+#include "ledger/Balances.h"
 #include "platform/Amount.h"
 #include "platform/Titles.h"
 #include <QMap>
@@ -9,6 +10,8 @@ namespace tavrin::Statements {
 namespace {
 
 const QString kRevenue = QStringLiteral("收入");
+const QString kCashAtStart = QStringLiteral("现金期初");
+const QString kCashAtEnd = QStringLiteral("现金期末");
 const QString kExpense = QStringLiteral("损益");
 
 QStringList strings(std::initializer_list<const char*> list) {
@@ -20,103 +23,118 @@ QStringList strings(std::initializer_list<const char*> list) {
 
 // Debit and credit sums of one account or item, kept apart so each statement can net them its own way.
 struct Sums {
-    double debit = 0;
-    double credit = 0;
+    Money debit, credit;
     bool present = false;
-    void add(double d, double c) {
+    void add(Money d, Money c) {
         debit += d;
         credit += c;
         present = true;
     }
+    void add(const Sums& other) { add(other.debit, other.credit); }
     void subtract(const Sums& other) {
         debit -= other.debit;
         credit -= other.credit;
     }
 };
 
-struct Account {
-    QString code;
-    QString name;
-    QString category;
-    int side = 0;
-};
+Money balanceOf(const Sums& s, int side) { return side > 0 ? s.debit - s.credit : s.credit - s.debit; }
 
-// The first-level accounts of the chart, in code order.
-QVector<Account> firstLevelAccounts(const Database& db, int codeLength) {
+// The whole chart, in code order; a code listed twice keeps its first row.
+QVector<Account> chartAccounts(const Database& db) {
     QVector<Account> accounts;
-    db.forEach(QStringLiteral("select 科目编码,科目名称,科目类别 from 科目 where %1=? order by 科目编码")
-                   .arg(db.dialect().lengthOf(QStringLiteral("科目编码"))),
-               {codeLength}, [&](const QSqlQuery& q) {
-                   Account a{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};
-                   a.side = balanceSide(a.category);
-                   accounts.append(a);
-                   return true;
-               });
+    QSet<QString> seen;
+    db.forEach(QStringLiteral("select 科目编码,科目名称,科目类别 from 科目 order by 科目编码"), {}, [&](const QSqlQuery& q) {
+        const QString code = q.value(0).toString();
+        if (!seen.contains(code)) {
+            seen.insert(code);
+            accounts.append({code, q.value(1).toString(), q.value(2).toString()});
+        }
+        return true;
+    });
     return accounts;
 }
 
-// Closing rows before `beforePeriod`, per first-level code: the opening rows (period 0) and the closed
-// months apart.
-void closingSums(const Database& db, int codeLength, int beforePeriod, QHash<QString, Sums>* opening,
-                 QHash<QString, Sums>* closed) {
-    const Dialect& d = db.dialect();
-    db.forEach(QStringLiteral("select %1,case when 结账期间=0 then 1 else 0 end,%2,%3 from 结账 "
-                              "where 结账期间<? group by 1,2")
-                   .arg(d.leftOf(QStringLiteral("科目编码"), codeLength), d.sumOrZero(QStringLiteral("借方合计")),
-                        d.sumOrZero(QStringLiteral("贷方合计"))),
-               {beforePeriod}, [&](const QSqlQuery& q) {
-                   const bool isOpening = q.value(1).toInt() == 1;
-                   QHash<QString, Sums>* target = isOpening ? opening : closed;
-                   if (target) (*target)[q.value(0).toString()].add(q.value(2).toDouble(), q.value(3).toDouble());
-                   return true;
-               });
+// The statement's balances per stored code, read once: 0 the opening rows, 1 the months before `month`
+// (closed ones from their closing rows, open ones from their lines), `month` the month itself. The income
+// statement also reads the transfer vouchers' lines, per code and folded the same way.
+BalanceSnapshot statementSnapshot(const Database& db, int month, bool transfers) {
+    BalanceRequest request;
+    request.fromPeriod = month;
+    request.toPeriod = month;
+    if (transfers) request.transferAccount = kProfitAccount;
+    return readBalances(db, request);
 }
 
-// Voucher lines per first-level code of the given months: those of `month` apart from the others.
-void voucherSums(const Database& db, int codeLength, const QVector<int>& months, int month,
-                 QHash<QString, Sums>* current, QHash<QString, Sums>* earlier) {
-    const Dialect& d = db.dialect();
-    const QString m = d.monthOf(QStringLiteral("入账日期"));
-    Params params{month};
-    QStringList marks;
-    for (const int each : months) {
-        params << each;
-        marks << QStringLiteral("?");
+// The chart as the formulas see it: every account (any level) with the accounts below it, and the lowest
+// accounts under each, whose own balances the reclassification terms ("1122借", "2203贷") add up.
+class ChartIndex {
+public:
+    explicit ChartIndex(const QVector<Account>& chart) : m_chart(chart) {
+        for (int i = 0; i < chart.size(); ++i) m_byCode.insert(chart.at(i).code, i);
     }
-    db.forEach(QStringLiteral("select %1,case when %2=? then 1 else 0 end,%3,%4 from 凭证 where %2 in (%5) "
-                              "group by 1,2")
-                   .arg(d.leftOf(QStringLiteral("科目编码"), codeLength), m,
-                        d.sumOrZero(QStringLiteral("借方金额")), d.sumOrZero(QStringLiteral("贷方金额")),
-                        marks.join(QLatin1Char(','))),
-               params, [&](const QSqlQuery& q) {
-                   QHash<QString, Sums>* target = q.value(1).toInt() == 1 ? current : earlier;
-                   if (target) (*target)[q.value(0).toString()].add(q.value(2).toDouble(), q.value(3).toDouble());
-                   return true;
-               });
-}
+    const QVector<Account>& chart() const { return m_chart; }
+    bool has(const QString& code) const { return m_byCode.contains(code); }
+    // Sums of the snapshot rows a filter keeps, per chart account: its own rows and those of every code
+    // below it (a stored code without an account of its own counts under the accounts above it).
+    template <typename Keep>
+    QVector<Sums> rollUp(const QVector<BalanceRow>& rows, Keep keep) const {
+        QVector<Sums> out(m_chart.size());
+        for (const BalanceRow& r : rows) {
+            if (!keep(r.period)) continue;
+            for (int len = 1; len <= r.account.size(); ++len)
+                if (const auto it = m_byCode.constFind(r.account.left(len)); it != m_byCode.constEnd())
+                    out[*it].add(r.sums.debit, r.sums.credit);
+        }
+        return out;
+    }
+    // The same, each row counted only under its nearest account (its own, or the closest one above it).
+    template <typename Keep>
+    QVector<Sums> own(const QVector<BalanceRow>& rows, Keep keep) const {
+        QVector<Sums> out(m_chart.size());
+        for (const BalanceRow& r : rows) {
+            if (!keep(r.period)) continue;
+            for (int len = int(r.account.size()); len >= 1; --len)
+                if (const auto it = m_byCode.constFind(r.account.left(len)); it != m_byCode.constEnd()) {
+                    out[*it].add(r.sums.debit, r.sums.credit);
+                    break;
+                }
+        }
+        return out;
+    }
+    // The top accounts: those with no account above them (the first-level ones).
+    bool isTop(int i) const {
+        const QString& code = m_chart.at(i).code;
+        for (int len = 1; len < code.size(); ++len)
+            if (m_byCode.contains(code.left(len))) return false;
+        return true;
+    }
 
-// The lines of profit-transfer vouchers (vouchers with a line on the profit account) up to `month`, per
-// first-level code, split into the month and the months before. Few vouchers: found through the account
-// index, their lines through the number index.
-void transferSums(const Database& db, int codeLength, int month, QHash<QString, Sums>* current,
-                  QHash<QString, Sums>* earlier) {
-    const Dialect& d = db.dialect();
-    const QString upper = kProfitAccount.left(kProfitAccount.size() - 1) +
-                          QChar(kProfitAccount.at(kProfitAccount.size() - 1).unicode() + 1);
-    db.forEach(QStringLiteral("select %1,case when %2=? then 1 else 0 end,%3,%4 from "
-                              "(select distinct %5 as m,凭证编号 as n from 凭证 where 科目编码>=? and 科目编码<? "
-                              "and %5<=?) t join 凭证 v on %2=t.m and v.凭证编号=t.n group by 1,2")
-                   .arg(d.leftOf(QStringLiteral("v.科目编码"), codeLength), d.monthOf(QStringLiteral("v.入账日期")),
-                        d.sumOrZero(QStringLiteral("v.借方金额")), d.sumOrZero(QStringLiteral("v.贷方金额")),
-                        d.monthOf(QStringLiteral("入账日期"))),
-               {month, kProfitAccount, upper, month}, [&](const QSqlQuery& q) {
-                   QHash<QString, Sums>* target = q.value(1).toInt() == 1 ? current : earlier;
-                   if (target) (*target)[q.value(0).toString()].add(q.value(2).toDouble(), q.value(3).toDouble());
-                   return true;
-               });
-}
+private:
+    QVector<Account> m_chart;
+    QHash<QString, int> m_byCode;
+};
 
-double balanceOf(const Sums& s, int side) { return side > 0 ? s.debit - s.credit : s.credit - s.debit; }
+// What the terms of a balance-sheet formula name: each account's balance by its side (its rows and those of
+// the accounts below it), and for every account "X借" and "X贷": the debit and the credit balances of the
+// accounts under it, each account's own rows apart (a sub-account each customer), as positive amounts: a
+// customer that paid in advance is a credit balance of 应收账款's sub-account, shown as 预收账款.
+QHash<QString, Money> sheetTerms(const ChartIndex& index, const QVector<Sums>& rolled, const QVector<Sums>& own) {
+    QHash<QString, Money> out;
+    const QVector<Account>& chart = index.chart();
+    for (int i = 0; i < chart.size(); ++i) {
+        const Account& a = chart.at(i);
+        if (a.side() != 0) out.insert(a.code, balanceOf(rolled.at(i), a.side()));
+        const Money debit = own.at(i).debit - own.at(i).credit;
+        for (int len = 1; len <= a.code.size(); ++len) {
+            const QString above = a.code.left(len);
+            if (!index.has(above)) continue;
+            const QString debitTerm = above + QStringLiteral("借"), creditTerm = above + QStringLiteral("贷");
+            out[debitTerm] += debit.isPositive() ? debit : Money();
+            out[creditTerm] += debit.isNegative() ? -debit : Money();
+        }
+    }
+    return out;
+}
 
 ReportRows sheetFor(const Description& desc) {
     QVector<ReportColumn> columns;
@@ -154,9 +172,9 @@ ReportRows workingFor(const Description& desc) {
 
 // Sums the values a formula names: a term adds (or subtracts) the value of the code it equals exactly.
 // Returns whether any term matched.
-bool sumTerms(const QVector<Term>& terms, const QHash<QString, double>& values, double* sum) {
+bool sumTerms(const QVector<Term>& terms, const QHash<QString, Money>& values, Money* sum) {
     bool matched = false;
-    *sum = 0;
+    *sum = Money();
     for (const Term& t : terms) {
         const auto it = values.constFind(t.code);
         if (it == values.constEnd()) continue;
@@ -168,42 +186,44 @@ bool sumTerms(const QVector<Term>& terms, const QHash<QString, double>& values, 
 
 // ---- balance sheet ---------------------------------------------------------------------------------------
 
-Computed balanceSheet(const Database& db, int codeLength, int month, const Layout& layout) {
+Computed balanceSheet(const QVector<Account>& chart, const BalanceSnapshot& snapshot, int month,
+                      const Layout& layout) {
     const Description& desc = describe(Kind::BalanceSheet);
-    const QVector<Account> accounts = firstLevelAccounts(db, codeLength);
-    QHash<QString, Sums> opening, closed, moved;
-    closingSums(db, codeLength, month, &opening, &closed);
-    voucherSums(db, codeLength, {month}, month, &moved, nullptr);
+    const ChartIndex index(chart);
+    auto isOpening = [](int p) { return p == 0; };
+    auto beforeMonth = [month](int p) { return p < month; };
+    auto inMonth = [month](int p) { return p >= month; };
+    auto any = [](int) { return true; };
+    const QVector<Sums> opening = index.rollUp(snapshot.rows, isOpening);
+    const QVector<Sums> before = index.rollUp(snapshot.rows, beforeMonth);
+    const QVector<Sums> moved = index.rollUp(snapshot.rows, inMonth);
+    const QHash<QString, Money> yearStart = sheetTerms(index, opening, index.own(snapshot.rows, isOpening));
+    const QHash<QString, Money> monthEnd = sheetTerms(index, index.rollUp(snapshot.rows, any), index.own(snapshot.rows, any));
 
+    // The working grid lists the first-level accounts.
     Computed out{sheetFor(desc), workingFor(desc), {}};
-    QHash<QString, double> yearStart, monthEnd;
-    int i = 0;
-    for (const Account& a : accounts) {
+    int n = 0;
+    for (int i = 0; i < chart.size(); ++i) {
+        if (!index.isTop(i)) continue;
+        const Account& a = chart.at(i);
         const int r = out.working.addRow();
-        out.working.set(r, 0, QString::number(++i));
+        out.working.set(r, 0, QString::number(++n));
         out.working.set(r, 1, a.code);
         out.working.set(r, 2, a.name);
-        const Sums m = moved.value(a.code);
+        const Sums& m = moved.at(i);
         if (m.present) {
-            out.working.set(r, 4, m.debit);
-            out.working.set(r, 5, m.credit);
+            out.working.set(r, 4, m.debit.toStored());
+            out.working.set(r, 5, m.credit.toStored());
         }
         // Any other category has no balance: it is not in the maps, so its terms count nothing.
-        if (a.side == 0) continue;
-        Sums before = opening.value(a.code);
-        const Sums closedMonths = closed.value(a.code);
-        before.debit += closedMonths.debit;
-        before.credit += closedMonths.credit;
-        const double start = round2(balanceOf(before, a.side));
-        const double end = round2(start + balanceOf(m, a.side));
-        const double year = balanceOf(opening.value(a.code), a.side);
-        out.working.set(r, 3, start);
-        out.working.set(r, 6, end);
-        out.working.set(r, 7, year);
-        yearStart.insert(a.code, year);
-        monthEnd.insert(a.code, end);
+        if (a.side() == 0) continue;
+        out.working.set(r, 3, balanceOf(before.at(i), a.side()).toStored());
+        out.working.set(r, 6, monthEnd.value(a.code).toStored());
+        out.working.set(r, 7, yearStart.value(a.code).toStored());
     }
 
+    // The amounts of the last line, kept exact for the balance test.
+    QHash<int, Money> lastLine;
     for (int row = 0; row < layout.size(); ++row) {
         const QStringList& line = layout.at(row);
         const int r = out.sheet.addRow();
@@ -211,16 +231,18 @@ Computed balanceSheet(const Database& db, int codeLength, int month, const Layou
         for (const int c : {3, 4, 7, 8}) {
             const QString formula = line.value(c - 1);
             if (formula.isEmpty()) continue;
-            double sum = 0;
+            Money sum;
             sumTerms(parseFormula(formula), c == 3 || c == 7 ? yearStart : monthEnd, &sum);
-            out.sheet.set(r, c, sum);
+            out.sheet.set(r, c, sum.toStored());
+            if (row == layout.size() - 1) lastLine.insert(c, sum);
         }
     }
 
-    // The last line's two halves must agree: numbers to the tolerance, texts as texts.
+    // The last line's two halves must agree: amounts to the cent, texts as texts. Two totals that print
+    // alike are equal: the comparison is of cents, never of unrounded doubles.
     auto same = [&](int r, int a, int b) {
-        const bool na = out.sheet.isNumber(r, a), nb = out.sheet.isNumber(r, b);
-        if (na && nb) return nearlyEqual(out.sheet.number(r, a), out.sheet.number(r, b));
+        const bool na = lastLine.contains(a), nb = lastLine.contains(b);
+        if (na && nb) return lastLine.value(a) == lastLine.value(b);
         if (na != nb) return false;
         return out.sheet.text(r, a) == out.sheet.text(r, b);
     };
@@ -235,66 +257,58 @@ Computed balanceSheet(const Database& db, int codeLength, int month, const Layou
 // ---- income statement -------------------------------------------------------------------------------------
 
 struct PnlAmounts {
-    QHash<QString, double> monthAmount;   // net movement of the month, in the category's direction
-    QHash<QString, double> earlierAmount; // opening rows and the months before, the same way
-    QHash<QString, int> categorySide;     // +1 revenue, -1 expense
+    QHash<QString, Money> monthAmount;   // net movement of the month, in the category's direction
+    QHash<QString, Money> earlierAmount; // opening rows and the months before, the same way
+    QHash<QString, int> categorySide;    // +1 revenue, -1 expense
 };
 
-Computed incomeStatement(const Database& db, int codeLength, int month, const Layout& layout) {
+Computed incomeStatement(const QVector<Account>& chart, const BalanceSnapshot& snapshot, int month,
+                         const Layout& layout) {
     const Description& desc = describe(Kind::IncomeStatement);
-    QVector<Account> accounts;
-    for (const Account& a : firstLevelAccounts(db, codeLength))
-        if (a.category == kRevenue || a.category == kExpense) accounts.append(a);
-
+    const ChartIndex index(chart);
     // The months before the chosen one come from their closing rows when they are closed (the same sums as
     // their vouchers, which a closed month no longer changes) and from their vouchers when they are not; the
     // transfer lines are taken out of both.
-    QVector<int> months{month};
-    QSet<int> closedMonths;
-    db.forEach(QStringLiteral("select distinct 结账期间 from 结账 where 结账期间>0 and 结账期间<?"), {month},
-               [&](const QSqlQuery& q) {
-                   closedMonths.insert(q.value(0).toInt());
-                   return true;
-               });
-    for (int m = 1; m < month; ++m)
-        if (!closedMonths.contains(m)) months << m;
-    QHash<QString, Sums> opening, closed, current, earlier, transferCurrent, transferEarlier;
-    closingSums(db, codeLength, month, &opening, &closed);
-    voucherSums(db, codeLength, months, month, &current, &earlier);
-    transferSums(db, codeLength, month, &transferCurrent, &transferEarlier);
+    auto inMonth = [month](int p) { return p >= month; };
+    auto beforeMonth = [month](int p) { return p < month; };
+    const QVector<Sums> current = index.rollUp(snapshot.rows, inMonth);
+    const QVector<Sums> earlier = index.rollUp(snapshot.rows, beforeMonth);
+    const QVector<Sums> transferCurrent = index.rollUp(snapshot.transferRows, inMonth);
+    const QVector<Sums> transferEarlier = index.rollUp(snapshot.transferRows, beforeMonth);
 
     Computed out{sheetFor(desc), workingFor(desc), {}};
     PnlAmounts amounts;
-    int i = 0;
-    for (const Account& a : accounts) {
+    int n = 0;
+    // Every revenue and expense account may be named, sub-accounts too (the 其中 lines); the working grid
+    // lists the first-level ones.
+    for (int i = 0; i < chart.size(); ++i) {
+        const Account& a = chart.at(i);
+        if (a.category != kRevenue && a.category != kExpense) continue;
         // The transfer to the profit account is not revenue or expense of the month: its lines are left
         // out, so a returned sale and a transferred month still show the net amount.
-        Sums m = current.value(a.code);
-        m.subtract(transferCurrent.value(a.code));
-        Sums before = earlier.value(a.code);
-        before.subtract(transferEarlier.value(a.code));
-        for (const Sums& rows : {opening.value(a.code), closed.value(a.code)}) {
-            before.debit += rows.debit;
-            before.credit += rows.credit;
-        }
+        Sums m = current.at(i);
+        m.subtract(transferCurrent.at(i));
+        Sums before = earlier.at(i);
+        before.subtract(transferEarlier.at(i));
         const int direction = a.category == kRevenue ? -1 : 1; // revenue nets credit - debit
-        amounts.monthAmount.insert(a.code, round2(balanceOf(m, direction)));
-        amounts.earlierAmount.insert(a.code, round2(balanceOf(before, direction)));
+        amounts.monthAmount.insert(a.code, balanceOf(m, direction));
+        amounts.earlierAmount.insert(a.code, balanceOf(before, direction));
         amounts.categorySide.insert(a.code, a.category == kRevenue ? 1 : -1);
+        if (!index.isTop(i)) continue;
 
         const int r = out.working.addRow();
-        out.working.set(r, 0, QString::number(++i));
+        out.working.set(r, 0, QString::number(++n));
         out.working.set(r, 1, a.code);
         out.working.set(r, 2, a.name);
-        out.working.set(r, 3, round2(m.debit));
-        out.working.set(r, 4, round2(m.credit));
-        out.working.set(r, 5, round2(before.debit));
-        out.working.set(r, 6, round2(before.credit));
+        out.working.set(r, 3, m.debit.toStored());
+        out.working.set(r, 4, m.credit.toStored());
+        out.working.set(r, 5, before.debit.toStored());
+        out.working.set(r, 6, before.credit.toStored());
     }
 
     // R and E per category, minus terms subtracted afterwards; returns whether any term matched.
-    auto evaluate = [&](const QString& formula, const QHash<QString, double>& values, double* value) {
-        double revenue = 0, expense = 0, minus = 0;
+    auto evaluate = [&](const QString& formula, const QHash<QString, Money>& values, Money* value) {
+        Money revenue, expense, minus;
         bool matched = false;
         for (const Term& t : parseFormula(formula)) {
             const auto it = values.constFind(t.code);
@@ -319,30 +333,54 @@ Computed incomeStatement(const Database& db, int codeLength, int month, const La
         // 上年累计数 is typed by hand: shown as stored (as an amount when it is one).
         if (!line.value(4).isEmpty()) out.sheet.set(r, 5, line.value(4));
 
-        double monthValue = 0;
+        Money monthValue;
         const bool monthMatched = !monthFormula.isEmpty() && evaluate(monthFormula, amounts.monthAmount, &monthValue);
         if (monthMatched)
-            out.sheet.set(r, 3, monthValue);
+            out.sheet.set(r, 3, monthValue.toStored());
         else if (!monthFormula.isEmpty())
             out.sheet.setText(r, 3, monthFormula);
 
         if (yearFormula.isEmpty()) continue;
-        double earlierValue = 0;
+        Money earlierValue;
         if (!evaluate(yearFormula, amounts.earlierAmount, &earlierValue)) {
             out.sheet.setText(r, 4, yearFormula);
             continue;
         }
         // B is the month's figure of the line. When the 本期数 cell holds no number, the month is taken by
         // the year formula itself, so the year's figure never leaves the chosen month out.
-        double b = monthValue;
+        Money b = monthValue;
         if (!monthMatched) evaluate(yearFormula, amounts.monthAmount, &b);
-        out.sheet.set(r, 4, b + earlierValue);
+        out.sheet.set(r, 4, (b + earlierValue).toStored());
     }
     out.outcome = Outcome::success(QStringLiteral("计算完毕"), Title::System);
     return out;
 }
 
 // ---- cash-flow statement ----------------------------------------------------------------------------------
+
+// The cash accounts' balance at the year start, at the start of the month and at its end, from the
+// snapshot of stored codes; a code is cash when it or an account above it is flagged 流量.
+struct CashBalances {
+    Money yearStart, monthStart, monthEnd;
+};
+CashBalances cashBalances(const Database& db, int month) {
+    QSet<QString> flagged;
+    db.forEach(QStringLiteral("select 科目编码 from 科目 where 流量=1"), {}, [&](const QSqlQuery& q) {
+        flagged.insert(q.value(0).toString());
+        return true;
+    });
+    CashBalances out;
+    for (const BalanceRow& r : statementSnapshot(db, month, false).rows) {
+        bool cash = false;
+        for (int len = 1; len <= r.account.size() && !cash; ++len) cash = flagged.contains(r.account.left(len));
+        if (!cash) continue;
+        const Money net = r.sums.debit - r.sums.credit;
+        if (r.period == 0) out.yearStart += net;
+        if (r.period < month) out.monthStart += net;
+        out.monthEnd += net;
+    }
+    return out;
+}
 
 Computed cashFlow(const Database& db, int month, const Layout& layout) {
     const Description& desc = describe(Kind::CashFlow);
@@ -352,22 +390,27 @@ Computed cashFlow(const Database& db, int month, const Layout& layout) {
     // Only lines that carry an item; the item index serves the whole year's lines of each item.
     db.forEach(QStringLiteral("select 流量编码,case when %1=? then 1 else 0 end,%2,%3 from 凭证 "
                               "where 流量编码>'' and %1<=? group by 1,2")
-                   .arg(m, d.sumOrZero(QStringLiteral("借方金额")), d.sumOrZero(QStringLiteral("贷方金额"))),
+                   .arg(m, centsSum(d, QStringLiteral("借方金额")), centsSum(d, QStringLiteral("贷方金额"))),
                {month, month}, [&](const QSqlQuery& q) {
                    (q.value(1).toInt() == 1 ? current : earlier)[q.value(0).toString()].add(
-                       q.value(2).toDouble(), q.value(3).toDouble());
+                       moneyOfCents(q.value(2)), moneyOfCents(q.value(3)));
                    return true;
                });
 
     Computed out{sheetFor(desc), workingFor(desc), {}};
-    QHash<QString, double> monthNet, yearNet;
+    // Item codes count the net money in (debit on the cash accounts): an outflow line writes "-03" to show
+    // the outflow as a positive amount, and a subtotal adds the items as they are. The cash balances are
+    // two more terms: at the start (of the month, or of the year in the year's column) and at the end.
+    const CashBalances cash = cashBalances(db, month);
+    QHash<QString, Money> monthNet{{kCashAtStart, cash.monthStart}, {kCashAtEnd, cash.monthEnd}};
+    QHash<QString, Money> yearNet{{kCashAtStart, cash.yearStart}, {kCashAtEnd, cash.monthEnd}};
     int i = 0;
     db.forEach(QStringLiteral("select 流量编码,流量名称 from 流量 order by %1").arg(d.rowOrder()), {},
                [&](const QSqlQuery& q) {
                    const QString code = q.value(0).toString();
                    const Sums c = current.value(code), e = earlier.value(code);
-                   const double net = c.debit - c.credit;
-                   const double year = net + e.debit - e.credit;
+                   const Money net = c.debit - c.credit;
+                   const Money year = net + e.debit - e.credit;
                    // A code listed twice counts once, as a formula term matches it once.
                    if (!monthNet.contains(code)) {
                        monthNet.insert(code, net);
@@ -377,8 +420,8 @@ Computed cashFlow(const Database& db, int month, const Layout& layout) {
                    out.working.set(r, 0, QString::number(++i));
                    out.working.set(r, 1, code);
                    out.working.set(r, 2, q.value(1).toString());
-                   out.working.set(r, 3, net);
-                   out.working.set(r, 4, year);
+                   out.working.set(r, 3, net.toStored());
+                   out.working.set(r, 4, year.toStored());
                    return true;
                });
 
@@ -394,26 +437,27 @@ Computed cashFlow(const Database& db, int month, const Layout& layout) {
             continue;
         }
         const QVector<Term> terms = parseFormula(formula);
-        double sum = 0, year = 0;
+        Money sum, year;
         sumTerms(terms, monthNet, &sum);
         sumTerms(terms, yearNet, &year);
-        out.sheet.set(r, 3, sum);
-        out.sheet.set(r, 4, year);
+        out.sheet.set(r, 3, sum.toStored());
+        out.sheet.set(r, 4, year.toStored());
     }
 
-    // The last line takes the grand total of every line whose caption does not end in "合计".
+    // A last line without a formula (layouts made before the net increase had one) takes the grand total of
+    // every line whose caption does not end in "合计".
     const int last = out.sheet.rowCount() - 1;
-    if (last >= 0) {
+    if (last >= 0 && layout.at(last).value(2).isEmpty()) {
         out.sheet.set(last, 3, 0.0);
         out.sheet.set(last, 4, 0.0);
-        double monthTotal = 0, yearTotal = 0;
+        Money monthTotal, yearTotal;
         for (int r = 0; r <= last; ++r) {
             if (out.sheet.text(r, 1).endsWith(QStringLiteral("合计"))) continue;
-            monthTotal += out.sheet.number(r, 3);
-            yearTotal += out.sheet.number(r, 4);
+            monthTotal += Money::fromStored(out.sheet.number(r, 3));
+            yearTotal += Money::fromStored(out.sheet.number(r, 4));
         }
-        out.sheet.set(last, 3, monthTotal);
-        out.sheet.set(last, 4, yearTotal);
+        out.sheet.set(last, 3, monthTotal.toStored());
+        out.sheet.set(last, 4, yearTotal.toStored());
     }
     out.outcome = Outcome::success(QStringLiteral("计算完毕"), Title::System);
     return out;
@@ -519,25 +563,28 @@ int balanceSide(const QString& category) {
     return 0;
 }
 
-double incomeLineValue(double revenue, double expense, int length) {
-    if (isNonZero(revenue) && isNonZero(expense)) return revenue - expense;
+Money incomeLineValue(Money revenue, Money expense, int length) {
+    if (!revenue.isZero() && !expense.isZero()) return revenue - expense;
     // Short formulas are item lines (shown positive), long ones profit lines (revenue less expenses). A
     // formula of exactly 20 characters names as few accounts as the item lines do, so it is read as one.
     return length <= 20 ? revenue + expense : revenue - expense;
 }
 
 Computed compute(Database& db, Kind kind, int codeLength, int month, const Layout& layout) {
+    // The chart itself tells which accounts are first-level: those with no account above them.
+    Q_UNUSED(codeLength);
     // One snapshot for all the grouped reads, so a voucher saved meanwhile cannot unbalance the sheet.
     Transaction read(db);
-    switch (kind) {
-    case Kind::BalanceSheet:
-        return balanceSheet(db, codeLength, month, layout);
-    case Kind::IncomeStatement:
-        return incomeStatement(db, codeLength, month, layout);
-    case Kind::CashFlow:
-        break;
-    }
+    if (kind != Kind::CashFlow)
+        return compute(kind, chartAccounts(db), statementSnapshot(db, month, kind == Kind::IncomeStatement), month,
+                       layout);
     return cashFlow(db, month, layout);
+}
+
+Computed compute(Kind kind, const QVector<Account>& accounts, const BalanceSnapshot& snapshot, int month,
+                 const Layout& layout) {
+    if (kind == Kind::BalanceSheet) return balanceSheet(accounts, snapshot, month, layout);
+    return incomeStatement(accounts, snapshot, month, layout);
 }
 
 } // namespace tavrin::Statements

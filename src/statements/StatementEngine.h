@@ -3,6 +3,7 @@
 // sheets. A layout row holds texts: line captions, line numbers and formulas, which are codes joined by "+"
 // (a code written after "-" subtracts). Computing reads every balance with one grouped query per table and
 // fills the formulas from maps, never with a query per account or per term.
+#include "ledger/Balances.h"
 #include "platform/Outcome.h"
 #include "platform/ReportRows.h"
 #include "store/Database.h"
@@ -57,11 +58,26 @@ struct Computed {
     Outcome outcome;    // what to tell the user (balance test, "计算完毕")
 };
 
+// A first-level account of the chart, as the statements use it.
+struct Account {
+    QString code;
+    QString name;
+    QString category;
+    int side() const { return balanceSide(category); }
+};
+
 // Computes month `month` (1..12) on the given layout. codeLength is the account-code length of the set.
 Computed compute(Database& db, Kind kind, int codeLength, int month, const Layout& layout);
+// The balance sheet or the income statement from the chart (every level, in code order) and a snapshot of
+// stored codes folded at the month (the income statement's with the profit transfers' lines): no database.
+// A formula term is a code of any level (its balance with the accounts below it), or a code followed by 借
+// or 贷: the debit or the credit balances of the accounts under it, each account apart, as positive amounts
+// (the reclassification of 应收账款/预收账款 and 应付账款/预付账款 by customer and supplier).
+Computed compute(Kind kind, const QVector<Account>& accounts, const BalanceSnapshot& snapshot, int month,
+                 const Layout& layout);
 
 // The line value of the income statement from the summed amounts of revenue (R) and expense (E) accounts
 // and the formula's stored length.
-double incomeLineValue(double revenue, double expense, int length);
+Money incomeLineValue(Money revenue, Money expense, int length);
 
 } // namespace tavrin::Statements

@@ -19,7 +19,7 @@ namespace {
 const char* const kWindows[] = {"科目",     "项目",     "流量",     "用户",       "期初",       "资产",
                                 "期初资产", "工作量",   "折旧表",   "凭证",       "凭证打印",   "资产负债表",
                                 "利润表",   "现金流量表", "明细账", "汇总表",     "流水账",     "科目余额表",
-                                "科目汇总表", "流量明细表", "总账"};
+                                "科目汇总表", "流量明细表", "总账",     "现金日记账", "银行日记账"};
 
 // Opens the window of `caption` as the main menu does, lets it compute (its search buttons and 计算), and
 // returns every cell of every grid it shows, one line per row.

@@ -232,7 +232,10 @@ void BookWindowsTest::otherWindowsFill() {
     balance.show();
     balance.findChild<QPushButton*>(QStringLiteral("搜索科目余额表"))->click();
     grab(balance, QStringLiteral("科目余额表"));
-    QCOMPARE(balance.rows()->rowCount(), 4);
+    // The accounts, then 合计 and the trial under the opening, the movement and the closing.
+    QCOMPARE(balance.rows()->rowCount(), 4 + 2);
+    QCOMPARE(balance.rows()->text(4, BalanceColumn::AccountName), QStringLiteral("合计"));
+    QVERIFY(balance.rows()->text(5, BalanceColumn::Closing).startsWith(QStringLiteral("试算")));
     AccountSummaryWindow summary(m_set->ctx());
     summary.show();
     QCOMPARE(summary.findChild<QDateEdit*>(QStringLiteral("日期框2"))->date(), QDate(2024, 3, 31));

@@ -2,6 +2,7 @@
 // hand, and a cross-check of four books against the closing rows on a generated year.
 #include "BookLines.h"
 #include "books/Books.h"
+#include "books/DayBook.h"
 #include "books/DetailLedger.h"
 #include "ledger/MonthClosing.h"
 #include "support/Fixture.h"
@@ -10,6 +11,7 @@
 
 using namespace tavrin;
 using namespace tavrin::test;
+Q_DECLARE_METATYPE(QVector<tavrin::BalanceRow>)
 
 namespace {
 QueryCondition accountIs(const QString& code) {
@@ -46,6 +48,10 @@ private slots:
     void summaryTableGroupsAndSecondPass();
     void summaryGroupOpeningFromItsOwnRows();
     void summaryRowConditionIsBound();
+    void balanceTableSidesAndTrial_data();
+    void balanceTableSidesAndTrial();
+    void generalLedgerFromSnapshot();
+    void dayBookDailyAndMonthlyTotals();
     void balanceTableSumsLevels_data();
     void balanceTableSumsLevels();
     void accountSummaryDatesInclusive_data();
@@ -102,8 +108,9 @@ void BooksTest::detailLedgerOpeningAndRunningBalance_data() {
     // Opening debit 100; +50 then −30: a debit account carries 150, 120.
     QTest::newRow("asset") << QStringLiteral("1001") << QStringList{"100.00", "150.00", "120.00"}
                            << QStringList{"借", "借", "借"};
-    // Opening credit 50, a credit of 100 and a debit of 200: 150, then overdrawn to the debit side.
-    QTest::newRow("liability") << QStringLiteral("2202") << QStringList{"50.00", "150.00", "-50.00"}
+    // Opening credit 50, a credit of 100 and a debit of 200: 150, then overdrawn to the debit side, where
+    // the ledger shows 借 50.00, not 贷 -50.00.
+    QTest::newRow("liability") << QStringLiteral("2202") << QStringList{"50.00", "150.00", "50.00"}
                                << QStringList{"贷", "贷", "借"};
 }
 
@@ -241,6 +248,120 @@ void BooksTest::summaryRowConditionIsBound() {
     QCOMPARE(rows.number(1, DetailColumn::Debit), 1.0);
 }
 
+namespace {
+BalanceRow snapshotRow(const char* account, int period, double debit, double credit) {
+    BalanceRow r;
+    r.account = QString::fromUtf8(account);
+    r.period = period;
+    r.sums.debit = Money::fromStored(debit);
+    r.sums.credit = Money::fromStored(credit);
+    return r;
+}
+// "mark amount" of a balance cell pair, as the user reads it.
+QString shown(const ReportRows& rows, int r, int markColumn, int amountColumn) {
+    return (rows.text(r, markColumn) + QLatin1Char(' ') + rows.text(r, amountColumn)).trimmed();
+}
+const QVector<ChartAccount> kListed = {{"1001", "库存现金", "资产"},  {"1122", "应收账款", "资产"},
+                                       {"112201", "甲公司", "资产"}, {"2202", "应付账款", "负债"},
+                                       {"9999", "备查", "其他"}};
+} // namespace
+
+void BooksTest::balanceTableSidesAndTrial_data() {
+    QTest::addColumn<QVector<BalanceRow>>("snapshot"); // folded at period 2: 0 opening, 1 before, 2 range
+    QTest::addColumn<QStringList>("balances");         // code: opening | closing
+    QTest::addColumn<QStringList>("trial");            // opening, movement, closing
+    // Cash overdrawn to the credit side and a payable run into the debit side: each shows the side it
+    // stands on and the amount without sign.
+    QTest::newRow("balanced, sides turned")
+        << QVector<BalanceRow>{snapshotRow("1001", 0, 100, 0), snapshotRow("2202", 0, 0, 100),
+                               snapshotRow("1001", 2, 0, 150), snapshotRow("2202", 2, 150, 0),
+                               snapshotRow("112201", 1, 30, 0), snapshotRow("2202", 1, 0, 30),
+                               snapshotRow("9999", 2, 5, 0)}
+        << QStringList{"1001: 借 100.00 | 贷 50.00", "1122: 借 30.00 | 借 30.00", "112201: 借 30.00 | 借 30.00",
+                       "2202: 贷 130.00 | 借 20.00", "9999:  | ", "合计: 平 0.00 | 平 0.00"}
+        << QStringList{"试算平衡", "试算平衡", "试算平衡"};
+    // An opening typed on one side only: the opening and the closing say so, the movement balances.
+    QTest::newRow("one-sided opening")
+        << QVector<BalanceRow>{snapshotRow("1001", 0, 1044647069.94, 0), snapshotRow("2202", 0, 0, 1044647069.93),
+                               snapshotRow("1001", 2, 0.01, 0), snapshotRow("2202", 2, 0, 0.01)}
+        << QStringList{"1001: 借 1,044,647,069.94 | 借 1,044,647,069.95", "1122: 平 0.00 | 平 0.00",
+                       "112201: 平 0.00 | 平 0.00", "2202: 贷 1,044,647,069.93 | 贷 1,044,647,069.94",
+                       "9999:  | ", "合计: 借 0.01 | 借 0.01"}
+        << QStringList{"试算不平衡", "试算平衡", "试算不平衡"};
+}
+
+void BooksTest::balanceTableSidesAndTrial() {
+    QFETCH(QVector<BalanceRow>, snapshot);
+    QFETCH(QStringList, balances);
+    QFETCH(QStringList, trial);
+    BalanceSnapshot s;
+    s.rows = snapshot;
+    const ReportRows rows = balanceTable(kListed, s, {2, 3, true, QString(), 4});
+    namespace B = BalanceColumn;
+    QStringList got;
+    for (int r = 0; r + 1 < rows.rowCount(); ++r) {
+        const QString name = rows.kind(r) == RowKind::Total ? rows.text(r, B::AccountName) : rows.text(r, B::Account);
+        got << QStringLiteral("%1: %2 | %3").arg(name, shown(rows, r, B::OpeningMark, B::Opening),
+                                                 shown(rows, r, B::ClosingMark, B::Closing));
+    }
+    QCOMPARE(got, balances);
+    const int verdict = rows.rowCount() - 1;
+    QCOMPARE(rows.text(verdict, B::AccountName), QStringLiteral("试算结果"));
+    QCOMPARE((QStringList{rows.text(verdict, B::Opening), rows.text(verdict, B::Debit), rows.text(verdict, B::Closing)}),
+             trial);
+    // The amounts stay numbers without sign; the side is a column of its own.
+    QVERIFY(rows.number(0, B::Closing) > 0);
+}
+
+void BooksTest::generalLedgerFromSnapshot() {
+    BalanceSnapshot s;
+    s.rows = {snapshotRow("1001", 0, 100, 0), snapshotRow("1001", 1, 10, 0), snapshotRow("1001", 2, 0, 200),
+              snapshotRow("1001", 3, 20, 0)};
+    const ReportRows rows = generalLedger({{"1001", "库存现金", "资产"}}, s, {2, 13, 4});
+    namespace G = GeneralColumn;
+    QStringList got;
+    for (int r = 0; r < rows.rowCount(); ++r)
+        got << QStringLiteral("%1 %2 %3 %4 %5").arg(rows.text(r, G::Period), rows.text(r, G::Summary),
+                                                    rows.text(r, G::Debit), rows.text(r, G::Credit),
+                                                    shown(rows, r, G::Mark, G::Balance));
+    // The opening holds month 1; the period after the year end is no month of the ledger.
+    QCOMPARE(got.mid(0, 5), (QStringList{"2 期初余额   借 110.00", "2 本月合计  200.00 贷 90.00",
+                                         "2 本年累计 10.00 200.00 贷 90.00", "3 本月合计 20.00  贷 70.00",
+                                         "3 本年累计 30.00 200.00 贷 70.00"}));
+    QCOMPARE(got.size(), 1 + 2 * 11);
+    QCOMPARE(got.last(), QStringLiteral("12 本年累计 30.00 200.00 贷 70.00"));
+}
+
+void BooksTest::dayBookDailyAndMonthlyTotals() {
+    DayBookData data;
+    data.account = {"1001", "库存现金", "资产"};
+    data.opening.before.debit = Money::fromCents(10000);
+    data.opening.yearBefore.debit = Money::fromCents(2000);
+    auto line = [](int month, int d, const char* number, qint64 debit, qint64 credit) {
+        return DayBookLine{day(month, d), QString::fromUtf8(number), QStringLiteral("摘要"), QStringLiteral("1001"),
+                           Money::fromCents(debit), Money::fromCents(credit)};
+    };
+    data.lines = {line(3, 1, "1", 5000, 0), line(3, 1, "2", 0, 3000), line(3, 5, "3", 1000, 0), line(4, 2, "1", 0, 20000)};
+    const ReportRows rows = dayBook(data, 3);
+    namespace D = DayBookColumn;
+    QStringList got;
+    for (int r = 0; r < rows.rowCount(); ++r)
+        got << QStringLiteral("%1|%2|%3|%4|%5").arg(rows.text(r, D::Date), rows.text(r, D::Summary), rows.text(r, D::Debit),
+                                                  rows.text(r, D::Credit), shown(rows, r, D::Mark, D::Balance));
+    QCOMPARE(got, (QStringList{"|上期余额|||借 100.00",
+                               "2024-03-01|摘要|50.00||借 150.00",
+                               "2024-03-01|摘要||30.00|借 120.00",
+                               "|本日合计|50.00|30.00|借 120.00",
+                               "2024-03-05|摘要|10.00||借 130.00",
+                               "|本日合计|10.00||借 130.00",
+                               "|本月合计|60.00|30.00|借 130.00",
+                               "|本年累计|80.00|30.00|借 130.00",
+                               "2024-04-02|摘要||200.00|贷 70.00",
+                               "|本日合计||200.00|贷 70.00",
+                               "|本月合计||200.00|贷 70.00",
+                               "|本年累计|80.00|230.00|贷 70.00"}));
+}
+
 void BooksTest::balanceTableSumsLevels_data() {
     QTest::addColumn<bool>("allLevels");
     QTest::addColumn<QString>("prefix");
@@ -257,7 +378,8 @@ void BooksTest::balanceTableSumsLevels() {
     QFETCH(QStringList, codes);
     const ReportRows rows = balanceTable(tablesSet(), {1, 2, allLevels, prefix, 4});
     QStringList listed;
-    for (int r = 0; r < rows.rowCount(); ++r) listed << rows.text(r, BalanceColumn::Account);
+    for (int r = 0; r < rows.rowCount(); ++r)
+        if (rows.kind(r) == RowKind::Line) listed << rows.text(r, BalanceColumn::Account);
     QCOMPARE(listed, codes);
     const int parent = rowOf(rows, BalanceColumn::Account, "1122");
     QCOMPARE(rows.number(parent, BalanceColumn::Opening), 150.0);
@@ -372,10 +494,14 @@ void BooksTest::heavyStatementsUseCoveringIndexes() {
     if (f.onServer()) QSKIP("query plans of the embedded engine");
     const Dialect& d = f.db().dialect();
     // The statements over 凭证 (a million lines a year); the closing rows are a small table.
+    BalanceRequest generalRequest;
+    generalRequest.byMonth = true;
+    generalRequest.accountLength = 4;
     const QStringList covered = {
-        BookSql::summaryMovement(d, QStringLiteral("科目编码<>''"), {QStringLiteral("主项目编码")}),
-        BookSql::balanceMovement(d),
-        BookSql::generalMovement(d, 4),
+        BalanceSql::openMonths(d, summaryRequest({{QStringLiteral("科目编码<>''"), QStringLiteral("科目编码<>''"), {}},
+                                                  QStringLiteral("科目编码,主项目编码"), 1, 12})),
+        BalanceSql::openMonths(d, BalanceRequest{}),
+        BalanceSql::openMonths(d, generalRequest),
         BookSql::accountSummary(d, {day(1, 1), day(12, 31), {}, {}, false, 4}),
     };
     for (bool analysed : {false, true}) {
@@ -415,9 +541,14 @@ void BooksTest::booksAgreeWithClosingRows() {
     const ReportRows general = generalLedger(f.db(), {1, 3, 4});
     const NameMaps names = NameMaps::load(f.db());
     for (int r = 0; r < balances.rowCount(); ++r) {
+        if (balances.kind(r) != RowKind::Line) continue;
         const QString code = balances.text(r, BalanceColumn::Account);
         if (code == QStringLiteral("9999")) continue;
-        const double closing = balances.number(r, BalanceColumn::Closing);
+        const double closing = balances.number(r, BalanceColumn::Closing) *
+                               (balances.text(r, BalanceColumn::ClosingMark) ==
+                                        (names.sideOf(code) == BalanceSide::Debit ? QStringLiteral("贷") : QStringLiteral("借"))
+                                    ? -1
+                                    : 1);
         // The closing rows of every period, signed by the account's side.
         double fromClosing = 0;
         for (const DbRow& c : f.db().query(QStringLiteral("select 借方合计, 贷方合计 from 结账 where substr(科目编码,1,?)=?"),
@@ -427,16 +558,20 @@ void BooksTest::booksAgreeWithClosingRows() {
         // The detail ledger's last balance of the account and everything below it, per account block.
         const ReportRows ledger = detailLedger(f.db(), {accountPrefixCondition(f.db().dialect(), code), 1, 3, {}}).rows;
         double ledgerTotal = 0;
+        // Balances show their side apart: 借 counts up on a debit-side account, 贷 down, and the reverse.
+        const double debitSide = names.sideOf(code) == BalanceSide::Debit ? 1 : -1;
         for (int l = 0; l < ledger.rowCount(); ++l)
             if (l + 1 == ledger.rowCount() || ledger.kind(l + 1) == RowKind::Opening)
-                ledgerTotal += ledger.number(l, DetailColumn::Balance);
+                ledgerTotal += ledger.number(l, DetailColumn::Balance) * debitSide *
+                               (ledger.text(l, DetailColumn::Mark) == QStringLiteral("贷") ? -1 : 1);
         QVERIFY2(qAbs(closing - ledgerTotal) < 0.005, qPrintable(code));
         if (code.size() == 4) {
             int last = -1;
             for (int g = 0; g < general.rowCount(); ++g)
                 if (general.text(g, GeneralColumn::Account) == code) last = g;
             QVERIFY(last >= 0);
-            QCOMPARE(general.number(last, GeneralColumn::Balance), closing);
+            QCOMPARE(general.number(last, GeneralColumn::Balance), qAbs(closing));
+            QCOMPARE(general.text(last, GeneralColumn::Mark), balances.text(r, BalanceColumn::ClosingMark));
         }
     }
 }

@@ -78,12 +78,18 @@ void ServerPlanTest::monthQueriesUseMonthIndex() {
     const QString month = d.monthOf(QStringLiteral("入账日期"));
     const AccountSummaryQuery march{QDate(2024, 3, 1), QDate(2024, 3, 31), {}, {}, false, 4};
     QString summary = BookSql::accountSummary(d, march);
+    BalanceRequest balances;
+    balances.fromPeriod = 3;
+    balances.toPeriod = 3;
+    BalanceRequest general = balances;
+    general.byMonth = true;
+    general.accountLength = 4;
     summary.replace(summary.indexOf(QLatin1Char('?')), 1, QStringLiteral("'2024-03-01'"));
     summary.replace(summary.indexOf(QLatin1Char('?')), 1, QStringLiteral("'2024-03-31'"));
     const QString sql = QStringList{
         withValues(Closing::monthPassSql(db), {3}),
-        withValues(BookSql::balanceMovement(d), {3, 3}),
-        withValues(BookSql::generalMovement(d, 4), {3, 3}),
+        withValues(BalanceSql::openMonths(d, balances), {3, 3}),
+        withValues(BalanceSql::openMonths(d, general), {3, 3}),
         withValues(QStringLiteral("select 入账日期, 凭证编号, 凭证摘要, 借方金额, 贷方金额, 科目编码 from 凭证 where %1=? "
                                   "order by 入账日期, 凭证编号")
                        .arg(month),

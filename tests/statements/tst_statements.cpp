@@ -70,10 +70,14 @@ private slots:
     void balanceSheetMonthAfterClosedMonths();
     void balanceTest_data();
     void balanceTest();
+    void balanceSheetNearBillionBalancesToTheCent();
+    void reclassificationBySubAccount_data();
+    void reclassificationBySubAccount();
     void incomeStatementLines_data();
     void incomeStatementLines();
     void incomeStatementYearToDate();
     void cashFlowStatement();
+    void cashFlowTemplateOutflowsAndCashBalances();
     void generatedYearBalancesEveryMonth();
     void profitTransferRunTwice();
     void profitTransferRefusals();
@@ -94,7 +98,9 @@ void StatementsTest::balanceSheetFormulas_data() {
     QTest::newRow("contra account subtracts by its sign") << "1601+1602" << "700.00";
     QTest::newRow("minus term subtracts") << "1601-1602" << "1,300.00";
     QTest::newRow("minus on a contra account shows it positive") << "-1602" << "300.00";
-    QTest::newRow("sub-account code is not a first-level term") << "112201" << "0.00";
+    QTest::newRow("a sub-account code is a term of its own") << "112201" << "80.00";
+    QTest::newRow("debit balances of the accounts under one") << "1122借" << "80.00";
+    QTest::newRow("credit balances of the accounts under one") << "1122贷" << "0.00";
 }
 
 void StatementsTest::balanceSheetFormulas() {
@@ -157,6 +163,75 @@ void StatementsTest::balanceTest() {
     const Computed c = compute(db, Kind::BalanceSheet, 4, 1, layout);
     QCOMPARE(c.outcome.text, message);
     QCOMPARE(c.outcome.title, title);
+}
+
+void StatementsTest::balanceSheetNearBillionBalancesToTheCent() {
+    // Totals near 1e9 made of several accounts on each side; they agree to the cent, so the sheet must say
+    // 试算平衡 every time (compared as unrounded doubles at 1e-7, about a third of such sheets did not).
+    const QVector<Account> accounts = {{"1001", "库存现金", "资产"}, {"1002", "银行存款", "资产"},
+                                       {"1122", "应收账款", "资产"}, {"2202", "应付账款", "负债"},
+                                       {"3001", "实收资本", "权益"}, {"3103", "本年利润", "权益"}};
+    const Layout layout = {{QStringLiteral("资产总计"), {}, QStringLiteral("1001+1002+1122"), QStringLiteral("1001+1002+1122"),
+                            QStringLiteral("负债和所有者权益总计"), {}, QStringLiteral("2202+3001+3103"),
+                            QStringLiteral("2202+3001+3103")}};
+    QRandomGenerator random(20240615);
+    for (int trial = 0; trial < 300; ++trial) {
+        auto cents = [&] { return qint64(random.bounded(1, 40000000)) * 1000 + random.bounded(0, 1000); };
+        const qint64 a = cents(), b = cents(), c = cents(), d = cents();
+        // The capital makes the opening agree, the profit the month's movement.
+        auto row = [](const char* code, int period, qint64 debit, qint64 credit) {
+            BalanceRow r;
+            r.account = QString::fromUtf8(code);
+            r.period = period;
+            r.sums.debit = Money::fromCents(debit);
+            r.sums.credit = Money::fromCents(credit);
+            return r;
+        };
+        BalanceSnapshot s;
+        s.rows = {row("1001", 0, a, 0), row("2202", 0, 0, d), row("3001", 0, 0, a - d),
+                  row("1002", 1, b, 0), row("1122", 3, c, 0), row("3103", 3, 0, b + c)};
+        const Computed computed = compute(Kind::BalanceSheet, accounts, s, 3, layout);
+        QVERIFY2(computed.outcome.text == QStringLiteral("试算平衡"), qPrintable(computed.sheet.text(0, 4)));
+        QCOMPARE(computed.sheet.text(0, 4), computed.sheet.text(0, 8));
+    }
+}
+
+void StatementsTest::reclassificationBySubAccount_data() {
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QString>("amount");
+    // 甲 owes 500, 乙 paid 200 in advance; an advance account run into the debit by 50; a supplier paid 30
+    // before its invoice; lines posted on 1122 itself count as one more customer.
+    QTest::newRow("应收账款") << "1122借+2203借" << "620.00";
+    QTest::newRow("预收账款") << "2203贷+1122贷" << "200.00";
+    QTest::newRow("应付账款") << "2202贷+1123贷" << "0.00";
+    QTest::newRow("预付账款") << "1123借+2202借" << "30.00";
+    QTest::newRow("first-level balance") << "1122" << "370.00";
+    QTest::newRow("sub-account code") << "112201" << "500.00";
+    QTest::newRow("sub-account of a liability") << "220201" << "-30.00";
+    QTest::newRow("unknown code") << "9999借" << "0.00";
+}
+
+void StatementsTest::reclassificationBySubAccount() {
+    QFETCH(QString, formula);
+    QFETCH(QString, amount);
+    const QVector<Account> chart = {{"1122", "应收账款", "资产"},  {"112201", "甲", "资产"},  {"112202", "乙", "资产"},
+                                    {"1123", "预付账款", "资产"},  {"2202", "应付账款", "负债"}, {"220201", "丙", "负债"},
+                                    {"2203", "预收账款", "负债"}, {"220301", "丁", "负债"}};
+    auto row = [](const char* code, int period, double debit, double credit) {
+        BalanceRow r;
+        r.account = QString::fromUtf8(code);
+        r.period = period;
+        r.sums.debit = Money::fromStored(debit);
+        r.sums.credit = Money::fromStored(credit);
+        return r;
+    };
+    BalanceSnapshot s;
+    s.rows = {row("112201", 0, 400, 0), row("112201", 3, 100, 0), row("112202", 1, 0, 200), row("1122", 3, 70, 0),
+              row("220301", 3, 50, 0), row("220201", 2, 30, 0)};
+    const Layout layout = {{QStringLiteral("项目"), {}, formula, formula, QStringLiteral("对方"), {}, formula, formula}};
+    const Computed c = compute(Kind::BalanceSheet, chart, s, 3, layout);
+    QCOMPARE(cell(c, 0, 4), amount);
+    QCOMPARE(cell(c, 0, 8), amount);
 }
 
 void StatementsTest::incomeStatementLines_data() {
@@ -251,7 +326,7 @@ void StatementsTest::cashFlowStatement() {
                         {QStringLiteral("经营合计"), QStringLiteral("4"), QStringLiteral("01+02"), {}, {}},
                         {QStringLiteral("无此项目"), QStringLiteral("5"), QStringLiteral("99"), {}, {}},
                         {QStringLiteral("手填"), QStringLiteral("6"), {}, QStringLiteral("12.5"), QStringLiteral("3")},
-                        {QStringLiteral("总计"), QStringLiteral("7"), QStringLiteral("01"), {}, {}}};
+                        {QStringLiteral("总计"), QStringLiteral("7"), {}, {}, {}}};
     const Computed c = compute(db, Kind::CashFlow, 4, 2, layout);
     QCOMPARE(cell(c, 0, 3), QStringLiteral("500.00"));
     QCOMPARE(cell(c, 0, 4), QStringLiteral("1,500.00")); // the year up to month 2
@@ -259,10 +334,38 @@ void StatementsTest::cashFlowStatement() {
     QCOMPARE(cell(c, 4, 3), QStringLiteral("0.00"));
     QCOMPARE(cell(c, 5, 4), QStringLiteral("12.50"));
     QCOMPARE(cell(c, 5, 5), QStringLiteral("3.00"));
-    // Grand total: every line but the one ending in 合计 (the 小计 line counts beside its items), the last
-    // line's own formula overwritten.
+    // A last line without a formula (a layout of before) takes the grand total: every line but the one
+    // ending in 合计 (the 小计 line counts beside its items).
     QCOMPARE(cell(c, 6, 3), QStringLiteral("1,080.00"));
     QCOMPARE(cell(c, 6, 4), QStringLiteral("3,092.50"));
+}
+
+void StatementsTest::cashFlowTemplateOutflowsAndCashBalances() {
+    Database& db = emptySet();
+    addOpening(db, QStringLiteral("1002"), 1000, 0);
+    addOpening(db, QStringLiteral("3001"), 0, 1000);
+    test::insertLines(db, {Line("1002").inMonth(1).number(1).debit(100).cashFlow("01"), Line("5001").inMonth(1).number(1).credit(100),
+                           Line("1002").inMonth(2).number(1).debit(800).cashFlow("01"), Line("5001").inMonth(2).number(1).credit(800),
+                           Line("5602").inMonth(2).number(2).debit(300), Line("1002").inMonth(2).number(2).credit(300).cashFlow("04"),
+                           // Cash drawn from the bank: between two cash accounts, no item.
+                           Line("1001").inMonth(2).number(3).debit(200), Line("1002").inMonth(2).number(3).credit(200)});
+    const Layout layout = loadLayout(db, Kind::CashFlow);
+    const Computed c = compute(db, Kind::CashFlow, 4, 2, layout);
+    auto line = [&](const char* number, int column) {
+        for (int r = 0; r < c.sheet.rowCount(); ++r)
+            if (c.sheet.text(r, 2) == QString::fromUtf8(number)) return cell(c, r, column);
+        return QStringLiteral("?");
+    };
+    // Outflows are positive and subtracted in the subtotals, as the standard prints them.
+    QCOMPARE(line("1", 3), QStringLiteral("800.00"));
+    QCOMPARE(line("4", 3), QStringLiteral("300.00"));
+    QCOMPARE(line("7", 3), QStringLiteral("500.00"));
+    QCOMPARE(line("20", 3), QStringLiteral("500.00"));
+    QCOMPARE(line("21", 3), QStringLiteral("1,100.00")); // at the start of February
+    QCOMPARE(line("22", 3), QStringLiteral("1,600.00"));
+    QCOMPARE(line("20", 4), QStringLiteral("600.00"));
+    QCOMPARE(line("21", 4), QStringLiteral("1,000.00")); // at the start of the year
+    QCOMPARE(line("22", 4), QStringLiteral("1,600.00"));
 }
 
 void StatementsTest::generatedYearBalancesEveryMonth() {

@@ -1,0 +1,53 @@
+#pragma once
+// 现金日记账 and 银行日记账: every line of one cash or bank account (with the accounts below it) in date
+// order, opened by its balance, with 本日合计 after each day, 本月合计 and 本年累计 after each month, and the
+// running balance with its side. Built in two stages: the read (the opening from the balance snapshot, the
+// lines in one query) and the rows, a pure function of what was read.
+#include "BookBasics.h"
+
+namespace tavrin {
+
+namespace DayBookColumn {
+enum : int { Date, Number, Summary, Debit, Credit, Mark, Balance, Account, AccountName, Count };
+}
+
+enum class DayBookKind { Cash, Bank };
+
+struct DayBookQuery {
+    QString account; // the account whose book it is; the accounts below it are in it too
+    int fromPeriod = 1;
+    int toPeriod = 12;
+};
+
+struct DayBookLine {
+    QDate date;
+    QString number, summary, account;
+    Money debit, credit;
+};
+
+// An account's opening before a period range and its lines (and those of the accounts below it) within
+// it, in date order: what the day book and the multi-column book are made of.
+struct AccountLines {
+    AccountSpan opening; // before: everything before the range; yearBefore: the year's months before it
+    QVector<DayBookLine> lines;
+};
+AccountLines readAccountLines(const Database& db, const QString& account, int fromPeriod, int toPeriod);
+
+// What a day book is made of, read from the set.
+struct DayBookData : AccountLines {
+    ChartAccount account;
+    QHash<QString, QString> names; // of the accounts below it
+};
+
+ReportRows dayBookFrame();
+// The rows: the opening, then each line with the balance after it, a 本日合计 row after each day's last
+// line, 本月合计 and 本年累计 after each month's.
+ReportRows dayBook(const DayBookData& data, int fromPeriod);
+
+// The accounts a day book can be kept for: cash accounts (1001 库存现金 and those below it) or bank
+// accounts (1002 银行存款, 1012 其他货币资金 and those below them), code and name, in code order.
+QVector<ChartAccount> dayBookAccounts(const Database& db, DayBookKind kind);
+DayBookData readDayBook(const Database& db, const DayBookQuery& q);
+ReportRows dayBook(const Database& db, const DayBookQuery& q);
+
+} // namespace tavrin
