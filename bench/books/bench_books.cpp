@@ -106,9 +106,9 @@ int main(int argc, char** argv) {
     std::printf("generated %d voucher lines in %.1f s\n", lines, g.elapsed() / 1000.0);
     const Dialect& d = db.dialect();
     const QString month = d.monthOf(QStringLiteral("入账日期"));
-    const QueryCondition cash{QStringLiteral("科目编码='1001'"), QStringLiteral("科目编码=?"), {QStringLiteral("1001")}};
-    const QueryCondition anyAccount{QStringLiteral("科目编码>'0'"), QStringLiteral("科目编码>?"), {QStringLiteral("0")}};
-    const QueryCondition march{QStringLiteral("month(入账日期)=3"), month + QStringLiteral("=?"), {3}};
+    const QueryCondition cash{QStringLiteral("科目编码='1001'"), QStringLiteral("科目编码=?"), {QStringLiteral("1001")}, {}};
+    const QueryCondition anyAccount{QStringLiteral("科目编码>'0'"), QStringLiteral("科目编码>?"), {QStringLiteral("0")}, {}};
+    const QueryCondition march{QStringLiteral("month(入账日期)=3"), month + QStringLiteral("=?"), {3}, {}};
     const AccountSummaryQuery summaryQ{QDate(2024, 1, 1), QDate(2024, 12, 31), {}, {}, false, 4, 2024};
     BalanceRequest general;
     general.byMonth = true;

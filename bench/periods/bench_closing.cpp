@@ -1,7 +1,7 @@
 // Times the closing of one month (the check and the rows) beside one bare INSERT … SELECT … GROUP BY over
 // the same month, committed: the floor any closing must pay. Usage: bench_closing [lines in the month,
 // default 50000] [lines in each other month, default 10000].
-#include "periods/MonthClosing.h"
+#include "ledger/MonthClosing.h"
 #include "store/Dialect.h"
 #include "store/Registry.h"
 #include <QCoreApplication>

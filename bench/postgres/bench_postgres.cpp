@@ -9,7 +9,7 @@
 // set onto the server, every row through the client]
 #include "books/Books.h"
 #include "books/DetailLedger.h"
-#include "periods/MonthClosing.h"
+#include "ledger/MonthClosing.h"
 #include "statements/StatementEngine.h"
 #include "store/Registry.h"
 #include "store/SetTransfer.h"
@@ -195,8 +195,8 @@ struct Timing {
 QVector<Case> cases() {
     QVector<Case> out;
     auto monthOf = [](const Database& db) { return db.dialect().monthOf(QStringLiteral("入账日期")); };
-    const QueryCondition cash{QStringLiteral("科目编码='1001'"), QStringLiteral("科目编码=?"), {QStringLiteral("1001")}};
-    const QueryCondition anyAccount{QStringLiteral("科目编码>'0'"), QStringLiteral("科目编码>?"), {QStringLiteral("0")}};
+    const QueryCondition cash{QStringLiteral("科目编码='1001'"), QStringLiteral("科目编码=?"), {QStringLiteral("1001")}, {}};
+    const QueryCondition anyAccount{QStringLiteral("科目编码>'0'"), QStringLiteral("科目编码>?"), {QStringLiteral("0")}, {}};
     const AccountSummaryQuery summaryQ{QDate(2024, 1, 1), QDate(2024, 12, 31), {}, {}, false, kCodeLength, 2024};
 
     out.append({QStringLiteral("明细账 cash account, year"),
@@ -220,7 +220,7 @@ QVector<Case> cases() {
     out.append({QStringLiteral("流水账 worked month"),
                 [=](Database& db) {
                     const QString m = monthOf(db);
-                    return journal(db, {QStringLiteral("month(入账日期)=12"), m + QStringLiteral("=?"), {kMonth}});
+                    return journal(db, {QStringLiteral("month(入账日期)=12"), m + QStringLiteral("=?"), {kMonth}, {}});
                 },
                 [=](Database& db) {
                     drain(db,

@@ -1,7 +1,7 @@
 // Times "计算" of the three statements on a year of voucher lines (default 1,000,000) over the standard
 // chart, months 1 to 11 closed, beside the bare grouped selects that any computation must pay. Usage:
 // bench_statements [lines in the year]
-#include "periods/MonthClosing.h"
+#include "ledger/MonthClosing.h"
 #include "statements/StatementEngine.h"
 #include "store/Registry.h"
 #include <QCoreApplication>

@@ -6,6 +6,7 @@
 #include "shell/MainWindow.h"
 #include "shell/Guard.h"
 #include "store/PasswordHash.h"
+#include "vouchers/VoucherWindow.h"
 #include <QApplication>
 #include <QDate>
 #include <QTimer>
@@ -42,6 +43,9 @@ int main(int argc, char** argv) {
         guarded(messages, [&] {
             Database db = openLoggedInSet(loginContext);
             context = std::make_unique<AppContext>(services, *registry, std::move(db), loginContext);
+            context->voucherOpener = [ctx = context.get()](QWidget* parent, const VoucherKey& key) {
+                openVoucherWindow(*ctx, parent, key);
+            };
             mainWindow = std::make_unique<MainWindow>(*context, tasks);
             mainWindow->showMaximized();
             login->close();

@@ -4,7 +4,6 @@
 #include "exchange/GridExchange.h"
 #include "platform/Ui.h"
 #include "shell/Guard.h"
-#include "vouchers/VoucherWindow.h"
 #include <QComboBox>
 #include <QHeaderView>
 #include <algorithm>
@@ -131,16 +130,15 @@ void BookWindow::openVoucherOf(int reportRow, int dateColumn, int numberColumn) 
     bool ok = false;
     const int number = r->text(reportRow, numberColumn).toInt(&ok);
     if (date.typeId() != QMetaType::QDate || !ok) return;
-    VoucherWindow voucher(m_ctx, this);
-    voucher.showVoucher(number, date.toDate());
-    m_ctx.navigator.openModal(&voucher);
+    m_ctx.openVoucher(this, {number, date.toDate().month(), date.toDate()});
     // The voucher may have been changed, posted or deleted meanwhile.
     refill();
 }
 
-void BookWindow::askCondition() {
+std::optional<VoucherFilter> BookWindow::askCondition() {
     QueryDialog dialog(m_ctx, this);
-    m_ctx.navigator.openModal(&dialog);
+    if (m_ctx.navigator.openModal(&dialog) != QDialog::Accepted) return std::nullopt;
+    return dialog.filter();
 }
 
 } // namespace tavrin

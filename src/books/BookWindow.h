@@ -11,6 +11,7 @@
 #include "shell/AppContext.h"
 #include <QDialog>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QHBoxLayout;
@@ -58,7 +59,8 @@ protected:
     // Opens the voucher of a row (its date and number columns) modal and fills again after it closes.
     void openVoucherOf(int reportRow, int dateColumn, int numberColumn);
     // Opens the query dialog; false when nothing changed (closed without a condition).
-    void askCondition();
+    // The filter the query dialog made; none when it was closed without 查询.
+    std::optional<VoucherFilter> askCondition();
 
     AppContext& m_ctx;
 

@@ -52,8 +52,6 @@ DetailLedgerWindow::DetailLedgerWindow(AppContext& ctx, QWidget* parent)
     controls()->addStretch(1);
     m_conditionLabel = addLabel(QStringLiteral("条件透明标签"), QStringLiteral("条件"));
     m_fieldLabel = addLabel(QStringLiteral("字段条件透明标签"), QStringLiteral("字段条件"));
-    m_ctx.login.queryCondition = QueryCondition{};
-    m_ctx.login.conditionFieldList.clear();
     showRows(detailLedgerFrame(), emptyConditionHint());
     connect(view(), &GridView::cellDoubleClicked, this,
             [this](int row, int) { openVoucherOf(row - 1, DetailColumn::Date, DetailColumn::Number); });
@@ -70,11 +68,12 @@ void DetailLedgerWindow::showFor(const QueryCondition& condition, const QStringL
 }
 
 void DetailLedgerWindow::query() {
-    askCondition();
-    m_condition = m_ctx.login.queryCondition;
-    m_fields = m_ctx.login.conditionFieldList.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const auto asked = askCondition();
+    if (!asked) return;
+    m_condition = *asked;
+    m_fields = asked->fields;
     m_conditionLabel->setText(conditionText(m_condition));
-    m_fieldLabel->setText(QStringLiteral("字段查询条件：") + m_ctx.login.conditionFieldList);
+    m_fieldLabel->setText(QStringLiteral("字段查询条件：") + asked->fieldList());
     fill();
 }
 
@@ -114,16 +113,15 @@ SummaryTableWindow::SummaryTableWindow(AppContext& ctx, QWidget* parent)
     m_conditionLabel = addLabel(QStringLiteral("条件透明标签"), QStringLiteral("条件"));
     m_fieldLabel = addLabel(QStringLiteral("字段条件透明标签"), QStringLiteral("字段条件"));
     m_groupLabel = addLabel(QStringLiteral("汇总条件透明标签"), QStringLiteral("汇总条件"));
-    m_ctx.login.queryCondition = QueryCondition{};
-    m_ctx.login.conditionFieldList.clear();
     showRows(summaryTable(m_ctx.db(), {}), emptyConditionHint());
     connect(view(), &GridView::cellDoubleClicked, this, [this](int row, int) { openLedgerOf(row - 1); });
 }
 
 void SummaryTableWindow::query() {
-    askCondition();
-    m_condition = m_ctx.login.queryCondition;
-    m_fields = m_ctx.login.conditionFieldList;
+    const auto asked = askCondition();
+    if (!asked) return;
+    m_condition = *asked;
+    m_fields = asked->fieldList();
     m_conditionLabel->setText(conditionText(m_condition));
     m_fieldLabel->setText(QStringLiteral("字段查询条件：") + m_fields);
     fill();
@@ -166,15 +164,15 @@ JournalWindow::JournalWindow(AppContext& ctx, QWidget* parent) : BookWindow(ctx,
     toolbar()->addCommand(kExport, [this] { exportAs(QStringLiteral("流水账")); });
     exportTip(toolbar());
     m_conditionLabel = addLabel(QStringLiteral("条件透明标签"), QStringLiteral("条件"));
-    m_ctx.login.queryCondition = QueryCondition{};
     showRows(journal(m_ctx.db(), {}), emptyConditionHint());
     connect(view(), &GridView::cellDoubleClicked, this,
             [this](int row, int) { openVoucherOf(row - 1, JournalColumn::Date, JournalColumn::Number); });
 }
 
 void JournalWindow::query() {
-    askCondition();
-    m_condition = m_ctx.login.queryCondition;
+    const auto asked = askCondition();
+    if (!asked) return;
+    m_condition = *asked;
     m_conditionLabel->setText(conditionText(m_condition));
     fill();
 }

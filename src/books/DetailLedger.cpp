@@ -226,7 +226,7 @@ QueryCondition groupCondition(const QStringList& groupFields, const QHash<QStrin
 
 QueryCondition accountPrefixCondition(const Dialect& dialect, const QString& prefix) {
     return {QStringLiteral("left(科目编码,%1)='%2'").arg(prefix.size()).arg(prefix),
-            dialect.leftOf(QStringLiteral("科目编码"), int(prefix.size())) + QStringLiteral("=?"), {prefix}};
+            dialect.leftOf(QStringLiteral("科目编码"), int(prefix.size())) + QStringLiteral("=?"), {prefix}, {QStringLiteral("科目编码")}};
 }
 
 bool DetailLedgerQuery::balancesKnown() const {

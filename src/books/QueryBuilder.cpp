@@ -218,6 +218,7 @@ QueryCondition joinFragments(const QVector<QueryFragment>& fragments) {
         texts << f.text;
         sqls << QStringLiteral("(") + f.sql + QStringLiteral(")");
         c.params += f.params;
+        c.fields << f.field;
     }
     c.text = texts.join(QStringLiteral(" and "));
     c.sql = sqls.join(QStringLiteral(" and "));

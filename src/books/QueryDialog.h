@@ -1,15 +1,11 @@
 #pragma once
-// The 查询 dialog: the user adds comparisons on fields of 凭证 one by one; 查询 joins them into the login
-// context's query condition (SQL with bound values, and the readable text) and condition field list.
-#include "QueryBuilder.h"
-#include "shell/AppContext.h"
+// The 查询 dialog: the user adds comparisons on fields of 凭证 one by one (the shared condition editor); 查询
+// joins them into a filter (SQL with bound values, the readable text and the fields compared), which the
+// caller takes once the dialog was accepted.
+#include "ConditionEditor.h"
 #include <QDialog>
 
-class QComboBox;
-class QDateEdit;
-class QLineEdit;
 class QListWidget;
-class QPushButton;
 
 namespace tavrin {
 
@@ -18,32 +14,23 @@ class QueryDialog : public QDialog {
 public:
     QueryDialog(AppContext& ctx, QWidget* parent = nullptr);
 
-    void addCondition();
-    void removeCondition();
+    void addCondition() { m_editor->addCondition(); }
+    void removeCondition() { m_editor->removeCondition(); }
     void runQuery();
-    // F3 and every other key in the value box: the lookup kind follows the chosen field.
-    void valueKeyPressed(int key);
+    void valueKeyPressed(int key) { m_editor->valueKeyPressed(key); }
 
-    QStringList offeredFields() const;
-    const QVector<QueryFragment>& fragments() const { return m_fragments; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    QStringList offeredFields() const { return m_editor->offeredFields(); }
+    const QVector<QueryFragment>& fragments() const { return m_editor->fragments(); }
+    // The filter 查询 made; empty before.
+    const VoucherFilter& filter() const { return m_filter; }
 
 private:
     void fillFields();
-    void fillOperators();
-    void openLookup();
 
     AppContext& m_ctx;
-    QVector<QueryField> m_fields;
-    QVector<QueryFragment> m_fragments;
-    QComboBox* m_field;
-    QComboBox* m_operator;
-    QLineEdit* m_value;
-    QDateEdit* m_date;
-    QListWidget* m_list;
+    ConditionEditor* m_editor;
     QListWidget* m_fieldList;
+    VoucherFilter m_filter;
 };
 
 } // namespace tavrin

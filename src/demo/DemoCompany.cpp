@@ -1,6 +1,6 @@
 #include "DemoCompany.h"
 #include "assets/DepreciationTable.h"
-#include "periods/MonthClosing.h"
+#include "ledger/MonthClosing.h"
 #include "platform/Amount.h"
 #include "platform/Titles.h"
 #include "store/PasswordHash.h"

@@ -1,6 +1,6 @@
 #include "ClosingWindow.h"
 #include "YearEndWindow.h"
-#include "MonthClosing.h"
+#include "ledger/MonthClosing.h"
 #include "YearEnd.h"
 #include "platform/Ui.h"
 #include "shell/Guard.h"

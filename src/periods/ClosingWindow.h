@@ -1,7 +1,7 @@
 #pragma once
 // The 结账 window: only a progress bar. It closes the current month as soon as it is shown, then closes
 // itself. The menu commands 结账 and 取消结账 live beside it.
-#include "MonthClosing.h"
+#include "ledger/MonthClosing.h"
 #include "shell/AppContext.h"
 #include <QDialog>
 

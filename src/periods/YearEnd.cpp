@@ -1,4 +1,5 @@
 #include "YearEnd.h"
+#include "ledger/LedgerStore.h"
 #include "platform/Amount.h"
 #include "platform/Titles.h"
 #include "shell/LoginContext.h"
@@ -63,8 +64,6 @@ void copyTable(const Database& from, const Database& to, const QString& table,
         to.execute(insert, Params(values.begin(), values.end()));
     }
 }
-
-QVariant codeOrNull(const QString& code) { return code.isEmpty() ? QVariant() : QVariant(code); }
 
 // Sums of a per-asset table over the year's months.
 QHash<QString, double> yearSums(const Database& db, const QString& table, const QString& field) {
@@ -157,7 +156,7 @@ QStringList untransferredProfitAccounts(const Database& db, int codeLength) {
                        "union all select 科目编码, 借方金额, 贷方金额 from 凭证 where %3 > ?) as 发生 group by 科目编码 "
                        "order by 科目编码")
             .arg(db.dialect().sumOrZero(QStringLiteral("d")), db.dialect().sumOrZero(QStringLiteral("c")),
-                 db.dialect().monthOf(QStringLiteral("入账日期")));
+                 voucherMonth(db.dialect()));
     QStringList out;
     db.forEach(sql, {closed}, [&](const QSqlQuery& q) {
         const QString code = q.value(0).toString();
@@ -296,11 +295,7 @@ Outcome carryForward(Registry& registry, const Database& old, const LoginContext
             return carryAssetRow(assets, columns, row);
         });
         progress.setValue(70);
-        for (const OpeningRow& r : openings)
-            neu.execute(QStringLiteral("insert into 结账 (科目编码, 资产编码, 主项目编码, 次项目编码, 借方合计, "
-                                       "贷方合计, 入库合计, 出库合计, 结账期间) values (?,?,?,?,?,?,?,?,0)"),
-                        {r.account, codeOrNull(r.asset), codeOrNull(r.primary), codeOrNull(r.secondary), r.debit,
-                         r.credit, r.stockIn, r.stockOut});
+        writeOpeningRows(neu, openings);
         tx.commit();
     };
     const auto addRow = [&](const ServerAddress& server) {
@@ -413,11 +408,7 @@ Outcome recarryOpening(Registry& registry, const Database& old, const LoginConte
         });
     }
     neu.execute(QStringLiteral("delete from 结账 where 结账期间=0"));
-    for (const OpeningRow& r : openings)
-        neu.execute(QStringLiteral("insert into 结账 (科目编码, 资产编码, 主项目编码, 次项目编码, 借方合计, "
-                                   "贷方合计, 入库合计, 出库合计, 结账期间) values (?,?,?,?,?,?,?,?,0)"),
-                    {r.account, codeOrNull(r.asset), codeOrNull(r.primary), codeOrNull(r.secondary), r.debit, r.credit,
-                     r.stockIn, r.stockOut});
+    writeOpeningRows(neu, openings);
     // Each asset of the old year: its opening values rewritten, added when the next year lacks it, taken out
     // when it was disposed of and the next year has not used it.
     QSet<QString> present;

@@ -3,6 +3,7 @@
 // books are read-only (reopening December makes them writable again). 年度结转 then starts the next year as
 // a new account set: the master data and settings are copied, and the old year's closing balances become
 // the new year's opening rows, with the year's profit moved into 利润分配.
+#include "ledger/MonthClosing.h"
 #include "platform/Outcome.h"
 #include "platform/Progress.h"
 #include "shell/YearState.h"
@@ -35,11 +36,9 @@ CarryForwardTarget proposeTarget(const AccountSetEntry& old);
 // the chart has one, else 利润分配 itself.
 QString retainedEarningsAccount(const Database& db, int codeLength);
 
-// The opening row of one combination in the new year: its net balance as a debit or a credit total.
-struct OpeningRow {
-    QString account, asset, primary, secondary; // empty: no code
-    double debit = 0, credit = 0, stockIn = 0, stockOut = 0;
-};
+// The opening row of one combination in the new year: its net balance as a debit or a credit total. The
+// ledger writes these rows (writeOpeningRows).
+using OpeningRow = tavrin::OpeningRow;
 // The closing balances of the old year (opening rows plus every closed month) per account, asset and
 // project combination; revenue and expense accounts and 本年利润 are carried to the retained-earnings
 // account instead, so the new year opens balanced with its profit accounts at zero.

@@ -2,6 +2,7 @@
 // Everything a window needs, handed to its constructor: the login context, the open account set, the
 // registry and the services through which windows talk to the user and the desktop. No other globals.
 #include "LoginContext.h"
+#include "ledger/Voucher.h"
 #include "platform/Desktop.h"
 #include "platform/Messages.h"
 #include "platform/Navigator.h"
@@ -49,6 +50,12 @@ public:
     PrintService& printer() { return printService ? *printService : defaultPrintService(); }
     // Re-runs the main window's start-up (after a month is closed or reopened, or the company renamed).
     std::function<void()> refreshMain;
+    // Shows a stored voucher in the voucher window, modal (a book's drill-down). The application sets it, as
+    // it knows the window; a book only knows the key, so no subsystem includes another's window.
+    std::function<void(QWidget* parent, const VoucherKey& key)> voucherOpener;
+    void openVoucher(QWidget* parent, const VoucherKey& key) {
+        if (voucherOpener) voucherOpener(parent, key);
+    }
 
 private:
     Database m_db;

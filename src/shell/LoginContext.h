@@ -1,20 +1,15 @@
 #pragma once
 // The program-wide values: which account set is open, which period is being worked, who is working,
-// and the few values windows hand to each other (query condition, lookup kind).
+// and the lookup kind the lookup popup opens with.
+#include "ledger/VoucherFilter.h"
 #include "store/Database.h"
 #include "store/Rights.h"
 #include <QString>
 
 namespace tavrin {
 
-// A condition built by the query dialog: the readable text shown to the user and the SQL fragment with
-// its bound values. The fragment only ever names whitelisted fields of 凭证.
-struct QueryCondition {
-    QString text;   // what the user reads after "查询条件："
-    QString sql;    // e.g. "凭证编号 = ? and 科目编码 like ?"; empty: no condition
-    Params params;
-    bool isEmpty() const { return sql.isEmpty(); }
-};
+// The query dialog's condition, under the name the books use for it.
+using QueryCondition = VoucherFilter;
 
 struct LoginContext {
     QString accountSetName;
@@ -33,8 +28,6 @@ struct LoginContext {
     QString userRight;
     QString userName;
 
-    QueryCondition queryCondition;
-    QString conditionFieldList;
     int lookupKind = 0;
 };
 

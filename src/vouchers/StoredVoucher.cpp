@@ -1,4 +1,5 @@
 #include "StoredVoucher.h"
+#include "ledger/LedgerStore.h"
 #include "platform/Amount.h"
 #include "store/Dialect.h"
 
@@ -52,7 +53,7 @@ enum Field {
 };
 
 QString selectSql(const Dialect& dialect, const QString& whereSql) {
-    const QString month = dialect.monthOf(QStringLiteral("v.入账日期"));
+    const QString month = voucherMonth(dialect, QStringLiteral("v"));
     const QString where = whereSql.trimmed().isEmpty() ? QString() : QStringLiteral(" where ") + whereSql;
     return QStringLiteral("select v.凭证编号, v.入账日期, v.附件, v.凭证摘要, v.科目编码, v.借方金额, v.贷方金额, "
                           "v.入库, v.出库, v.发票, v.资产编码, v.流量编码, v.主项目编码, v.次项目编码, "
@@ -162,14 +163,14 @@ QVector<StoredVoucher> loadStoredVouchers(const Database& db, const QString& whe
 
 std::optional<StoredVoucher> loadStoredVoucher(const Database& db, int number, int month) {
     const QVector<StoredVoucher> found = loadStoredVouchers(
-        db, QStringLiteral("凭证编号=? and %1=?").arg(db.dialect().monthOf(QStringLiteral("入账日期"))),
+        db, QStringLiteral("凭证编号=? and %1=?").arg(voucherMonth(db.dialect())),
         {number, month});
     if (found.isEmpty()) return std::nullopt;
     return found.first();
 }
 
 QString wholeVouchersWhere(const Database& db, const QString& whereSql) {
-    const QString month = db.dialect().monthOf(QStringLiteral("入账日期"));
+    const QString month = voucherMonth(db.dialect());
     if (whereSql.trimmed().isEmpty()) return QString();
     return QStringLiteral("(凭证编号, %1) in (select 凭证编号, %1 from 凭证 where %2)").arg(month, whereSql);
 }

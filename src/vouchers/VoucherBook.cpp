@@ -1,91 +1,20 @@
 #include "VoucherBook.h"
 #include "platform/Amount.h"
 #include "store/Dialect.h"
-#include "store/Registry.h"
-#include <QSet>
-#include <QSqlError>
 
 namespace tavrin {
 
 namespace {
 const QString kError = QStringLiteral("错误");
-const QString kSystem = QStringLiteral("系统消息");
-
-QString month(const Database& db) {
-    return db.dialect().monthOf(QStringLiteral("入账日期"));
-}
-
-// Where a voucher's lines are: by number and the month of the date (the index is on that expression).
-QString voucherWhere(const Database& db) {
-    return QStringLiteral("凭证编号=? and %1=?").arg(month(db));
-}
-
-QVariant textOrNull(const QString& s) {
-    const QString t = s.trimmed();
-    return t.isEmpty() ? QVariant() : QVariant(t);
-}
 
 QString quantityText(double v) {
     return isNonZero(v) ? numberText(v) : QString();
 }
 
-bool readsAsNumber(const QString& text) {
-    bool ok = false;
-    parseAmountText(text, &ok);
-    return ok;
+Outcome lineRefusal(const QString& text) {
+    return Outcome::refusal(text, kError);
 }
 
-bool isStored(const VoucherLine& l) {
-    return !l.debit.trimmed().isEmpty() || (!l.credit.trimmed().isEmpty() && !l.account.trimmed().isEmpty());
-}
-
-// Rows of 凭证 written for the lines, in grid order: one statement prepared once and run per line inside
-// the caller's transaction. (A statement of many rows binds thousands of values that the engine looks up
-// one by one: a 20,000-line voucher took 19 s that way.)
-void insertLines(Database& db, const VoucherDraft& d, const QString& preparer) {
-    QSqlQuery q(db.connection());
-    q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("insert into 凭证 (凭证编号, 凭证摘要, 科目编码, 入库, 出库, 发票, 资产编码, "
-                                  "流量编码, 主项目编码, 次项目编码, 借方金额, 贷方金额, 入账日期, 附件, 制单编号) "
-                                  "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")))
-        throw db.failure(q.lastError());
-    const QVariant date = Dialect::dateValue(d.date);
-    for (const VoucherLine& l : d.lines) {
-        if (!isStored(l)) continue;
-        const QVariant values[] = {d.number,
-                                   textOrNull(l.summary),
-                                   textOrNull(l.auxText(AuxAccountCode)),
-                                   parseAmountText(l.auxText(AuxStockIn)),
-                                   parseAmountText(l.auxText(AuxStockOut)),
-                                   textOrNull(l.auxText(AuxInvoice)),
-                                   textOrNull(l.auxText(AuxAssetCode)),
-                                   textOrNull(l.auxText(AuxFlowCode)),
-                                   textOrNull(l.auxText(AuxPrimaryCode)),
-                                   textOrNull(l.auxText(AuxSecondaryCode)),
-                                   round2(parseAmountText(l.debit)),
-                                   round2(parseAmountText(l.credit)),
-                                   date,
-                                   d.attachments,
-                                   preparer};
-        for (int i = 0; i < int(std::size(values)); ++i)
-            q.bindValue(i, values[i]);
-        if (!q.exec()) throw db.failure(q.lastError());
-    }
-}
-
-Outcome duplicateRefusal() {
-    return Outcome::refusal(QStringLiteral("凭证号重复"), kSystem, Messages::Icon::Warning);
-}
-
-bool numberUsed(const Database& db, int number, int m) {
-    return db.scalar(QStringLiteral("select count(凭证编号) from 凭证 where ") + voucherWhere(db), {number, m})
-               .toInt() > 0;
-}
-
-std::optional<int> optionalInt(const QVariant& v) {
-    if (v.isNull()) return std::nullopt;
-    return v.toInt();
-}
 } // namespace
 
 QStringList lineHeaders() {
@@ -114,173 +43,88 @@ bool VoucherLine::isFilled() const {
     return !summary.isEmpty() || !account.isEmpty() || !debit.isEmpty() || !credit.isEmpty();
 }
 
-int nextVoucherNumber(const Database& db, int period) {
-    return lastVoucherNumber(db, period).value_or(0) + 1;
-}
-
-std::optional<int> lastVoucherNumber(const Database& db, int m) {
-    return optionalInt(
-        db.scalar(QStringLiteral("select max(凭证编号) from 凭证 where %1=?").arg(month(db)), {m}));
-}
-
-std::optional<int> firstVoucherNumber(const Database& db, int m) {
-    return optionalInt(
-        db.scalar(QStringLiteral("select min(凭证编号) from 凭证 where %1=?").arg(month(db)), {m}));
-}
-
-std::optional<int> nextStoredNumber(const Database& db, int m, int n) {
-    return optionalInt(db.scalar(
-        QStringLiteral("select min(凭证编号) from 凭证 where %1=? and 凭证编号>?").arg(month(db)), {m, n}));
-}
-
-std::optional<int> previousStoredNumber(const Database& db, int m, int n) {
-    return optionalInt(db.scalar(
-        QStringLiteral("select max(凭证编号) from 凭证 where %1=? and 凭证编号<?").arg(month(db)), {m, n}));
-}
-
 VoucherTotals voucherTotals(const QVector<VoucherLine>& lines) {
-    double debit = 0, credit = 0;
+    // Text that is no amount adds nothing; the save names it.
+    Money debit, credit;
     for (const VoucherLine& l : lines) {
-        debit += parseAmountText(l.debit);
-        credit += parseAmountText(l.credit);
+        debit += parseMoney(l.debit).value;
+        credit += parseMoney(l.credit).value;
     }
-    return {amountText(debit), amountText(credit)};
+    return {amountText(debit.toStored()), amountText(credit.toStored())};
 }
 
-Outcome validateVoucher(const Database& db, const VoucherDraft& d, int setYear) {
-    auto refuse = [](const QString& text) { return Outcome::refusal(text, kError); };
-    if (d.number <= 0) return refuse(QStringLiteral("凭证号必须是大于0的整数,保存失败"));
-    if (!d.date.isValid() || (setYear > 0 && d.date.year() != setYear))
-        return refuse(QStringLiteral("凭证日期不在本账套的%1年度内,保存失败").arg(setYear));
+LedgerUser ledgerUser(const LoginContext& login) {
+    return {login.userNumber, login.startYear, login.startPeriod, login.currentPeriod};
+}
 
-    // The codes of each table, read once for the whole voucher.
-    auto codesOf = [&](const char* sql) {
-        QSet<QString> codes;
-        db.forEach(QString::fromUtf8(sql), {}, [&](const QSqlQuery& q) {
-            codes.insert(q.value(0).toString());
-            return true;
-        });
-        return codes;
+DraftReading toVoucher(const VoucherDraft& d) {
+    DraftReading out;
+    out.voucher.number = d.number;
+    out.voucher.date = d.date;
+    out.voucher.attachments = d.attachments;
+    out.voucher.numberTyped = d.numberTyped;
+    auto refuse = [&](const QString& text) {
+        out.refusal = lineRefusal(text);
+        return out;
     };
-    const QSet<QString> accounts = codesOf("select 科目编码 from 科目");
-    const QSet<QString> projects = codesOf("select 项目编码 from 项目");
-    const QSet<QString> flows = codesOf("select 流量编码 from 流量");
-    const QSet<QString> assets = codesOf("select 资产编码 from 资产");
-    const struct {
-        AuxColumn column;
-        const QSet<QString>* known;
-        const char* what;
-    } auxCodes[] = {{AuxPrimaryCode, &projects, "主项目"},
-                    {AuxSecondaryCode, &projects, "次项目"},
-                    {AuxFlowCode, &flows, "现金流量项目"},
-                    {AuxAssetCode, &assets, "资产"}};
-
     for (int i = 0; i < d.lines.size(); ++i) {
         const VoucherLine& l = d.lines.at(i);
         if (!l.isFilled()) continue;
         const int lineNo = i + 1;
-        const bool hasDebit = !l.debit.trimmed().isEmpty();
-        const bool hasCredit = !l.credit.trimmed().isEmpty();
-        if (!hasDebit && !hasCredit) return refuse(QStringLiteral("金额未添,保存失败"));
-        if (hasDebit && hasCredit) return refuse(QStringLiteral("金额不能全添,保存失败"));
-        if (l.account.trimmed().isEmpty()) return refuse(QStringLiteral("科目未添,保存失败"));
-        // A line is stored with the code of an existing account, never with a name alone.
-        const QString code = l.auxText(AuxAccountCode).trimmed();
-        if (code.isEmpty() || !accounts.contains(code)) return refuse(QStringLiteral("科目未添,保存失败"));
-        if (!readsAsNumber(hasDebit ? l.debit : l.credit))
-            return refuse(QStringLiteral("第%1行的金额“%2”不是数字,保存失败")
-                              .arg(lineNo)
-                              .arg((hasDebit ? l.debit : l.credit).trimmed()));
-        if (!readsAsNumber(l.auxText(AuxStockIn)) || !readsAsNumber(l.auxText(AuxStockOut)))
-            return refuse(QStringLiteral("第%1行的数量不是数字,保存失败").arg(lineNo));
-        for (const auto& c : auxCodes) {
-            const QString given = l.auxText(c.column).trimmed();
-            if (!given.isEmpty() && !c.known->contains(given))
-                return refuse(QStringLiteral("第%1行的%2编码“%3”不存在,保存失败")
-                                  .arg(lineNo)
-                                  .arg(QString::fromUtf8(c.what), given));
-        }
+        const QString debitText = l.debit.trimmed(), creditText = l.credit.trimmed();
+        if (debitText.isEmpty() && creditText.isEmpty()) return refuse(QStringLiteral("金额未添,保存失败"));
+        if (!debitText.isEmpty() && !creditText.isEmpty()) return refuse(QStringLiteral("金额不能全添,保存失败"));
+        if (l.account.trimmed().isEmpty() || l.auxText(AuxAccountCode).trimmed().isEmpty())
+            return refuse(QStringLiteral("科目未添,保存失败"));
+        const QString typed = debitText.isEmpty() ? creditText : debitText;
+        const ParsedMoney amount = parseMoney(typed);
+        if (!amount.ok())
+            return refuse(amount.refusal == QStringLiteral("不是金额")
+                              ? QStringLiteral("第%1行的金额“%2”不是数字,保存失败").arg(lineNo).arg(typed)
+                              : QStringLiteral("第%1行的金额“%2”有误:%3,保存失败").arg(lineNo).arg(typed, amount.refusal));
+        bool inOk = false, outOk = false;
+        LedgerLine line;
+        line.stockIn = parseAmountText(l.auxText(AuxStockIn), &inOk);
+        line.stockOut = parseAmountText(l.auxText(AuxStockOut), &outOk);
+        if (!inOk || !outOk) return refuse(QStringLiteral("第%1行的数量不是数字,保存失败").arg(lineNo));
+        line.row = lineNo;
+        line.summary = l.summary;
+        line.accountCode = l.auxText(AuxAccountCode).trimmed();
+        (debitText.isEmpty() ? line.credit : line.debit) = amount.value;
+        line.invoice = l.auxText(AuxInvoice);
+        line.assetCode = l.auxText(AuxAssetCode);
+        line.flowCode = l.auxText(AuxFlowCode);
+        line.primaryCode = l.auxText(AuxPrimaryCode);
+        line.secondaryCode = l.auxText(AuxSecondaryCode);
+        out.voucher.lines.append(line);
     }
-    const VoucherTotals t = voucherTotals(d.lines);
-    if (t.debit != t.credit) return refuse(QStringLiteral("借贷不平"));
-    return Outcome::success();
+    return out;
+}
+
+Outcome validateVoucher(const Database& db, const VoucherDraft& d, int setYear) {
+    const DraftReading r = toVoucher(d);
+    if (!r.ok()) return r.refusal;
+    return checkVoucher(db, r.voucher, setYear);
 }
 
 Outcome checkMonthOpen(const Database& db, int month, const LoginContext& user, const QString& verb) {
-    const bool closedRow =
-        db.scalar(QStringLiteral("select count(*) from 结账 where 结账期间=?"), {month}).toInt() > 0;
-    const int current = computeCurrentPeriod(db, user.startPeriod);
-    if (!closedRow && month >= current) return Outcome::success();
-    if (month >= user.currentPeriod)
-        return Outcome::refusal(QStringLiteral("%1月已在本窗口打开后被结账(可能是其他电脑上的用户),不能再%2凭证。"
-                                               "请关闭凭证窗口后重新打开。")
-                                    .arg(month)
-                                    .arg(verb),
-                                kSystem, Messages::Icon::Warning);
-    return Outcome::refusal(QStringLiteral("%1月已结账,不能%2凭证").arg(month).arg(verb), kSystem,
-                            Messages::Icon::Warning);
+    return checkMonthOpen(db, month, ledgerUser(user), verb);
 }
 
 Outcome saveNewVoucher(Database& db, const VoucherDraft& d, const LoginContext& user) {
-    Transaction tx(db, Transaction::Mode::Immediate);
-    const Outcome open = checkMonthOpen(db, d.date.month(), user, QStringLiteral("保存"));
-    if (!open.ok) return open;
-    if (numberUsed(db, d.number, d.date.month())) return duplicateRefusal();
-    insertLines(db, d, user.userNumber);
-    tx.commit();
-    return Outcome::success();
-}
-
-Outcome editableState(const VoucherState& s, const QString& verb) {
-    if (s.isAudited())
-        return Outcome::refusal(QStringLiteral("凭证已审核,不能%1,请先取消审核和记账").arg(verb), kSystem,
-                                Messages::Icon::Information);
-    if (s.isPosted())
-        return Outcome::refusal(QStringLiteral("凭证已记账,不能%1,请先取消记账").arg(verb), kSystem,
-                                Messages::Icon::Information);
-    return Outcome::success();
+    const DraftReading r = toVoucher(d);
+    if (!r.ok()) return r.refusal;
+    return saveVoucher(db, r.voucher, ledgerUser(user)).outcome;
 }
 
 Outcome changeVoucher(Database& db, const VoucherDraft& d, const LoginContext& user) {
-    const int m = d.date.month();
-    Transaction tx(db, Transaction::Mode::Immediate);
-    const Outcome open = checkMonthOpen(db, m, user, QStringLiteral("修改"));
-    if (!open.ok) return open;
-    const Outcome allowed = editableState(voucherState(db, d.number, m), QStringLiteral("修改"));
-    if (!allowed.ok) return allowed;
-    db.execute(QStringLiteral("delete from 凭证 where ") + voucherWhere(db), {d.number, m});
-    insertLines(db, d, user.userNumber);
-    tx.commit();
-    return Outcome::success(QStringLiteral("更新信息成功"), kSystem);
+    const DraftReading r = toVoucher(d);
+    if (!r.ok()) return r.refusal;
+    return changeVoucher(db, r.voucher, ledgerUser(user));
 }
 
-Outcome deleteVoucher(Database& db, int number, int m, const LoginContext& user) {
-    Transaction tx(db, Transaction::Mode::Immediate);
-    const Outcome open = checkMonthOpen(db, m, user, QStringLiteral("删除"));
-    if (!open.ok) return open;
-    const VoucherState s = voucherState(db, number, m);
-    if (!s.exists)
-        return Outcome::refusal(QStringLiteral("凭证不存在,没有删除"), kSystem, Messages::Icon::Information);
-    const Outcome allowed = editableState(s, QStringLiteral("删除"));
-    if (!allowed.ok) return allowed;
-    db.execute(QStringLiteral("delete from 凭证 where ") + voucherWhere(db), {number, m});
-    tx.commit();
-    return Outcome::success(QStringLiteral("删除凭证成功"), kSystem);
-}
-
-VoucherState voucherState(const Database& db, int number, int m) {
-    // The marks are the same on every line; any marked line makes the voucher count as marked.
-    const auto rows =
-        db.query(QStringLiteral("select count(*), max(coalesce(记账编号,'')), max(coalesce(审核编号,'')) "
-                                "from 凭证 where ") +
-                     voucherWhere(db),
-                 {number, m});
-    VoucherState s;
-    if (rows.isEmpty()) return s;
-    s.exists = rows.first().value(0).toInt() > 0;
-    s.poster = rows.first().text(1);
-    s.auditor = rows.first().text(2);
-    return s;
+Outcome deleteVoucher(Database& db, int number, int month, const LoginContext& user) {
+    return deleteVoucher(db, number, month, ledgerUser(user));
 }
 
 LoadedVoucher shownVoucher(const std::optional<StoredVoucher>& stored) {
@@ -429,23 +273,23 @@ bool resolveLineAccount(VoucherLine& line, const Chart& chart) {
 }
 
 std::optional<BalancingAmount> balancingAmount(const QVector<VoucherLine>& lines, int index) {
-    double debit = 0, credit = 0;
+    Money debit, credit;
     for (int i = 0; i < lines.size(); ++i) {
         if (i == index) continue;
-        debit += parseAmountText(lines.at(i).debit);
-        credit += parseAmountText(lines.at(i).credit);
+        debit += parseMoney(lines.at(i).debit).value;
+        credit += parseMoney(lines.at(i).credit).value;
     }
-    const double diff = round2(credit - debit);
-    if (!isNonZero(diff)) return std::nullopt;
-    if (diff > 0) return BalancingAmount{LineDebit, diff};
-    return BalancingAmount{LineCredit, -diff};
+    const Money diff = credit - debit;
+    if (diff.isZero()) return std::nullopt;
+    if (diff.isPositive()) return BalancingAmount{LineDebit, diff.toStored()};
+    return BalancingAmount{LineCredit, (-diff).toStored()};
 }
 
 QString shownAmount(const QString& typed) {
     if (typed.trimmed().isEmpty()) return QString();
-    bool ok = false;
-    const double v = parseAmountText(typed, &ok);
-    return ok ? amountText(v) : typed;
+    // Only what the parser reads exactly is rewritten; "1.234" stays as typed for the save to refuse.
+    const ParsedMoney m = parseMoney(typed);
+    return m.ok() ? amountText(m.value.toStored()) : typed;
 }
 
 QString auxiliaryName(const Database& db, AuxKind kind, const QString& code) {

@@ -1,7 +1,9 @@
 #pragma once
-// Numbering, validation, saving, loading and deleting of vouchers, apart from the window. A voucher is all
-// lines of 凭证 sharing a number and the month of 入账日期.
+// The voucher as the window holds it (text in two grids) and its edge to the ledger kernel: toVoucher() reads
+// the text into a typed Voucher or refuses with the line named; the storing itself is the LedgerStore's. The
+// rules of a line as the user types it (accounts from the chart, the balancing amount) live here too.
 #include "StoredVoucher.h"
+#include "ledger/LedgerStore.h"
 #include "platform/Outcome.h"
 #include "shell/LoginContext.h"
 #include "store/Database.h"
@@ -50,19 +52,13 @@ struct VoucherLine {
 
 struct VoucherDraft {
     int number = 0;
+    // The user typed the number (or it names a stored voucher): taken as it is, refused when in use. A number
+    // the window only proposed gives way to the next free one at the save.
+    bool numberTyped = true;
     QDate date;
     int attachments = 0;
     QVector<VoucherLine> lines;
 };
-
-// The number offered for a new voucher of the period: one more than the highest, 1 for an empty month.
-int nextVoucherNumber(const Database& db, int period);
-// The highest number of the month, none for a month without vouchers.
-std::optional<int> lastVoucherNumber(const Database& db, int month);
-std::optional<int> firstVoucherNumber(const Database& db, int month);
-// The nearest stored number after / before n in the month, skipping the gaps deletions leave.
-std::optional<int> nextStoredNumber(const Database& db, int month, int n);
-std::optional<int> previousStoredNumber(const Database& db, int month, int n);
 
 // The totals as the window shows them, as amount text (rounded to the cent, so equal sums give equal text).
 struct VoucherTotals {
@@ -71,39 +67,26 @@ struct VoucherTotals {
 };
 VoucherTotals voucherTotals(const QVector<VoucherLine>& lines);
 
-// Checks a voucher before it is stored; the first failing line decides the message (error icon, "错误").
-// setYear is the account set's year: a date outside it could never be found by its month again. Amounts that
-// do not read as numbers and codes of projects, cash-flow items or assets that do not exist are refused
-// with the line named ("第3行...").
-Outcome validateVoucher(const Database& db, const VoucherDraft& draft, int setYear);
+// The writer as the kernel knows it: the user's number, the set's year and periods.
+LedgerUser ledgerUser(const LoginContext& login);
 
-// Whether the month still takes changes: refused when it is closed (a 结账 row of the month, or a month
-// before the current period of the file). Called inside the write transaction of every change, so a month
-// that another copy of the program closed meanwhile is never written into; `verb` is what was tried
-// ("保存", "记账", ...). When the user's window still believed the month open, the message says that the
-// month was closed meanwhile.
-Outcome checkMonthOpen(const Database& db, int month, const LoginContext& user, const QString& verb);
-
-// Stores a new voucher (preparer: the user's number): month check, duplicate test and inserts in one
-// transaction.
-Outcome saveNewVoucher(Database& db, const VoucherDraft& draft, const LoginContext& user);
-// Replaces the stored voucher of the draft's number and month (delete + insert in one transaction). A posted
-// or audited voucher is refused; on any failure the old voucher stays as it was.
-Outcome changeVoucher(Database& db, const VoucherDraft& draft, const LoginContext& user);
-// Deletes a voucher; a posted or audited voucher is refused.
-Outcome deleteVoucher(Database& db, int number, int month, const LoginContext& user);
-
-struct VoucherState {
-    bool exists = false;
-    QString poster;  // 记账编号, empty while not posted
-    QString auditor; // 审核编号, empty while not audited
-    bool isPosted() const { return !poster.isEmpty(); }
-    bool isAudited() const { return !auditor.isEmpty(); }
+// The typed voucher of the draft, or the refusal for the first line that cannot be read ("第3行...", error
+// icon, "错误"): both amounts or neither, no account, an amount the parser refuses, a quantity that is no
+// number. Lines that hold nothing are left out; the others keep their grid row for later messages.
+struct DraftReading {
+    Voucher voucher;
+    Outcome refusal = Outcome::success();
+    bool ok() const { return refusal.ok; }
 };
-VoucherState voucherState(const Database& db, int number, int month);
+DraftReading toVoucher(const VoucherDraft& draft);
 
-// The refusal for changing or deleting a voucher in this state; a success when it may be changed.
-Outcome editableState(const VoucherState& state, const QString& verb);
+// toVoucher, then the kernel's read-only check (number, year, codes, balance).
+Outcome validateVoucher(const Database& db, const VoucherDraft& draft, int setYear);
+Outcome checkMonthOpen(const Database& db, int month, const LoginContext& user, const QString& verb);
+// The kernel's writers for a draft; each refuses an unreadable draft first.
+Outcome saveNewVoucher(Database& db, const VoucherDraft& draft, const LoginContext& user);
+Outcome changeVoucher(Database& db, const VoucherDraft& draft, const LoginContext& user);
+Outcome deleteVoucher(Database& db, int number, int month, const LoginContext& user);
 
 // A stored voucher in the form the window shows: amounts and quantities as text, the account as its
 // display text.

@@ -24,7 +24,7 @@ QString VoucherBrowser::querySql(const Dialect& dialect, const QString& conditio
     // No ORDER BY: the few thousand keys are sorted here.
     if (byMonthIndex)
         return QStringLiteral("select distinct 凭证编号, 入账日期, %1 from 凭证 where %2")
-            .arg(dialect.monthOf(QStringLiteral("入账日期")), conditionSql);
+            .arg(voucherMonth(dialect), conditionSql);
     return QStringLiteral("select distinct 凭证编号, 入账日期 from 凭证 where %1").arg(conditionSql);
 }
 

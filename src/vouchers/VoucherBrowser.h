@@ -2,6 +2,7 @@
 // Browsing the stored vouchers with first / previous / next / last: within the month of the shown voucher,
 // or, in query mode, through the vouchers a query found, month by month and within a month by number. It
 // only answers which voucher comes next; the window shows it.
+#include "ledger/Voucher.h"
 #include "shell/LoginContext.h"
 #include "store/Database.h"
 #include <QDate>
@@ -10,13 +11,6 @@
 #include <optional>
 
 namespace tavrin {
-
-struct VoucherKey {
-    int number = 0;
-    int month = 0;
-    QDate date; // known in query mode; in month mode the voucher's own date comes with its lines
-    bool operator==(const VoucherKey& o) const { return number == o.number && month == o.month; }
-};
 
 class VoucherBrowser {
 public:

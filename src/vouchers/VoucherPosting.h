@@ -1,9 +1,8 @@
 #pragma once
-// Posting and auditing: one voucher at a time, or every line of the current period at once. Each command is
-// one transaction; the batch commands are one UPDATE each.
-#include "platform/Outcome.h"
+// Posting and auditing as the windows call them, with the login context: the kernel's marks (LedgerStore) for
+// one voucher or for every line of the current period at once.
+#include "ledger/LedgerStore.h"
 #include "shell/LoginContext.h"
-#include "store/Database.h"
 
 namespace tavrin {
 
@@ -14,12 +13,7 @@ Outcome unpostVoucher(Database& db, int number, int month, const LoginContext& u
 Outcome auditVoucher(Database& db, int number, int month, const LoginContext& user);
 Outcome unauditVoucher(Database& db, int number, int month, const LoginContext& user);
 
-enum class BatchCommand { Post, Unpost, Audit, Unaudit };
-
-struct BatchResult {
-    Outcome outcome;
-    int rows = 0; // lines changed
-};
+using BatchCommand = Mark;
 
 // The four batch commands over the lines of the period. Rights and order are tested inside the same
 // transaction as the update, so nothing can slip in between the test and the change.

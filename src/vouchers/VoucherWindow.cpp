@@ -1,30 +1,23 @@
 #include "VoucherWindow.h"
 #include "AccountPickList.h"
 #include "AuxiliaryPanel.h"
-#include "printing/VoucherPrint.h"
+#include "VoucherLineEditor.h"
 #include "VoucherPosting.h"
 #include "books/QueryDialog.h"
 #include "exchange/GridExchange.h"
-#include "masterdata/LookupPopup.h"
-#include "platform/Amount.h"
 #include "platform/Toolbar.h"
 #include "platform/Ui.h"
+#include "printing/VoucherPrint.h"
 #include "shell/Guard.h"
-#include "store/Dialect.h"
-#include <QAbstractItemDelegate>
 #include <QAction>
 #include <QApplication>
-#include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -34,9 +27,6 @@ namespace tavrin {
 namespace {
 const QString kSystem = QStringLiteral("系统消息");
 const QString kAttention = QStringLiteral("注意");
-constexpr int kStartRows = 8; // header row and seven lines
-constexpr int kRowHeight = 24;
-
 struct ToolDef {
     const char* caption;
     const char* tip;
@@ -45,25 +35,6 @@ const ToolDef kTools[] = {{"新增", "新增凭证"},  {"删除", "删除凭证"
                           {"导出", "导出excel"}, {"查询", "高级查询"}, {"打印", "当前凭证打印"},
                           {"记账", "记账"},      {"消记", "取消记账"}, {"审核", "审核"},
                           {"消审", "取消审核"}};
-
-// Text length in the bytes of the old double-byte encoding: a Chinese character counts two.
-int displayBytes(const QString& s) {
-    int n = 0;
-    for (QChar ch : s)
-        n += ch.unicode() < 0x80 ? 1 : 2;
-    return n;
-}
-
-// The font of loaded lines. This desktop may not have 宋体; a Song-style CJK face stands in for it rather
-// than a Latin face that would draw the Chinese as empty boxes.
-QFont lineFont() {
-    QFont f;
-    f.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Serif CJK SC"),
-                   QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Sans CJK SC"),
-                   QApplication::font().family()});
-    f.setPointSize(12);
-    return f;
-}
 
 bool sameLines(const QVector<VoucherLine>& a, const QVector<VoucherLine>& b) {
     if (a.size() != b.size()) return false;
@@ -74,13 +45,6 @@ bool sameLines(const QVector<VoucherLine>& a, const QVector<VoucherLine>& b) {
             return false;
     }
     return true;
-}
-
-QVector<VoucherLine> filledLines(const QVector<VoucherLine>& lines) {
-    QVector<VoucherLine> out;
-    for (const VoucherLine& l : lines)
-        if (l.isFilled()) out.append(l);
-    return out;
 }
 
 bool isEnter(int key) {
@@ -94,23 +58,15 @@ VoucherWindow::VoucherWindow(AppContext& ctx, QWidget* parent)
                 true, QColor(236, 244, 236));
     buildControls();
     applyStandardKeys(this);
-    guarded(m_ctx.messages, [&] { m_chart = Chart::load(m_ctx.db()); });
-    m_pick->setChart(&m_chart);
 
     m_company->setText(m_ctx.login.companyName);
     m_date->setDate(QDate(m_ctx.login.startYear, qBound(1, m_ctx.login.currentPeriod, 12), 1));
     m_preparer->setText(m_ctx.login.userName);
-    guarded(m_ctx.messages, [&] {
-        m_number->setText(QString::number(nextVoucherNumber(m_ctx.db(), m_ctx.login.currentPeriod)));
-    });
-    setUpGrids();
-    m_ctx.login.queryCondition = QueryCondition{};
+    guarded(m_ctx.messages, [&] { proposeNumber(); });
     updateToolbar();
-    m_auxPanel->hideAll();
     takeSnapshot();
     // Typing starts at once: the cursor waits in the first line's summary.
-    m_lineView->setCurrentCell(1, LineSummary);
-    m_lineView->setFocus();
+    m_editor->startTyping();
 }
 
 void VoucherWindow::buildControls() {
@@ -189,78 +145,16 @@ void VoucherWindow::buildControls() {
     connect(next, &QPushButton::clicked, this, [this] { goNext(); });
     connect(last, &QPushButton::clicked, this, [this] { goLast(); });
 
-    m_lineView = new GridView(this);
-    m_lineView->setObjectName(QStringLiteral("高级表格1"));
-    m_lineView->setGridModel(&m_lines);
-    m_lineView->setWordWrap(true);
-    m_lineView->verticalHeader()->hide();
-    m_lineView->setKeyHandler([this](int key, Qt::KeyboardModifiers mods) { return rowKey(key, mods); });
-    connect(m_lineView, &GridView::currentCellChanged, this, [this](int r, int c) { cellChanged(r, c); });
-    connect(&m_lines, &GridModel::cellEdited, this, [this](int r, int c) { cellEdited(r, c); });
-    m_auxView = new GridView(this);
-    m_auxView->setObjectName(QStringLiteral("高级表格2"));
-    m_auxView->setGridModel(&m_aux);
-    m_auxView->hide();
-
-    m_rowMenu = new QMenu(QStringLiteral("文件"), this);
-    m_rowMenu->setObjectName(QStringLiteral("文件"));
-    QAction* ins = m_rowMenu->addAction(QStringLiteral("插入行"));
-    ins->setObjectName(QStringLiteral("插入行"));
-    QAction* del = m_rowMenu->addAction(QStringLiteral("删除行"));
-    del->setObjectName(QStringLiteral("删除行"));
-    connect(ins, &QAction::triggered, this, [this] { insertRow(); });
-    connect(del, &QAction::triggered, this, [this] { deleteRow(); });
-    connect(m_lineView, &GridView::rightClicked, this,
-            [this](int, int, const QPoint& pos) { m_rowMenu->popup(pos); });
-
-    // The totals stand under the debit and credit columns, wherever those are; placeTotals() follows them.
-    m_totalsBar = new QWidget(this);
-    m_totalsCaption = makeLabel(QStringLiteral("合计"), m_totalsBar);
-    m_debitTotal = makeLabel(QString(), m_totalsBar, QStringLiteral("合计透明标签1"));
-    m_creditTotal = makeLabel(QString(), m_totalsBar, QStringLiteral("合计透明标签2"));
-    for (QLabel* l : {m_debitTotal, m_creditTotal}) {
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        l->setContentsMargins(0, 0, 4, 0);
-    }
-    m_totalsBar->setFixedHeight(m_debitTotal->sizeHint().height() + 6);
-    m_totalsBar->installEventFilter(this);
-    m_lineView->viewport()->installEventFilter(this);
-    connect(m_lineView->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { placeTotals(); });
-    connect(m_lineView->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeTotals(); });
-
-    m_auxPanel = new AuxiliaryPanel(
-        [this](int kind) -> std::optional<AuxiliaryPanel::Pick> {
-            std::optional<LookupPick> pick;
-            guarded(m_ctx.messages, [&] { pick = lookUp(m_ctx, kind, this); });
-            if (!pick) return std::nullopt;
-            return AuxiliaryPanel::Pick{pick->code, pick->name};
-        },
-        [this](AuxKind kind, const QString& code) {
-            QString name;
-            guarded(m_ctx.messages, [&] { name = auxiliaryName(m_ctx.db(), kind, code); });
-            return name;
-        },
-        [this](int kind) { m_ctx.login.lookupKind = kind; }, this);
-    connect(m_auxPanel, &AuxiliaryPanel::edited, this, [this](int column, const QString& text) {
-        const int r = m_lineView->currentRow();
-        if (r >= 1 && r < m_aux.rows()) m_aux.setText(r, column, text);
+    // The lines, their totals and the current line's auxiliary inputs come after the header in the tab order.
+    m_editor = new VoucherLineEditor(m_ctx, this, [this] {
+        return shownMonth() == m_ctx.login.currentPeriod && m_poster->text().isEmpty();
     });
-    connect(m_auxPanel, &AuxiliaryPanel::finished, this, [this] { m_lineView->setFocus(); });
 
     m_auditor = makeLabel(QString(), this, QStringLiteral("审核透明标签"));
     m_poster = makeLabel(QString(), this, QStringLiteral("记账透明标签"));
     m_preparer = makeLabel(QString(), this, QStringLiteral("制单透明标签"));
     for (QLabel* l : {m_auditor, m_poster, m_preparer})
         l->setMinimumWidth(90);
-
-    m_pick = new AccountPickList(this);
-    connect(m_pick, &AccountPickList::picked, this,
-            [this](int row, const AccountInfo& a) { accountPicked(row, a); });
-    connect(m_pick, &AccountPickList::cancelled, this, [this](int row) {
-        restoreEditable();
-        m_lineView->setFocus();
-        if (row > 0) m_lineView->setCurrentCell(row, LineAccount);
-    });
 
     // Layout.
     auto* top = new QHBoxLayout;
@@ -294,9 +188,9 @@ void VoucherWindow::buildControls() {
     layout->addWidget(m_company);
     layout->addWidget(m_condition);
     layout->addLayout(header);
-    layout->addWidget(m_lineView, 1);
-    layout->addWidget(m_totalsBar);
-    layout->addWidget(m_auxPanel);
+    layout->addWidget(m_editor->view(), 1);
+    layout->addWidget(m_editor->totalsBar());
+    layout->addWidget(m_editor->auxPanel());
     layout->addLayout(signatures);
 
     // A task window has no default button: Enter that no cell or box takes must never show another voucher
@@ -305,21 +199,6 @@ void VoucherWindow::buildControls() {
         b->setAutoDefault(false);
         b->setDefault(false);
     }
-}
-
-void VoucherWindow::placeTotals() {
-    if (!m_totalsBar) return;
-    const int h = m_totalsBar->height();
-    auto columnRect = [&](int c) {
-        const QPoint at =
-            m_lineView->viewport()->mapTo(this, QPoint(m_lineView->columnViewportPosition(c), 0));
-        return QRect(m_totalsBar->mapFrom(this, at).x(), 0, m_lineView->columnWidth(c), h);
-    };
-    const QRect debit = columnRect(LineDebit);
-    m_debitTotal->setGeometry(debit);
-    m_creditTotal->setGeometry(columnRect(LineCredit));
-    const int w = m_totalsCaption->sizeHint().width();
-    m_totalsCaption->setGeometry(std::max(0, debit.left() - w - 8), 0, w, h);
 }
 
 void VoucherWindow::updateToolbar() {
@@ -334,36 +213,6 @@ void VoucherWindow::updateToolbar() {
         m_actions.value(QString::fromUtf8(c))->setEnabled(mayAudit);
 }
 
-
-void VoucherWindow::setUpGrids() {
-    m_lines.setHeader(lineHeaders());
-    m_lines.setRowCount(kStartRows);
-    m_lineView->setColumnWidths({0, 200, 224, 110, 110});
-    m_lineView->setColumnHidden(0, true);
-    m_lineView->setAllRowHeights(kRowHeight);
-    m_lines.setColumnAlignment(LineDebit, Qt::AlignRight | Qt::AlignVCenter);
-    // Exported amounts stay numbers a spreadsheet can sum.
-    m_lines.setColumnKind(LineDebit, ColumnKind::Amount);
-    m_lines.setColumnKind(LineCredit, ColumnKind::Amount);
-    m_lines.setColumnAlignment(LineCredit, Qt::AlignRight | Qt::AlignVCenter);
-    m_aux.setHeader(auxiliaryHeaders());
-    m_aux.setRowCount(kStartRows);
-}
-
-void VoucherWindow::clearGrids() {
-    const int rows = m_lines.rows();
-    m_lines.setBody(QVector<GridModel::Row>(rows - 1));
-    m_aux.setBody(QVector<GridModel::Row>(rows - 1));
-    for (int r = 1; r < rows; ++r)
-        m_lineView->setRowHeight(r, kRowHeight);
-}
-
-void VoucherWindow::appendRowBoth() {
-    m_lines.appendRow();
-    m_aux.appendRow();
-    m_lineView->setRowHeight(m_lines.rows() - 1, kRowHeight);
-}
-
 // ---- toolbar ------------------------------------------------------------------------------------------
 
 void VoucherWindow::dispatch(const QString& cap) {
@@ -373,13 +222,13 @@ void VoucherWindow::dispatch(const QString& cap) {
         {QStringLiteral("保存"), [](VoucherWindow* w) { w->saveVoucher(); }},
         {QStringLiteral("导出"), &VoucherWindow::exportLines},
         {QStringLiteral("查询"), &VoucherWindow::runQuery},
-        {QStringLiteral("记账"), &VoucherWindow::post},
-        {QStringLiteral("消记"), &VoucherWindow::unpost},
-        {QStringLiteral("审核"), &VoucherWindow::audit},
-        {QStringLiteral("消审"), &VoucherWindow::unaudit}};
+        {QStringLiteral("记账"), [](VoucherWindow* w) { w->mark(Mark::Post); }},
+        {QStringLiteral("消记"), [](VoucherWindow* w) { w->mark(Mark::Unpost); }},
+        {QStringLiteral("审核"), [](VoucherWindow* w) { w->mark(Mark::Audit); }},
+        {QStringLiteral("消审"), [](VoucherWindow* w) { w->mark(Mark::Unaudit); }}};
     QAction* a = m_actions.value(cap);
     if (a && !a->isEnabled()) return;
-    commitOpenEditor();
+    m_editor->commitOpenEditor();
     // 打印 prints the stored voucher of the shown number and month.
     if (cap == QStringLiteral("打印")) {
         printVoucher(m_ctx, this, shownNumber(), shownMonth());
@@ -389,20 +238,9 @@ void VoucherWindow::dispatch(const QString& cap) {
         guarded(m_ctx.messages, [&] { it.value()(this); });
 }
 
-void VoucherWindow::commitOpenEditor() {
-    // A toolbar button takes no focus, so a click on it leaves the cell editor open; what is typed there
-    // belongs to the voucher the command works on.
-    for (QWidget* w : m_lineView->viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (!w->isVisible() || !(qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w))) continue;
-        emit m_lineView->itemDelegate()->commitData(w);
-        emit m_lineView->itemDelegate()->closeEditor(w, QAbstractItemDelegate::NoHint);
-    }
-}
-
 void VoucherWindow::setLocked(bool locked) {
     m_locked = locked;
-    m_lines.setEditable(!locked);
-    m_auxPanel->setLocked(locked);
+    m_editor->setLocked(locked);
     m_attachments->setEnabled(!locked);
 }
 
@@ -425,55 +263,33 @@ bool VoucherWindow::requireLoaded(const QString& what) {
     return false;
 }
 
-VoucherLine VoucherWindow::lineAt(int r) const {
-    VoucherLine l;
-    l.summary = m_lines.text(r, LineSummary);
-    l.account = m_lines.text(r, LineAccount);
-    l.debit = m_lines.text(r, LineDebit);
-    l.credit = m_lines.text(r, LineCredit);
-    for (int c = 1; c < AuxColumnCount; ++c)
-        l.aux[c] = m_aux.text(r, c);
-    return l;
-}
-
-void VoucherWindow::setLine(int r, const VoucherLine& l) {
-    m_lines.setText(r, LineSummary, l.summary);
-    m_lines.setText(r, LineAccount, l.account);
-    m_lines.setText(r, LineDebit, l.debit);
-    m_lines.setText(r, LineCredit, l.credit);
-    for (int c = 1; c < AuxColumnCount; ++c)
-        m_aux.setText(r, c, l.aux.value(c));
-}
-
-QVector<VoucherLine> VoucherWindow::lines() const {
-    QVector<VoucherLine> out;
-    out.reserve(m_lines.rows());
-    for (int r = 1; r < m_lines.rows(); ++r)
-        out.append(lineAt(r));
-    return out;
+void VoucherWindow::proposeNumber() {
+    m_proposedNumber = nextVoucherNumber(m_ctx.db(), shownMonth());
+    m_number->setText(QString::number(m_proposedNumber));
 }
 
 VoucherDraft VoucherWindow::draft() const {
     VoucherDraft d;
     d.number = shownNumber();
+    d.numberTyped = d.number != m_proposedNumber;
     d.date = m_date->date();
     d.attachments = m_attachments->text().trimmed().toInt();
-    d.lines = lines();
+    d.lines = m_editor->lines();
     return d;
 }
 
 void VoucherWindow::takeSnapshot() {
-    m_snapshot = filledLines(lines());
+    m_snapshot = m_editor->filledLines();
     m_snapshotAttachments = m_attachments->text().trimmed();
 }
 
 bool VoucherWindow::isModified() const {
     if (m_locked) return false;
-    return !sameLines(filledLines(lines()), m_snapshot) || m_attachments->text().trimmed() != m_snapshotAttachments;
+    return !sameLines(m_editor->filledLines(), m_snapshot) || m_attachments->text().trimmed() != m_snapshotAttachments;
 }
 
 bool VoucherWindow::confirmLeave() {
-    commitOpenEditor();
+    m_editor->commitOpenEditor();
     if (!isModified()) return true;
     switch (m_ctx.messages.askSave(QStringLiteral("凭证已修改但尚未保存,是否保存?"), kAttention)) {
     case SaveChoice::Save: {
@@ -497,76 +313,62 @@ void VoucherWindow::reject() {
 
 void VoucherWindow::newVoucher() {
     if (!confirmLeave()) return;
-    m_ctx.login.queryCondition = QueryCondition{};
     m_browser.endQuery();
     m_condition->clear();
-    m_pick->close();
-    clearGrids();
-    m_debitTotal->clear();
-    m_creditTotal->clear();
+    m_editor->clear();
     // A new voucher belongs to the period being worked.
     if (shownMonth() != m_ctx.login.currentPeriod)
         m_date->setDate(QDate(m_ctx.login.startYear, qBound(1, m_ctx.login.currentPeriod, 12), 1));
-    m_number->setText(QString::number(nextVoucherNumber(m_ctx.db(), m_ctx.login.currentPeriod)));
+    proposeNumber();
     m_loadedNumber = 0;
     m_loadedMonth = 0;
     setLocked(false);
     m_auditor->clear();
     m_poster->clear();
     m_preparer->setText(m_ctx.login.userName);
-    m_auxPanel->hideAll();
-    m_currentRow = -1;
-    m_lineView->setCurrentCell(1, LineSummary);
-    m_lineView->setFocus();
+    m_editor->startTyping();
     takeSnapshot();
     updateToolbar();
 }
 
 void VoucherWindow::afterNewSave(int number) {
-    clearGrids();
-    m_debitTotal->clear();
-    m_creditTotal->clear();
+    m_editor->clear();
     m_attachments->clear();
-    m_auxPanel->hideAll();
     m_number->setText(QString::number(number + 1));
-    m_currentRow = -1;
-    m_lineView->setCurrentCell(1, LineSummary);
-    m_lineView->setFocus();
+    m_proposedNumber = number + 1;
+    m_editor->startTyping();
     takeSnapshot();
 }
 
 bool VoucherWindow::saveVoucher() {
-    m_pick->close();
-    // Accounts are resolved first (the chart is in memory, so this costs no query): a name just typed or
-    // picked while the cursor has not left the cell has no code yet, and a line is stored with its code.
-    for (int r = 1; r < m_lines.rows(); ++r)
-        resolveAccount(r);
-    rewriteAmounts();
-    updateTotals();
+    m_editor->settle();
     const VoucherDraft d = draft();
+    const LedgerUser user = ledgerUser(m_ctx.login);
     if (isShownLoaded()) {
         const Outcome allowed =
             editableState(voucherState(m_ctx.db(), d.number, d.date.month()), QStringLiteral("修改"));
         if (!allowed.ok) return allowed.showWith(m_ctx.messages), false;
         if (!m_ctx.messages.question(QStringLiteral("真的要修改凭证么"), kAttention)) return false;
-        const Outcome valid = validateVoucher(m_ctx.db(), d, m_ctx.login.startYear);
-        if (!valid.ok) return valid.showWith(m_ctx.messages), false;
-        const Outcome saved = changeVoucher(m_ctx.db(), d, m_ctx.login);
+        const DraftReading reading = toVoucher(d);
+        if (!reading.ok()) return reading.refusal.showWith(m_ctx.messages), false;
+        const Outcome saved = changeVoucher(m_ctx.db(), reading.voucher, user);
         saved.showWith(m_ctx.messages);
         if (!saved.ok) return false;
         showVoucher(d.number, d.date);
         return true;
     }
-    const Outcome valid = validateVoucher(m_ctx.db(), d, m_ctx.login.startYear);
-    if (!valid.ok) return valid.showWith(m_ctx.messages), false;
-    const Outcome saved = saveNewVoucher(m_ctx.db(), d, m_ctx.login);
-    if (!saved.ok) {
-        // The typed lines stay; the user saves again under the next free number.
-        saved.showWith(m_ctx.messages);
-        m_number->setText(QString::number(nextVoucherNumber(m_ctx.db(), d.date.month())));
+    // Nothing typed: there is no voucher to store, and no number is used up.
+    if (m_editor->filledLines().isEmpty()) return true;
+    const DraftReading reading = toVoucher(d);
+    if (!reading.ok()) return reading.refusal.showWith(m_ctx.messages), false;
+    const SaveResult saved = tavrin::saveVoucher(m_ctx.db(), reading.voucher, user);
+    saved.outcome.showWith(m_ctx.messages);
+    if (!saved.outcome.ok) {
+        // The typed lines stay; a refused typed number gives way to the next free one for the next try.
+        if (saved.outcome.text == QStringLiteral("凭证号重复")) proposeNumber();
         return false;
     }
-    afterNewSave(d.number);
+    afterNewSave(saved.number);
     return true;
 }
 
@@ -592,53 +394,33 @@ void VoucherWindow::deleteVoucher() {
     if (const auto k = m_browser.move(VoucherBrowser::Move::Previous, shownKey())) showKey(*k);
 }
 
-void VoucherWindow::post() {
-    if (!m_poster->text().isEmpty()) return;
-    if (!requireLoaded(QStringLiteral("记账"))) return;
-    const Outcome r = postVoucher(m_ctx.db(), shownNumber(), shownMonth(), m_ctx.login);
+void VoucherWindow::mark(Mark mark) {
+    static const char* const verbs[] = {"记账", "取消记账", "审核", "取消审核"};
+    const bool posting = mark == Mark::Post || mark == Mark::Unpost;
+    const bool setting = mark == Mark::Post || mark == Mark::Audit;
+    QLabel* signature = posting ? m_poster : m_auditor;
+    if (setting && !signature->text().isEmpty()) return;
+    if (!requireLoaded(QString::fromUtf8(verbs[int(mark)]))) return;
+    const Outcome r = markVoucher(m_ctx.db(), mark, shownNumber(), shownMonth(), ledgerUser(m_ctx.login));
     if (!r.ok) return r.showWith(m_ctx.messages);
-    m_poster->setText(m_ctx.login.userName);
-    setLocked(true);
-}
-
-void VoucherWindow::unpost() {
-    if (!requireLoaded(QStringLiteral("取消记账"))) return;
-    const Outcome r = unpostVoucher(m_ctx.db(), shownNumber(), shownMonth(), m_ctx.login);
-    if (!r.ok) return r.showWith(m_ctx.messages);
-    m_poster->clear();
-    setLocked(false);
-    takeSnapshot();
-}
-
-void VoucherWindow::audit() {
-    if (!m_auditor->text().isEmpty()) return;
-    if (!requireLoaded(QStringLiteral("审核"))) return;
-    const Outcome r = auditVoucher(m_ctx.db(), shownNumber(), shownMonth(), m_ctx.login);
-    if (!r.ok) return r.showWith(m_ctx.messages);
-    m_auditor->setText(m_ctx.login.userName);
-}
-
-void VoucherWindow::unaudit() {
-    if (!requireLoaded(QStringLiteral("取消审核"))) return;
-    const Outcome r = unauditVoucher(m_ctx.db(), shownNumber(), shownMonth(), m_ctx.login);
-    if (!r.ok) return r.showWith(m_ctx.messages);
-    m_auditor->clear();
+    signature->setText(setting ? m_ctx.login.userName : QString());
+    // A posted voucher is shown as stored and takes no typing; unposted, it takes typing again.
+    if (posting) setLocked(setting);
+    if (mark == Mark::Unpost) takeSnapshot();
 }
 
 void VoucherWindow::exportLines() {
-    exportGrid(m_lines, QStringLiteral("凭证") + m_date->text(), -1, m_ctx.desktop).showWith(m_ctx.messages);
+    exportGrid(m_editor->lineGrid(), QStringLiteral("凭证") + m_date->text(), -1, m_ctx.desktop).showWith(m_ctx.messages);
 }
 
 // ---- query mode -----------------------------------------------------------------------------------------
 
 void VoucherWindow::runQuery() {
     QueryDialog dialog(m_ctx, this);
-    const QueryCondition before = m_ctx.login.queryCondition;
     // Closing the dialog without 查询, or a query that finds nothing, leaves the window as it was.
-    auto restore = [&] { m_ctx.login.queryCondition = before; };
-    if (m_ctx.navigator.openModal(&dialog) != QDialog::Accepted) return restore();
-    const QueryCondition c = m_ctx.login.queryCondition;
-    if (c.isEmpty()) return restore();
+    if (m_ctx.navigator.openModal(&dialog) != QDialog::Accepted) return;
+    const VoucherFilter c = dialog.filter();
+    if (c.isEmpty()) return;
     // A long read shows that it is moving on the main window's bar, beside the busy cursor; how many
     // vouchers a condition finds is not known before it has run, so the bar creeps towards its end.
     Progress& progress = m_ctx.progress();
@@ -652,9 +434,9 @@ void VoucherWindow::runQuery() {
     QApplication::restoreOverrideCursor();
     if (found.isEmpty()) {
         m_ctx.messages.information(QStringLiteral("没有符合条件的凭证"), kSystem);
-        return restore();
+        return;
     }
-    if (!confirmLeave()) return restore();
+    if (!confirmLeave()) return;
     m_browser.startQuery(found);
     m_condition->setText(QStringLiteral("查询条件：") + c.text);
     if (const auto k = m_browser.current()) showKey(*k);
@@ -697,57 +479,15 @@ void VoucherWindow::showVoucher(int number, const QDate& date) {
 void VoucherWindow::showDraft(const QVector<VoucherLine>& lines, const QDate& date) {
     newVoucher();
     if (date.isValid()) m_date->setDate(date);
-    const int rows = std::max(int(lines.size()), kStartRows - 1);
-    QVector<GridModel::Row> lineBody(rows), auxBody(rows);
-    for (int k = 0; k < lines.size(); ++k) {
-        const VoucherLine& l = lines.at(k);
-        lineBody[k] = {QString(), l.summary, l.account, l.debit, l.credit};
-        auxBody[k] = l.aux;
-    }
-    m_lines.setBody(lineBody);
-    m_aux.setBody(auxBody);
-    updateTotals();
-    m_currentRow = -1;
+    m_editor->showLines(lines, false);
     // Still unsaved: closing or moving on asks first.
-    m_lineView->setCurrentCell(1, LineSummary);
+    m_editor->view()->setCurrentCell(1, LineSummary);
 }
 
 void VoucherWindow::loadShown() {
     const int n = shownNumber(), m = shownMonth();
     const LoadedVoucher v = loadVoucher(m_ctx.db(), n, m);
-    m_pick->close();
-    m_auxPanel->hideAll();
-    m_debitTotal->clear();
-    m_creditTotal->clear();
-
-    const int lineRows = std::max(int(v.lines.size()), kStartRows - 1);
-    QVector<GridModel::Row> lineBody(lineRows), auxBody(lineRows);
-    for (int k = 0; k < v.lines.size(); ++k) {
-        const VoucherLine& l = v.lines.at(k);
-        lineBody[k] = {QString(), l.summary, l.account, l.debit, l.credit};
-        auxBody[k] = l.aux;
-    }
-    m_lines.setBody(lineBody);
-    m_aux.setBody(auxBody);
-    const QFont songti = lineFont();
-    const QFontMetrics metrics(songti);
-    for (int r = 1; r <= lineRows; ++r) {
-        for (int c = 0; c <= LineAccount; ++c)
-            m_lines.setCellFont(r, c, songti);
-        const int bytes = displayBytes(m_lines.text(r, LineAccount));
-        int height = bytes < 19 ? kRowHeight : 12 * ((bytes + 17) / 18);
-        // A text that wraps gets the lines it needs, so a long account or summary is never cut off.
-        for (int c : {LineSummary, LineAccount}) {
-            const QString text = m_lines.text(r, c);
-            if (text.isEmpty()) continue;
-            const int wrapped =
-                metrics
-                    .boundingRect(QRect(0, 0, m_lineView->columnWidth(c) - 8, 100000), Qt::TextWordWrap, text)
-                    .height();
-            if (wrapped > metrics.lineSpacing()) height = std::max(height, wrapped + 6);
-        }
-        m_lineView->setRowHeight(r, height);
-    }
+    m_editor->showLines(v.lines, true);
 
     if (v.found) {
         m_date->setDate(v.date);
@@ -767,238 +507,22 @@ void VoucherWindow::loadShown() {
         m_loadedMonth = 0;
     }
     setLocked(!m_poster->text().isEmpty());
-    updateTotals();
-    m_currentRow = -1;
     takeSnapshot();
 }
 
-// ---- lines ----------------------------------------------------------------------------------------------
-
-void VoucherWindow::cellChanged(int row, int column) {
-    guarded(m_ctx.messages, [&] {
-        // A posted voucher is shown as stored: walking through it changes no text, even when an account
-        // has left the chart since.
-        if (!m_locked && m_currentRow > 0 && m_currentRow != row && m_currentRow < m_lines.rows())
-            resolveAccount(m_currentRow);
-        m_currentRow = row;
-        if (!m_locked && row > 0) resolveAccount(row);
-        rewriteAmounts();
-        updateTotals();
-        showAuxInputs(row);
-        if (!(column == LineAccount && row == m_pick->row() && m_pick->isOpen())) {
-            m_pick->close();
-            restoreEditable();
-        }
-        // However the cursor reaches the account cell (Enter, Tab, arrows, a click), the summary above is
-        // offered for a line that has none.
-        if (column == LineAccount) summaryCopy(row);
-    });
-}
-
-void VoucherWindow::cellEdited(int row, int column) {
-    guarded(m_ctx.messages, [&] {
-        if (column == LineAccount) {
-            // A text that names an account takes it at once; anything else becomes the pick list's filter.
-            VoucherLine l = lineAt(row);
-            if (m_chart.resolve(l.account) && resolveLineAccount(l, m_chart)) {
-                setLine(row, l);
-                showAuxInputs(row);
-            } else if (!m_chart.resolve(l.account)) {
-                openPickList(row, l.account);
-            }
-        } else if (column == LineDebit || column == LineCredit) {
-            amountCommitted(row, column);
-        }
-    });
-}
-
-void VoucherWindow::amountCommitted(int row, int column) {
-    const QString typed = m_lines.text(row, column).trimmed();
-    if (typed == QStringLiteral("=") || typed == QStringLiteral("＝")) {
-        // "=" asks for the amount that balances the voucher, on whichever side it belongs.
-        m_lines.setText(row, column, QString());
-        QVector<VoucherLine> all = lines();
-        if (const auto b = balancingAmount(all, row - 1)) {
-            m_lines.setText(row, LineDebit, b->side == LineDebit ? amountText(b->amount) : QString());
-            m_lines.setText(row, LineCredit, b->side == LineCredit ? amountText(b->amount) : QString());
-        }
-    } else {
-        m_lines.setText(row, column, shownAmount(m_lines.text(row, column)));
-    }
-    updateTotals();
-}
-
-void VoucherWindow::resolveAccount(int row) {
-    if (row < 1 || row >= m_lines.rows()) return;
-    VoucherLine l = lineAt(row);
-    if (resolveLineAccount(l, m_chart)) setLine(row, l);
-}
-
-void VoucherWindow::rewriteAmounts() {
-    for (int r = 1; r < m_lines.rows(); ++r) {
-        const int c = !m_lines.text(r, LineDebit).isEmpty()    ? LineDebit
-                      : !m_lines.text(r, LineCredit).isEmpty() ? LineCredit
-                                                               : 0;
-        if (c != 0) m_lines.setText(r, c, shownAmount(m_lines.text(r, c)));
-    }
-}
-
-void VoucherWindow::updateTotals() {
-    const VoucherTotals t = voucherTotals(lines());
-    m_debitTotal->setText(t.debit);
-    m_creditTotal->setText(t.credit);
-}
-
-void VoucherWindow::showAuxInputs(int row) {
-    if (row < 1 || row >= m_aux.rows()) return m_auxPanel->hideAll();
-    m_auxPanel->showFor(m_chart.byCode(m_aux.text(row, AuxAccountCode)), lineAt(row));
-}
-
-void VoucherWindow::restoreEditable() {
-    const bool editable = shownMonth() == m_ctx.login.currentPeriod && m_poster->text().isEmpty();
-    if (editable) m_lines.setEditable(true);
-}
-
-bool VoucherWindow::rowKey(int key, Qt::KeyboardModifiers mods) {
-    const int lastRow = m_lines.rows() - 1;
-    const int lastColumn = m_lines.columns() - 1;
-    const int r = m_lineView->currentRow(), c = m_lineView->currentColumn();
-    if (isEnter(key) && !(mods & (Qt::ControlModifier | Qt::AltModifier)) && r > 0) {
-        guarded(m_ctx.messages, [&] { enterFrom(r, c); });
-        return true;
-    }
-    if (key == Qt::Key_Down && r == lastRow && c != lastColumn) {
-        appendRowBoth();
-        return false;
-    }
-    if (key == Qt::Key_V && (mods & Qt::ControlModifier)) return true;
-    if (key == Qt::Key_F3 && c == LineAccount && r > 0 && m_lines.isEditable()) {
-        lookUpAccount(r);
-        return true;
-    }
-    return false;
-}
-
-// Enter commits the cell and moves on in the order of entry: 摘要, 会计科目, 借方, 贷方, the next line's 摘要.
-// Once one side holds an amount the other is skipped; leaving the last line adds one.
-void VoucherWindow::enterFrom(int r, int c) {
-    if (m_locked) {
-        if (r < m_lines.rows() - 1) m_lineView->setCurrentCell(r + 1, c);
-        return;
-    }
-    switch (c) {
-    case LineSummary:
-        m_lineView->setCurrentCell(r, LineAccount);
-        break;
-    case LineAccount: {
-        if (m_pick->isOpen()) return; // the text typed became the list's filter: Enter there picks
-        VoucherLine l = lineAt(r);
-        resolveLineAccount(l, m_chart);
-        setLine(r, l);
-        if (l.auxText(AuxAccountCode).isEmpty()) return openPickList(r, m_lines.text(r, LineAccount));
-        const bool creditOnly = m_lines.text(r, LineDebit).isEmpty() && !m_lines.text(r, LineCredit).isEmpty();
-        m_lineView->setCurrentCell(r, creditOnly ? LineCredit : LineDebit);
-        break;
-    }
-    case LineDebit:
-        if (m_lines.text(r, LineDebit).isEmpty())
-            m_lineView->setCurrentCell(r, LineCredit);
-        else
-            moveToNextLine(r);
-        break;
-    default:
-        moveToNextLine(r);
-        break;
-    }
-}
-
-void VoucherWindow::moveToNextLine(int r) {
-    if (r >= m_lines.rows() - 1) appendRowBoth();
-    m_lineView->setCurrentCell(r + 1, LineSummary);
-}
-
-void VoucherWindow::summaryCopy(int r) {
-    if (r < 2 || r >= m_lines.rows() || !m_lines.text(r, LineSummary).isEmpty()) return;
-    if (!m_lines.isEditable() || m_locked) return;
-    m_lines.setText(r, LineSummary, m_lines.text(r - 1, LineSummary));
-}
-
-void VoucherWindow::insertRow() {
-    m_pick->close();
-    restoreEditable();
-    int r = m_lineView->currentRow();
-    if (r < 1) r = m_lines.rows();
-    m_lines.insertRowAt(r);
-    m_aux.insertRowAt(r);
-    m_lineView->setRowHeight(r, kRowHeight);
-    m_currentRow = -1;
-    // The cursor goes to the new line, ready for its summary.
-    m_lineView->setCurrentCell(r, LineSummary);
-    m_lineView->setFocus();
-}
-
-void VoucherWindow::deleteRow() {
-    m_pick->close();
-    restoreEditable();
-    const int r = m_lineView->currentRow();
-    if (r < 1 || r >= m_lines.rows()) return;
-    m_lines.removeRowAt(r);
-    m_aux.removeRowAt(r);
-    // A voucher always keeps one line to type into.
-    if (m_lines.rows() < 2) appendRowBoth();
-    m_currentRow = -1;
-    updateTotals();
-}
-
-// ---- choosing an account ----------------------------------------------------------------------------------
-
-void VoucherWindow::openPickList(int row, const QString& filter) {
-    if (row < 1) return;
-    const QRect cell = m_lineView->visualRect(m_lines.index(row, LineAccount));
-    const QPoint at = m_lineView->viewport()->mapTo(this, cell.topLeft());
-    m_pick->open(row, at, filter);
-    m_lines.setEditable(false);
-}
-
-void VoucherWindow::accountPicked(int row, const AccountInfo& account) {
-    restoreEditable();
-    if (row < 1 || row >= m_lines.rows()) return;
-    VoucherLine l = lineAt(row);
-    applyAccount(l, account);
-    setLine(row, l);
-    m_lineView->setFocus();
-    if (m_lineView->currentRow() != row || m_lineView->currentColumn() != LineAccount)
-        m_lineView->setCurrentCell(row, LineAccount);
-    showAuxInputs(row);
-    // On to the amount, as Enter in the cell would have done.
-    enterFrom(row, LineAccount);
-}
-
-void VoucherWindow::lookUpAccount(int row) {
-    // F3 in the account column looks the account up by part of its code or name.
-    m_pick->close();
-    std::optional<LookupPick> pick;
-    guarded(m_ctx.messages, [&] { pick = lookUp(m_ctx, LookupKind::Accounts, this); });
-    m_lineView->setFocus();
-    if (!pick || row >= m_lines.rows()) return;
-    const AccountInfo* a = m_chart.byCode(pick->code);
-    if (!a) return;
-    VoucherLine l = lineAt(row);
-    applyAccount(l, *a);
-    setLine(row, l);
-    showAuxInputs(row);
-}
-
 bool VoucherWindow::eventFilter(QObject* watched, QEvent* event) {
-    if ((watched == m_totalsBar || watched == m_lineView->viewport()) &&
-        (event->type() == QEvent::Resize || event->type() == QEvent::Move || event->type() == QEvent::Show))
-        placeTotals();
     if (event->type() == QEvent::KeyPress && (watched == m_number || watched == m_attachments) &&
         isEnter(static_cast<QKeyEvent*>(event)->key())) {
-        m_lineView->setFocus();
+        m_editor->view()->setFocus();
         return true;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void openVoucherWindow(AppContext& ctx, QWidget* parent, const VoucherKey& key) {
+    VoucherWindow voucher(ctx, parent);
+    voucher.showVoucher(key.number, key.date);
+    ctx.navigator.openModal(&voucher);
 }
 
 } // namespace tavrin

@@ -1,11 +1,10 @@
 #pragma once
-// The 凭证 window: one voucher at a time, its lines in the line grid and, row for row, the account and
-// auxiliary values in the hidden auxiliary grid. The rules of a line live in VoucherBook, browsing in
-// VoucherBrowser, the auxiliary inputs and the account pick list in their own widgets; this class lays them
-// out and carries the keyboard from cell to cell.
+// The 凭证 window: one voucher at a time. Its header (number, date, attachments), toolbar commands and
+// browsing are here; the lines as typed text, their keys, totals, pick list and auxiliary inputs are the
+// VoucherLineEditor's; the rules of a line live in VoucherBook and browsing in VoucherBrowser.
 #include "VoucherBook.h"
 #include "VoucherBrowser.h"
-#include "platform/GridView.h"
+#include "VoucherLineEditor.h"
 #include "shell/AppContext.h"
 #include <QDialog>
 #include <QMap>
@@ -14,13 +13,9 @@ class QAction;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
-class QMenu;
 class QToolBar;
 
 namespace tavrin {
-
-class AccountPickList;
-class AuxiliaryPanel;
 
 class VoucherWindow : public QDialog {
     Q_OBJECT
@@ -33,10 +28,11 @@ public:
     // Returns whether the voucher was stored.
     bool saveVoucher();
     void deleteVoucher();
-    void post();
-    void unpost();
-    void audit();
-    void unaudit();
+    void mark(Mark mark);
+    void post() { mark(Mark::Post); }
+    void unpost() { mark(Mark::Unpost); }
+    void audit() { mark(Mark::Audit); }
+    void unaudit() { mark(Mark::Unaudit); }
     void exportLines();
     void runQuery();
 
@@ -53,8 +49,8 @@ public:
     // A new voucher of the current period holding proposed lines, not yet saved.
     void showDraft(const QVector<VoucherLine>& lines, const QDate& date = {});
 
-    void insertRow();
-    void deleteRow();
+    void insertRow() { m_editor->insertRow(); }
+    void deleteRow() { m_editor->deleteRow(); }
 
     // Whether the shown voucher holds typed changes that are not stored.
     bool isModified() const;
@@ -64,11 +60,11 @@ public:
     bool isLocked() const { return m_locked; }
     bool inQueryMode() const { return m_browser.inQueryMode(); }
     int loadedVoucherNumber() const { return m_loadedNumber; }
-    QVector<VoucherLine> lines() const;
-    GridModel& lineGrid() { return m_lines; }
-    GridModel& auxiliaryGrid() { return m_aux; }
-    GridView* lineView() const { return m_lineView; }
-    AccountPickList* pickList() const { return m_pick; }
+    QVector<VoucherLine> lines() const { return m_editor->lines(); }
+    GridModel& lineGrid() { return m_editor->lineGrid(); }
+    GridModel& auxiliaryGrid() { return m_editor->auxiliaryGrid(); }
+    GridView* lineView() const { return m_editor->view(); }
+    AccountPickList* pickList() const { return m_editor->pickList(); }
     QAction* toolbarAction(const QString& caption) const { return m_actions.value(caption); }
 
 public slots:
@@ -79,49 +75,25 @@ protected:
 
 private:
     void buildControls();
-    void setUpGrids();
-    void clearGrids();
-    void appendRowBoth();
     void updateToolbar();
-    void commitOpenEditor();
     void setLocked(bool locked);
     int shownNumber() const;
     int shownMonth() const;
     VoucherKey shownKey() const;
     bool isShownLoaded() const;
     bool requireLoaded(const QString& what);
+    // The number the window offers for a new voucher of the shown month; a save that finds it taken
+    // meanwhile takes the next free one.
+    void proposeNumber();
     VoucherDraft draft() const;
     void takeSnapshot();
     void browse(VoucherBrowser::Move move);
     void showKey(const VoucherKey& key);
-
-    VoucherLine lineAt(int row) const;
-    void setLine(int row, const VoucherLine& line);
-    void cellChanged(int row, int column);
-    void cellEdited(int row, int column);
-    void resolveAccount(int row);
-    void amountCommitted(int row, int column);
-    void rewriteAmounts();
-    void updateTotals();
-    void placeTotals();
-    void showAuxInputs(int row);
-    void restoreEditable();
-    bool rowKey(int key, Qt::KeyboardModifiers mods);
-    void enterFrom(int row, int column);
-    void moveToNextLine(int row);
-    void summaryCopy(int row);
-    void openPickList(int row, const QString& filter);
-    void accountPicked(int row, const AccountInfo& account);
-    void lookUpAccount(int row);
     void afterNewSave(int number);
 
     AppContext& m_ctx;
-    Chart m_chart;
     VoucherBrowser m_browser;
-    GridModel m_lines;
-    GridModel m_aux;
-    GridView* m_lineView = nullptr;
-    GridView* m_auxView = nullptr;
+    VoucherLineEditor* m_editor = nullptr;
     QToolBar* m_toolbar = nullptr;
     QMap<QString, QAction*> m_actions;
     QLineEdit* m_number = nullptr;
@@ -129,25 +101,21 @@ private:
     QLineEdit* m_attachments = nullptr;
     QLabel* m_company = nullptr;
     QLabel* m_condition = nullptr;
-    QWidget* m_totalsBar = nullptr;
-    QLabel* m_totalsCaption = nullptr;
-    QLabel* m_debitTotal = nullptr;
-    QLabel* m_creditTotal = nullptr;
     QLabel* m_auditor = nullptr;
     QLabel* m_poster = nullptr;
     QLabel* m_preparer = nullptr;
-    AuxiliaryPanel* m_auxPanel = nullptr;
-    AccountPickList* m_pick = nullptr;
-    QMenu* m_rowMenu = nullptr;
 
+    int m_proposedNumber = 0;
     int m_loadedNumber = 0;
     int m_loadedMonth = 0;
-    int m_currentRow = -1;
     bool m_locked = false;
     // What the shown voucher held when it was loaded, cleared or saved: the lines that are filled and the
     // attachment count. Typed work differs from it.
     QVector<VoucherLine> m_snapshot;
     QString m_snapshotAttachments;
 };
+
+// The app context's voucher opener: the stored voucher of the key in a voucher window, modal.
+void openVoucherWindow(AppContext& ctx, QWidget* parent, const VoucherKey& key);
 
 } // namespace tavrin

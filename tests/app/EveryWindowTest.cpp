@@ -4,7 +4,7 @@
 #include "books/Books.h"
 #include "books/DetailLedger.h"
 #include "demo/DemoCompany.h"
-#include "periods/MonthClosing.h"
+#include "ledger/MonthClosing.h"
 #include "platform/GridView.h"
 #include "store/SetTransfer.h"
 #include "support/Fixture.h"
@@ -62,7 +62,7 @@ QStringList cellsOf(const ReportRows& rows) {
 
 // The books that need a condition, as the query dialog hands them one: the whole year of the demo books.
 QStringList queriedBook(const Database& db, const QString& book, const QString& fields) {
-    const QueryCondition all{QStringLiteral("科目编码 like 1%"), QStringLiteral("科目编码 like ?"), {QStringLiteral("%")}};
+    const QueryCondition all{QStringLiteral("科目编码 like 1%"), QStringLiteral("科目编码 like ?"), {QStringLiteral("%")}, {}};
     if (book == QStringLiteral("明细账"))
         return cellsOf(detailLedger(db, {all, 1, 12, fields.split(QLatin1Char(','))}).rows);
     if (book == QStringLiteral("汇总表")) return cellsOf(summaryTable(db, {all, fields, 1, 12}));

@@ -79,6 +79,7 @@ void ScenarioTest::firstMonthOfACompany() {
     QObject::connect(&login, &LoginWindow::loggedIn, [&](const LoginContext& c) {
         ctx = std::make_unique<AppContext>(services.services(), registry,
                                            openLoggedInSet(c), c);
+        ctx->voucherOpener = [&ctx](QWidget* parent, const VoucherKey& key) { openVoucherWindow(*ctx, parent, key); };
         main = std::make_unique<MainWindow>(*ctx, tasks);
     });
     pick(login.findChild<QComboBox*>("账套组合框"), "华南贸易2024");

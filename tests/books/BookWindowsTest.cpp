@@ -5,6 +5,7 @@
 #include "BookLines.h"
 #include "books/BookWindows.h"
 #include "support/Fixture.h"
+#include "vouchers/VoucherWindow.h"
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -65,6 +66,9 @@ private:
 
 void BookWindowsTest::init() {
     m_set = std::make_unique<AccountSetFixture>();
+    m_set->ctx().voucherOpener = [this](QWidget* parent, const VoucherKey& key) {
+        openVoucherWindow(m_set->ctx(), parent, key);
+    };
     Database& db = m_set->db();
     m_set->login().currentPeriod = 3;
     m_set->ctx().mainSize = QSize(1280, 800);
@@ -98,7 +102,7 @@ void BookWindowsTest::lineOpensItsVoucher() {
     if (book == QStringLiteral("明细账")) {
         auto* l = new DetailLedgerWindow(ctx);
         w.reset(l);
-        l->showFor({QStringLiteral("科目编码='1001'"), QStringLiteral("科目编码=?"), {QStringLiteral("1001")}},
+        l->showFor({QStringLiteral("科目编码='1001'"), QStringLiteral("科目编码=?"), {QStringLiteral("1001")}, {}},
                    {QStringLiteral("科目编码")}, 3, 3);
         l->addSubtotals();
         dateColumn = DetailColumn::Date;

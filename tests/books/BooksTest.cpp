@@ -5,7 +5,7 @@
 #include "books/DayBook.h"
 #include "books/MultiColumnBook.h"
 #include "books/DetailLedger.h"
-#include "periods/MonthClosing.h"
+#include "ledger/MonthClosing.h"
 #include "support/Fixture.h"
 #include <QtTest>
 #include <memory>
@@ -16,7 +16,7 @@ Q_DECLARE_METATYPE(QVector<tavrin::BalanceRow>)
 
 namespace {
 QueryCondition accountIs(const QString& code) {
-    return {QStringLiteral("科目编码='%1'").arg(code), QStringLiteral("科目编码=?"), {code}};
+    return {QStringLiteral("科目编码='%1'").arg(code), QStringLiteral("科目编码=?"), {code}, {}};
 }
 // The kinds of a report's rows as letters: O opening, L line, M month total, Y year total, T total, H header.
 QString shape(const ReportRows& rows) {
@@ -174,7 +174,7 @@ void BooksTest::detailLedgerOneBlockPerAccount() {
     addClosing(f.db(), QStringLiteral("112201"), 0, 100, 0);
     addClosing(f.db(), QStringLiteral("112202"), 0, 40, 0);
     addLines(f.db(), {{day(1, 5), 1, "112202", 10, 0}, {day(1, 3), 2, "112201", 0, 30}});
-    const QueryCondition under{QStringLiteral("left(科目编码,4)='1122'"), QStringLiteral("substr(科目编码,1,4)=?"), {"1122"}};
+    const QueryCondition under{QStringLiteral("left(科目编码,4)='1122'"), QStringLiteral("substr(科目编码,1,4)=?"), {"1122"}, {}};
     const ReportRows rows = detailLedger(f.db(), {under, 1, 1, {QStringLiteral("科目编码")}}).rows;
     QCOMPARE(shape(rows), QStringLiteral("OLOL"));
     QCOMPARE(rows.text(0, DetailColumn::Account), QStringLiteral("112201"));
@@ -197,7 +197,7 @@ void BooksTest::summaryTableGroupsAndSecondPass() {
     setChart(f.db(), kChart);
     addClosing(f.db(), QStringLiteral("1002"), 0, 500, 0); // opening only
     addLines(f.db(), {{day(2, 1), 1, "6001", 0, 300}, {day(2, 3), 2, "1001", 80, 0}, {day(2, 4), 3, "1001", 20, 5}});
-    const QueryCondition any{QStringLiteral("科目编码>'0'"), QStringLiteral("科目编码>?"), {QStringLiteral("0")}};
+    const QueryCondition any{QStringLiteral("科目编码>'0'"), QStringLiteral("科目编码>?"), {QStringLiteral("0")}, {}};
     const ReportRows rows = summaryTable(f.db(), {any, QStringLiteral("科目编码"), 2, 2});
     QCOMPARE(rows.rowCount(), 3);
     const int cash = rowOf(rows, SummaryColumn::Account, "1001"), bank = rowOf(rows, SummaryColumn::Account, "1002"),
@@ -493,7 +493,7 @@ void BooksTest::journalNamesAndBlanks() {
     f.db().execute(QStringLiteral("delete from 用户"));
     f.db().execute(QStringLiteral("insert into 用户 (编号,用户) values ('001','王会计')"));
     addLines(f.db(), {{day(3, 9), 2, "1001", 0, 10}, {day(3, 1), 7, "1001", 10, 0}, {day(4, 1), 1, "1001", 5, 0}});
-    const QueryCondition march{QStringLiteral("month(入账日期)=3"), f.db().dialect().monthOf(QStringLiteral("入账日期")) + "=?", {3}};
+    const QueryCondition march{QStringLiteral("month(入账日期)=3"), f.db().dialect().monthOf(QStringLiteral("入账日期")) + "=?", {3}, {}};
     const ReportRows rows = journal(f.db(), march);
     QCOMPARE(rows.rowCount(), 2);
     QCOMPARE(rows.text(0, JournalColumn::Number), QStringLiteral("7"));

@@ -300,8 +300,8 @@ void QueryBuilderTest::dialogAddsRemovesAndQueries() {
     d.valueKeyPressed(Qt::Key_A);
     QCOMPARE(f.login().lookupKind, 4);
     d.runQuery();
-    QCOMPARE(f.login().queryCondition.text, QStringLiteral("left(科目编码,2)='10' and 凭证摘要 like '%款%'"));
-    QCOMPARE(f.login().conditionFieldList, QStringLiteral("科目编码,凭证摘要"));
+    QCOMPARE(d.filter().text, QStringLiteral("left(科目编码,2)='10' and 凭证摘要 like '%款%'"));
+    QCOMPARE(d.filter().fieldList(), QStringLiteral("科目编码,凭证摘要"));
     QCOMPARE(d.result(), int(QDialog::Accepted));
     f.navigator().forget(&voucher);
 }

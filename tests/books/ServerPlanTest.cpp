@@ -3,7 +3,7 @@
 // are built on, and a set moved onto the server must come with the statistics that make the planner
 // choose them. Checked on a small set moved in from a file, with the server's own EXPLAIN.
 #include "books/Books.h"
-#include "periods/MonthClosing.h"
+#include "ledger/MonthClosing.h"
 #include "store/Dialect.h"
 #include "store/SetTransfer.h"
 #include "support/Fixture.h"

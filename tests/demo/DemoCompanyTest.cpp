@@ -4,7 +4,7 @@
 #include "assets/DepreciationTable.h"
 #include "demo/DemoCompany.h"
 #include "statements/ProfitTransfer.h"
-#include "periods/MonthClosing.h"
+#include "ledger/MonthClosing.h"
 #include "shell/LoginWindow.h"
 #include <QComboBox>
 #include "platform/Amount.h"

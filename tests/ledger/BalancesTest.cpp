@@ -2,7 +2,7 @@
 // folding of periods, exact cents over a million lines, and the database check of stale closing rows.
 #include "../books/BookLines.h"
 #include "ledger/Balances.h"
-#include "periods/MonthClosing.h"
+#include "ledger/MonthClosing.h"
 #include "support/Fixture.h"
 #include <QtTest>
 

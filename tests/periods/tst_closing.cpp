@@ -3,7 +3,7 @@
 #include "ClosingRows.h"
 #include "support/StoredLines.h"
 #include "periods/ClosingWindow.h"
-#include "periods/MonthClosing.h"
+#include "ledger/MonthClosing.h"
 #include "shell/MainWindow.h"
 #include "store/Registry.h"
 #include "support/Fixture.h"

@@ -2,7 +2,7 @@
 // opening rows are the old year's closing balances with the profit moved into 利润分配.
 #include "support/StoredLines.h"
 #include "assets/DepreciationTable.h"
-#include "periods/MonthClosing.h"
+#include "ledger/MonthClosing.h"
 #include "periods/YearEnd.h"
 #include "periods/ClosingWindow.h"
 #include "periods/YearEndWindow.h"

@@ -1,7 +1,7 @@
 // The child process of the reliability test: runs one long command on an account set and is killed by the
 // test at a random moment. It says "start" just before the command begins and "done" once it has returned.
 // "diskfull" runs a whole scenario on a small file system that the test mounts for it and reports each check.
-#include "periods/MonthClosing.h"
+#include "ledger/MonthClosing.h"
 #include "periods/YearEnd.h"
 #include "shell/LoginContext.h"
 #include "store/Registry.h"

@@ -2,7 +2,7 @@
 // old set's December 期末数, line by line, on the demo company's year.
 #include "assets/DepreciationTable.h"
 #include "demo/DemoCompany.h"
-#include "periods/MonthClosing.h"
+#include "ledger/MonthClosing.h"
 #include "periods/YearEnd.h"
 #include "statements/ProfitTransfer.h"
 #include "statements/StatementEngine.h"

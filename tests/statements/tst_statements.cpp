@@ -1,7 +1,7 @@
 // The statements computed from vouchers and closing rows, the profit transfer, and the windows' save,
 // import and export.
 #include "exchange/GridExchange.h"
-#include "periods/MonthClosing.h"
+#include "ledger/MonthClosing.h"
 #include "support/StoredLines.h"
 #include "platform/Amount.h"
 #include "platform/Spreadsheet.h"

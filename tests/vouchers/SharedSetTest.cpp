@@ -1,6 +1,6 @@
 // Two copies of the program on one account set: each test opens a second connection to the fixture's set
 // (a second file connection, or a second server session under the postgres label) and lets both write.
-#include "periods/MonthClosing.h"
+#include "ledger/MonthClosing.h"
 #include "support/Fixture.h"
 #include "support/StoredLines.h"
 #include "vouchers/VoucherBook.h"

@@ -50,7 +50,7 @@ private slots:
     void validation();
     void amountText_data();
     void amountText();
-    void storesNullForEmptyTextsAndRoundsAmounts();
+    void storesNullForEmptyTexts();
     void loadsNineLinesWithNamesAndDisplayText();
     void displayText_data();
     void displayText();
@@ -198,9 +198,11 @@ void VoucherBookTest::amountText() {
     QCOMPARE(tavrin::amountText(parseAmountText(text)), text); // round trip
 }
 
-void VoucherBookTest::storesNullForEmptyTextsAndRoundsAmounts() {
+// A third decimal is refused rather than rounded away (see unreadableAmounts in the window test); what is
+// stored is exactly what was typed.
+void VoucherBookTest::storesNullForEmptyTexts() {
     AccountSetFixture f;
-    VoucherDraft d = twoLines(1, QDate(2024, 1, 5), QStringLiteral("1,200.004"));
+    VoucherDraft d = twoLines(1, QDate(2024, 1, 5), QStringLiteral("1,200.00"));
     d.lines[0].summary.clear();
     d.lines[1].aux[AuxPrimaryCode] = QStringLiteral("  ");
     d.lines[1].aux[AuxInvoice] = QStringLiteral("有");

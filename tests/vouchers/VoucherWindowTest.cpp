@@ -71,6 +71,8 @@ private slots:
     void rightsDecideToolbar();
     void projectLookupWithF3AndExport();
     void saveResolvesCurrentRowAndKeepsLinesOnDuplicate();
+    void unreadableAmountsAreRefused_data();
+    void unreadableAmountsAreRefused();
     void pickListKeepsThePickedOfEqualNames();
     void longTextRowsAndPostedByDeletedUser();
     void emptyMonthAndEmptyVoucher();
@@ -405,34 +407,59 @@ void VoucherWindowTest::saveResolvesCurrentRowAndKeepsLinesOnDuplicate() {
     AccountSetFixture f;
     VoucherWindow w(f.ctx());
     w.show();
-    type(w, 1, LineAccount, QStringLiteral("库存现金"));
-    type(w, 1, LineDebit, QStringLiteral("1000.00"));
-    type(w, 2, LineCredit, QStringLiteral("1000"));
-    type(w, 2, LineAccount, QStringLiteral("银行存款"));
-    storeVoucher(f.db(), 1, QDate(2024, 1, 20)); // someone else took number 1 meanwhile
+    auto typeVoucher = [&] {
+        type(w, 1, LineAccount, QStringLiteral("库存现金"));
+        type(w, 1, LineDebit, QStringLiteral("1000.00"));
+        type(w, 2, LineCredit, QStringLiteral("1000"));
+        type(w, 2, LineAccount, QStringLiteral("银行存款"));
+    };
+    auto* number = child<QLineEdit>(w, "凭证号编辑框");
+    // The offered number 1 was taken by someone else meanwhile: the save takes the next free one and says so.
+    typeVoucher();
+    storeVoucher(f.db(), 1, QDate(2024, 1, 20));
+    w.dispatch(QStringLiteral("保存"));
+    QCOMPARE(f.messages().lastText(), QStringLiteral("凭证已保存为 2 号"));
+    QCOMPARE(f.db().scalar("select count(*) from 凭证 where 凭证编号=2 and 科目编码='1002'").toInt(), 1);
+    QCOMPARE(number->text(), QStringLiteral("3"));
+    // A number the user typed is his: when it is in use the save is refused, and the lines stay.
+    typeVoucher();
+    number->setText(QStringLiteral("1"));
     w.dispatch(QStringLiteral("保存"));
     QCOMPARE(f.messages().lastText(), QStringLiteral("凭证号重复"));
     QCOMPARE(f.messages().last()->icon, Messages::Icon::Warning);
     // The typed lines stay and the next free number is offered.
     QCOMPARE(w.lineGrid().text(2, LineAccount), QStringLiteral("银行存款"));
-    QCOMPARE(child<QLineEdit>(w, "凭证号编辑框")->text(), QStringLiteral("2"));
+    QCOMPARE(number->text(), QStringLiteral("3"));
     QCOMPARE(child<QLabel>(w, "合计透明标签1")->text(), QStringLiteral("1,000"));
     QCOMPARE(child<QLabel>(w, "合计透明标签2")->text(), QStringLiteral("1,000"));
-    f.messages().clear();
+}
+
+// Amounts the parser cannot read exactly are refused with the line named, never rounded or read as 0.
+void VoucherWindowTest::unreadableAmountsAreRefused_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("third decimal") << "1.005" << "第2行的金额“1.005”有误:金额最多两位小数,保存失败";
+    QTest::newRow("european grouping") << "1.234,56" << "第2行的金额“1.234,56”有误:千位分隔符“,”须每三位一组,保存失败";
+    QTest::newRow("groups of one") << "1,2,3" << "第2行的金额“1,2,3”有误:千位分隔符“,”须每三位一组,保存失败";
+    QTest::newRow("too large") << "10000000000000" << "第2行的金额“10000000000000”有误:金额须小于10万亿,保存失败";
+    QTest::newRow("not a number") << "nan" << "第2行的金额“nan”不是数字,保存失败";
+}
+void VoucherWindowTest::unreadableAmountsAreRefused() {
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    AccountSetFixture f;
+    VoucherWindow w(f.ctx());
+    w.show();
+    type(w, 1, LineAccount, QStringLiteral("库存现金"));
+    type(w, 1, LineDebit, QStringLiteral("1"));
+    type(w, 2, LineAccount, QStringLiteral("银行存款"));
+    type(w, 2, LineCredit, typed);
+    w.lineView()->setCurrentCell(3, LineSummary);
+    // Shown as typed, so the user sees what the save will refuse.
+    QCOMPARE(w.lineGrid().text(2, LineCredit), typed);
     w.dispatch(QStringLiteral("保存"));
-    QVERIFY2(f.messages().shown().isEmpty(), qPrintable(f.messages().lastText()));
-    QCOMPARE(f.db().scalar("select 科目编码 from 凭证 where 凭证编号=2 and 贷方金额=1000").toString(),
-             QStringLiteral("1002"));
-    // A changed voucher is saved after the question; Cancel leaves it.
-    w.goLast();
-    type(w, 1, LineSummary, QStringLiteral("改过"));
-    f.messages().answerNext(false);
-    w.dispatch(QStringLiteral("保存"));
-    QCOMPARE(f.db().scalar("select count(*) from 凭证 where 凭证摘要='改过'").toInt(), 0);
-    w.dispatch(QStringLiteral("保存"));
-    QCOMPARE(f.messages().lastText(), QStringLiteral("更新信息成功"));
-    QCOMPARE(f.db().scalar("select count(*) from 凭证 where 凭证编号=2 and 凭证摘要='改过'").toInt(), 1);
-    QCOMPARE(f.db().scalar("select count(*) from 凭证 where 凭证编号=2").toInt(), 2);
+    QCOMPARE(f.messages().lastText(), message);
+    QCOMPARE(f.db().scalar("select count(*) from 凭证").toInt(), 0);
 }
 
 void VoucherWindowTest::pickListKeepsThePickedOfEqualNames() {
@@ -531,12 +558,12 @@ void VoucherWindowTest::emptyMonthAndEmptyVoucher() {
     }
     QCOMPARE(w.lineGrid().rows(), 2);
     QCOMPARE(w.auxiliaryGrid().rows(), 2);
-    // A voucher without lines stores nothing and still moves the number on.
+    // A voucher without lines: saving it does nothing, says nothing and uses up no number.
     f.messages().clear();
     w.dispatch(QStringLiteral("保存"));
     QVERIFY2(f.messages().shown().isEmpty(), qPrintable(f.messages().lastText()));
     QCOMPARE(f.db().scalar("select count(*) from 凭证").toInt(), 0);
-    QCOMPARE(number->text(), QStringLiteral("2"));
+    QCOMPARE(number->text(), QStringLiteral("1"));
 }
 
 void VoucherWindowTest::toolbarTakesTheCellBeingEdited() {
@@ -817,7 +844,6 @@ void VoucherWindowTest::amountsBalanceNamesAndRows() {
     f.navigator().forget(&w);
     QCOMPARE(f.messages().lastText(), QStringLiteral("没有符合条件的凭证"));
     QVERIFY(!w.inQueryMode());
-    QVERIFY(f.login().queryCondition.isEmpty());
     QCOMPARE(child<QLabel>(w, "条件透明标签")->text(), QString());
     QCOMPARE(w.lineGrid().text(4, LineCredit), QStringLiteral("1,300.5"));
     QVERIFY(w.isModified());

@@ -1,11 +1,28 @@
 #pragma once
-// Month-end closing and reopening. Closing condenses the month's voucher lines into rows of 结账 tagged
-// with the month; reopening deletes the rows of the last closed month. Both run in one immediate
-// transaction and re-check the current period inside it, so two users can never close one month twice.
+// The one writer of closing rows (结账). Month-end closing condenses the month's voucher lines into rows of
+// 结账 tagged with the month; reopening deletes the rows of the last closed month; the year end writes the
+// next set's opening rows (period 0).
+//
+// What it guarantees: closing and reopening each run in one immediate transaction and re-check the current
+// period inside it, so two users can never close one month twice; a month closes only when every line is
+// audited and falls into one of the groups, so no money is lost between the lines and the rows.
 #include "platform/Outcome.h"
 #include "store/Database.h"
 #include <QVector>
 #include <functional>
+
+namespace tavrin {
+
+// A closing row as the year end carries it into the next set: one account with its codes and sums.
+struct OpeningRow {
+    QString account, asset, primary, secondary; // empty: no code
+    double debit = 0, credit = 0, stockIn = 0, stockOut = 0;
+};
+
+// Writes the opening rows (period 0) of a new set, inside the caller's transaction.
+void writeOpeningRows(Database& db, const QVector<OpeningRow>& rows);
+
+} // namespace tavrin
 
 namespace tavrin::Closing {
 

@@ -1,5 +1,5 @@
 #include "MonthClosing.h"
-#include "masterdata/Users.h"
+#include "LedgerStore.h"
 #include "store/Dialect.h"
 #include "store/Registry.h"
 #include "store/Rights.h"
@@ -10,7 +10,7 @@ namespace {
 const QString kTitle = QStringLiteral("系统消息");
 
 QString monthIs(const Database& db) {
-    return db.dialect().monthOf(QStringLiteral("入账日期")) + QStringLiteral("=?");
+    return voucherMonth(db.dialect()) + QStringLiteral("=?");
 }
 
 QString presence(const char* field, bool present) {
@@ -147,3 +147,16 @@ Outcome reopenMonth(Database& db, int period, int startPeriod) {
 }
 
 } // namespace tavrin::Closing
+
+namespace tavrin {
+
+void writeOpeningRows(Database& db, const QVector<OpeningRow>& rows) {
+    auto codeOrNull = [](const QString& code) { return code.isEmpty() ? QVariant() : QVariant(code); };
+    for (const OpeningRow& r : rows)
+        db.execute(QStringLiteral("insert into 结账 (科目编码, 资产编码, 主项目编码, 次项目编码, 借方合计, "
+                                  "贷方合计, 入库合计, 出库合计, 结账期间) values (?,?,?,?,?,?,?,?,0)"),
+                   {r.account, codeOrNull(r.asset), codeOrNull(r.primary), codeOrNull(r.secondary), r.debit, r.credit,
+                    r.stockIn, r.stockOut});
+}
+
+} // namespace tavrin

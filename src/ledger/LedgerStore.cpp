@@ -1,0 +1,361 @@
+#include "LedgerStore.h"
+#include "store/Dialect.h"
+#include "store/Registry.h"
+#include "store/Rights.h"
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace tavrin {
+
+namespace {
+const QString kError = QStringLiteral("错误");
+const QString kSystem = QStringLiteral("系统消息");
+
+// Where a voucher's lines are: by number and the month of the date (the index is on that expression).
+QString voucherWhere(const Database& db) {
+    return QStringLiteral(" where 凭证编号=? and %1=?").arg(voucherMonth(db.dialect()));
+}
+
+std::optional<int> optionalInt(const QVariant& v) {
+    if (v.isNull()) return std::nullopt;
+    return v.toInt();
+}
+
+QVariant textOrNull(const QString& s) {
+    const QString t = s.trimmed();
+    return t.isEmpty() ? QVariant() : QVariant(t);
+}
+
+bool isStored(const LedgerLine& l) {
+    return !l.debit.isZero() || !l.credit.isZero();
+}
+
+// Rows of 凭证 written for the lines, in order: one statement prepared once and run per line inside the
+// caller's transaction. (A statement of many rows binds thousands of values that the engine looks up one by
+// one: a 20,000-line voucher took 19 s that way.)
+void insertLines(Database& db, const Voucher& v, int number, const QString& preparer) {
+    QSqlQuery q(db.connection());
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("insert into 凭证 (凭证编号, 凭证摘要, 科目编码, 入库, 出库, 发票, 资产编码, "
+                                  "流量编码, 主项目编码, 次项目编码, 借方金额, 贷方金额, 入账日期, 附件, 制单编号) "
+                                  "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")))
+        throw db.failure(q.lastError());
+    const QVariant date = Dialect::dateValue(v.date);
+    for (const LedgerLine& l : v.lines) {
+        if (!isStored(l)) continue;
+        const QVariant values[] = {number,
+                                   textOrNull(l.summary),
+                                   textOrNull(l.accountCode),
+                                   l.stockIn,
+                                   l.stockOut,
+                                   textOrNull(l.invoice),
+                                   textOrNull(l.assetCode),
+                                   textOrNull(l.flowCode),
+                                   textOrNull(l.primaryCode),
+                                   textOrNull(l.secondaryCode),
+                                   l.debit.toStored(),
+                                   l.credit.toStored(),
+                                   date,
+                                   v.attachments,
+                                   preparer};
+        for (int i = 0; i < int(std::size(values)); ++i)
+            q.bindValue(i, values[i]);
+        if (!q.exec()) throw db.failure(q.lastError());
+    }
+}
+
+bool numberUsed(const Database& db, int number, int month) {
+    return db.scalar(QStringLiteral("select count(凭证编号) from 凭证") + voucherWhere(db), {number, month}).toInt() > 0;
+}
+
+bool hasStoredLine(const Voucher& v) {
+    for (const LedgerLine& l : v.lines)
+        if (isStored(l)) return true;
+    return false;
+}
+
+Outcome info(const QString& text) {
+    return Outcome::refusal(text, kSystem, Messages::Icon::Information);
+}
+
+// The codes among `wanted` that exist in the table: one statement over the few codes a voucher names.
+QSet<QString> existingCodes(const Database& db, const char* table, const char* field, const QSet<QString>& wanted) {
+    QSet<QString> found;
+    if (wanted.isEmpty()) return found;
+    const QStringList codes(wanted.begin(), wanted.end());
+    QString marks;
+    for (int i = 0; i < codes.size(); ++i)
+        marks += i == 0 ? QStringLiteral("?") : QStringLiteral(",?");
+    // Table and field names come from the fixed list in checkVoucher, never from input.
+    db.forEach(QStringLiteral("select %1 from %2 where %1 in (%3)")
+                   .arg(QString::fromUtf8(field), QString::fromUtf8(table), marks),
+               Params(codes.begin(), codes.end()), [&](const QSqlQuery& q) {
+                   found.insert(q.value(0).toString());
+                   return true;
+               });
+    return found;
+}
+} // namespace
+
+QString voucherMonth(const Dialect& dialect, const QString& alias) {
+    return dialect.monthOf(alias.isEmpty() ? QStringLiteral("入账日期") : alias + QStringLiteral(".入账日期"));
+}
+
+// ---- numbers ----------------------------------------------------------------------------------------------
+
+int nextVoucherNumber(const Database& db, int month) {
+    return lastVoucherNumber(db, month).value_or(0) + 1;
+}
+
+std::optional<int> lastVoucherNumber(const Database& db, int m) {
+    return optionalInt(
+        db.scalar(QStringLiteral("select max(凭证编号) from 凭证 where %1=?").arg(voucherMonth(db.dialect())), {m}));
+}
+
+std::optional<int> firstVoucherNumber(const Database& db, int m) {
+    return optionalInt(
+        db.scalar(QStringLiteral("select min(凭证编号) from 凭证 where %1=?").arg(voucherMonth(db.dialect())), {m}));
+}
+
+std::optional<int> nextStoredNumber(const Database& db, int m, int n) {
+    return optionalInt(db.scalar(
+        QStringLiteral("select min(凭证编号) from 凭证 where %1=? and 凭证编号>?").arg(voucherMonth(db.dialect())),
+        {m, n}));
+}
+
+std::optional<int> previousStoredNumber(const Database& db, int m, int n) {
+    return optionalInt(db.scalar(
+        QStringLiteral("select max(凭证编号) from 凭证 where %1=? and 凭证编号<?").arg(voucherMonth(db.dialect())),
+        {m, n}));
+}
+
+// ---- state ------------------------------------------------------------------------------------------------
+
+VoucherState voucherState(const Database& db, int number, int m) {
+    // The marks are the same on every line; any marked line makes the voucher count as marked.
+    const auto rows = db.query(QStringLiteral("select count(*), max(coalesce(记账编号,'')), "
+                                              "max(coalesce(审核编号,'')) from 凭证") +
+                                   voucherWhere(db),
+                               {number, m});
+    VoucherState s;
+    if (rows.isEmpty()) return s;
+    s.exists = rows.first().value(0).toInt() > 0;
+    s.poster = rows.first().text(1);
+    s.auditor = rows.first().text(2);
+    return s;
+}
+
+Outcome editableState(const VoucherState& s, const QString& verb) {
+    if (s.isAudited())
+        return Outcome::refusal(QStringLiteral("凭证已审核,不能%1,请先取消审核和记账").arg(verb), kSystem,
+                                Messages::Icon::Information);
+    if (s.isPosted())
+        return Outcome::refusal(QStringLiteral("凭证已记账,不能%1,请先取消记账").arg(verb), kSystem,
+                                Messages::Icon::Information);
+    return Outcome::success();
+}
+
+Outcome checkMonthOpen(const Database& db, int month, const LedgerUser& user, const QString& verb) {
+    const bool closedRow = db.scalar(QStringLiteral("select count(*) from 结账 where 结账期间=?"), {month}).toInt() > 0;
+    const int current = computeCurrentPeriod(db, user.startPeriod);
+    if (!closedRow && month >= current) return Outcome::success();
+    if (month >= user.windowPeriod)
+        return Outcome::refusal(QStringLiteral("%1月已在本窗口打开后被结账(可能是其他电脑上的用户),不能再%2凭证。"
+                                               "请关闭凭证窗口后重新打开。")
+                                    .arg(month)
+                                    .arg(verb),
+                                kSystem, Messages::Icon::Warning);
+    return Outcome::refusal(QStringLiteral("%1月已结账,不能%2凭证").arg(month).arg(verb), kSystem,
+                            Messages::Icon::Warning);
+}
+
+Outcome checkVoucher(const Database& db, const Voucher& v, int setYear) {
+    auto refuse = [](const QString& text) { return Outcome::refusal(text, kError); };
+    if (v.number <= 0) return refuse(QStringLiteral("凭证号必须是大于0的整数,保存失败"));
+    if (!v.date.isValid() || (setYear > 0 && v.date.year() != setYear))
+        return refuse(QStringLiteral("凭证日期不在本账套的%1年度内,保存失败").arg(setYear));
+
+    const struct {
+        QString LedgerLine::*code;
+        const char* table;
+        const char* field;
+        const char* what;
+    } kinds[] = {{&LedgerLine::accountCode, "科目", "科目编码", nullptr},
+                 {&LedgerLine::primaryCode, "项目", "项目编码", "主项目"},
+                 {&LedgerLine::secondaryCode, "项目", "项目编码", "次项目"},
+                 {&LedgerLine::flowCode, "流量", "流量编码", "现金流量项目"},
+                 {&LedgerLine::assetCode, "资产", "资产编码", "资产"}};
+    // The codes of each kind, looked up once for the whole voucher.
+    QSet<QString> known[std::size(kinds)];
+    for (size_t k = 0; k < std::size(kinds); ++k) {
+        QSet<QString> wanted;
+        for (const LedgerLine& l : v.lines)
+            if (!(l.*kinds[k].code).trimmed().isEmpty()) wanted.insert((l.*kinds[k].code).trimmed());
+        known[k] = existingCodes(db, kinds[k].table, kinds[k].field, wanted);
+    }
+    for (int i = 0; i < v.lines.size(); ++i) {
+        const LedgerLine& l = v.lines.at(i);
+        if (!l.debit.isZero() && !l.credit.isZero()) return refuse(QStringLiteral("金额不能全添,保存失败"));
+        // A line is stored with the code of an existing account, never with a name alone.
+        const QString account = l.accountCode.trimmed();
+        if (account.isEmpty() || !known[0].contains(account)) return refuse(QStringLiteral("科目未添,保存失败"));
+        for (size_t k = 1; k < std::size(kinds); ++k) {
+            const QString given = (l.*kinds[k].code).trimmed();
+            if (!given.isEmpty() && !known[k].contains(given))
+                return refuse(QStringLiteral("第%1行的%2编码“%3”不存在,保存失败")
+                                  .arg(l.row > 0 ? l.row : i + 1)
+                                  .arg(QString::fromUtf8(kinds[k].what), given));
+        }
+    }
+    if (!v.balanced()) return refuse(QStringLiteral("借贷不平"));
+    return Outcome::success();
+}
+
+// ---- writers ----------------------------------------------------------------------------------------------
+
+SaveResult saveVoucher(Database& db, const Voucher& v, const LedgerUser& user) {
+    if (!hasStoredLine(v)) return {info(QStringLiteral("凭证没有金额,未保存")), 0};
+    Transaction tx(db, Transaction::Mode::Immediate);
+    const Outcome open = checkMonthOpen(db, v.month(), user, QStringLiteral("保存"));
+    if (!open.ok) return {open, 0};
+    const Outcome valid = checkVoucher(db, v, user.setYear);
+    if (!valid.ok) return {valid, 0};
+    int number = v.number;
+    Outcome done = Outcome::success();
+    if (numberUsed(db, number, v.month())) {
+        if (v.numberTyped)
+            return {Outcome::refusal(QStringLiteral("凭证号重复"), kSystem, Messages::Icon::Warning), 0};
+        // The number was only proposed and another machine took it meanwhile: the next free one is given
+        // here, under the write lock, so two people saving at once both succeed.
+        number = nextVoucherNumber(db, v.month());
+        done = Outcome::success(QStringLiteral("凭证已保存为 %1 号").arg(number), kSystem);
+    }
+    insertLines(db, v, number, user.userNumber);
+    tx.commit();
+    return {done, number};
+}
+
+Outcome changeVoucher(Database& db, const Voucher& v, const LedgerUser& user) {
+    // Emptying a voucher is not a way to delete it: that is 删除, with its own question.
+    if (!hasStoredLine(v)) return info(QStringLiteral("凭证没有金额,未保存"));
+    const int m = v.month();
+    Transaction tx(db, Transaction::Mode::Immediate);
+    const Outcome open = checkMonthOpen(db, m, user, QStringLiteral("修改"));
+    if (!open.ok) return open;
+    const Outcome allowed = editableState(voucherState(db, v.number, m), QStringLiteral("修改"));
+    if (!allowed.ok) return allowed;
+    const Outcome valid = checkVoucher(db, v, user.setYear);
+    if (!valid.ok) return valid;
+    db.execute(QStringLiteral("delete from 凭证") + voucherWhere(db), {v.number, m});
+    insertLines(db, v, v.number, user.userNumber);
+    tx.commit();
+    return Outcome::success(QStringLiteral("更新信息成功"), kSystem);
+}
+
+Outcome deleteVoucher(Database& db, int number, int m, const LedgerUser& user) {
+    Transaction tx(db, Transaction::Mode::Immediate);
+    const Outcome open = checkMonthOpen(db, m, user, QStringLiteral("删除"));
+    if (!open.ok) return open;
+    const VoucherState s = voucherState(db, number, m);
+    if (!s.exists) return info(QStringLiteral("凭证不存在,没有删除"));
+    const Outcome allowed = editableState(s, QStringLiteral("删除"));
+    if (!allowed.ok) return allowed;
+    db.execute(QStringLiteral("delete from 凭证") + voucherWhere(db), {number, m});
+    tx.commit();
+    return Outcome::success(QStringLiteral("删除凭证成功"), kSystem);
+}
+
+// ---- marks ------------------------------------------------------------------------------------------------
+
+namespace {
+// The four marks as data. Single vouchers: `needsVoucher` refuses an unsaved one, `needsPosted` an
+// unposted one, `blockedByAudit` an audited one, and a voucher that already carries the mark is left as
+// it is. Batches: `blocker` lines stop the whole period (told before the right, as the user knows the order
+// from the menu), `todo` lines are the ones changed.
+struct MarkRule {
+    const char* right;
+    const char* verb;
+    const char* column;
+    bool setsUser; // the column takes the user's number; otherwise it is cleared
+    bool needsVoucher;
+    bool needsPosted;
+    bool blockedByAudit;
+    const char* todo;
+    const char* blocker;
+    const char* blockerText;
+    const char* batchDone;
+};
+
+const MarkRule& ruleOf(Mark mark) {
+    static const MarkRule rules[] = {
+        {"记账", "记账", "记账编号", true, true, false, false, "记账编号 is null", nullptr, nullptr, "批量记账成功"},
+        {"记账", "取消记账", "记账编号", false, false, false, true, "记账编号 is not null and 审核编号 is null",
+         "审核编号<>''", "取消记账失败,有凭证已审核,请先批量取消审核", "批量取消记账成功"},
+        {"审核", "审核", "审核编号", true, true, true, false, "审核编号 is null and 记账编号<>''",
+         "记账编号 is null", "审核失败,有凭证未记账,请先批量记账", "批量审核成功"},
+        {"审核", "取消审核", "审核编号", false, false, false, false, "审核编号 is not null", nullptr, nullptr,
+         "批量取消审核成功"},
+    };
+    return rules[int(mark)];
+}
+
+QString u8(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+QString setClause(const MarkRule& r) {
+    return QStringLiteral("update 凭证 set %1=%2").arg(u8(r.column), r.setsUser ? QStringLiteral("?") : QStringLiteral("null"));
+}
+} // namespace
+
+Outcome markVoucher(Database& db, Mark mark, int number, int m, const LedgerUser& user) {
+    const MarkRule& r = ruleOf(mark);
+    if (!userMay(db, user.userNumber, u8(r.right))) return info(QStringLiteral("权限不够"));
+    Transaction tx(db, Transaction::Mode::Immediate);
+    const Outcome open = checkMonthOpen(db, m, user, u8(r.verb));
+    if (!open.ok) return open;
+    const VoucherState s = voucherState(db, number, m);
+    if (r.needsVoucher && !s.exists) return info(QStringLiteral("凭证未保存,%1失败,请先保存凭证").arg(u8(r.verb)));
+    if (r.needsPosted && !s.isPosted()) return info(QStringLiteral("凭证未记账,审核失败,请先记账"));
+    if (r.blockedByAudit && s.isAudited()) return info(QStringLiteral("凭证已审核,取消记账失败,请先取消审核"));
+    const bool marked = mark == Mark::Post ? s.isPosted() : mark == Mark::Audit && s.isAudited();
+    if (marked) return Outcome::success();
+    Params params;
+    if (r.setsUser) params << user.userNumber;
+    params << number << m;
+    db.execute(setClause(r) + voucherWhere(db), params);
+    tx.commit();
+    return Outcome::success();
+}
+
+int markCandidates(const Database& db, Mark mark, int period) {
+    return db
+        .scalar(QStringLiteral("select count(*) from 凭证 where %1=? and %2")
+                    .arg(voucherMonth(db.dialect()), u8(ruleOf(mark).todo)),
+                {period})
+        .toInt();
+}
+
+BatchResult markPeriod(Database& db, Mark mark, int period, const LedgerUser& user) {
+    const MarkRule& r = ruleOf(mark);
+    const QString inPeriod = voucherMonth(db.dialect()) + QStringLiteral("=?");
+    Transaction tx(db, Transaction::Mode::Immediate);
+    const Outcome open = checkMonthOpen(db, period, user, u8(r.verb));
+    if (!open.ok) return {open, 0};
+    if (r.blocker &&
+        db.scalar(QStringLiteral("select count(*) from 凭证 where %1 and %2").arg(u8(r.blocker), inPeriod), {period})
+                .toInt() > 0)
+        return {info(u8(r.blockerText)), 0};
+    if (!userMay(db, user.userNumber, u8(r.right))) return {info(QStringLiteral("权限不够")), 0};
+    Params params;
+    if (r.setsUser) params << user.userNumber;
+    params << period;
+    BatchResult result;
+    result.rows = db.execute(setClause(r) + QStringLiteral(" where %1 and %2").arg(u8(r.todo), inPeriod), params);
+    result.outcome = Outcome::success(u8(r.batchDone), kSystem);
+    tx.commit();
+    return result;
+}
+
+} // namespace tavrin

@@ -1,0 +1,12 @@
+#pragma once
+// Enter on a focused button runs its command, as Space does. Task windows have no default button (Enter must
+// never press a button the user did not focus), so a button the keyboard reaches, such as a search button
+// after its edit box, takes Enter through this.
+#include <QAbstractButton>
+#include <functional>
+
+namespace tavrin {
+
+void onEnter(QAbstractButton* button, std::function<void()> command);
+
+} // namespace tavrin

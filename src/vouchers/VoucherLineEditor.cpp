@@ -1,0 +1,501 @@
+#include "VoucherLineEditor.h"
+#include "AccountPickList.h"
+#include "AuxiliaryPanel.h"
+#include "masterdata/LookupPopup.h"
+#include "platform/Amount.h"
+#include "platform/Ui.h"
+#include "shell/Guard.h"
+#include <QAbstractItemDelegate>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollBar>
+
+namespace tavrin {
+
+namespace {
+constexpr int kStartRows = 8; // header row and seven lines
+constexpr int kRowHeight = 24;
+
+// Text length in the bytes of the old double-byte encoding: a Chinese character counts two.
+int displayBytes(const QString& s) {
+    int n = 0;
+    for (QChar ch : s)
+        n += ch.unicode() < 0x80 ? 1 : 2;
+    return n;
+}
+
+// The font of loaded lines. This desktop may not have 宋体; a Song-style CJK face stands in for it rather
+// than a Latin face that would draw the Chinese as empty boxes.
+QFont lineFont() {
+    QFont f;
+    f.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Serif CJK SC"),
+                   QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Sans CJK SC"),
+                   QApplication::font().family()});
+    f.setPointSize(12);
+    return f;
+}
+
+bool isEnter(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+} // namespace
+
+VoucherLineEditor::VoucherLineEditor(AppContext& ctx, QWidget* host, std::function<bool()> mayEdit)
+    : QObject(host), m_ctx(ctx), m_host(host), m_mayEdit(std::move(mayEdit)) {
+    guarded(m_ctx.messages, [&] { m_chart = Chart::load(m_ctx.db()); });
+
+    m_view = new GridView(host);
+    m_view->setObjectName(QStringLiteral("高级表格1"));
+    m_view->setGridModel(&m_lines);
+    m_view->setWordWrap(true);
+    m_view->verticalHeader()->hide();
+    m_view->setKeyHandler([this](int key, Qt::KeyboardModifiers mods) { return rowKey(key, mods); });
+    connect(m_view, &GridView::currentCellChanged, this, [this](int r, int c) { cellChanged(r, c); });
+    connect(&m_lines, &GridModel::cellEdited, this, [this](int r, int c) { cellEdited(r, c); });
+    m_auxView = new GridView(host);
+    m_auxView->setObjectName(QStringLiteral("高级表格2"));
+    m_auxView->setGridModel(&m_aux);
+    m_auxView->hide();
+
+    m_rowMenu = new QMenu(QStringLiteral("文件"), host);
+    m_rowMenu->setObjectName(QStringLiteral("文件"));
+    QAction* ins = m_rowMenu->addAction(QStringLiteral("插入行"));
+    ins->setObjectName(QStringLiteral("插入行"));
+    QAction* del = m_rowMenu->addAction(QStringLiteral("删除行"));
+    del->setObjectName(QStringLiteral("删除行"));
+    connect(ins, &QAction::triggered, this, [this] { insertRow(); });
+    connect(del, &QAction::triggered, this, [this] { deleteRow(); });
+    connect(m_view, &GridView::rightClicked, this, [this](int, int, const QPoint& pos) { m_rowMenu->popup(pos); });
+
+    // The totals stand under the debit and credit columns, wherever those are; placeTotals() follows them.
+    m_totalsBar = new QWidget(host);
+    m_totalsCaption = makeLabel(QStringLiteral("合计"), m_totalsBar);
+    m_debitTotal = makeLabel(QString(), m_totalsBar, QStringLiteral("合计透明标签1"));
+    m_creditTotal = makeLabel(QString(), m_totalsBar, QStringLiteral("合计透明标签2"));
+    for (QLabel* l : {m_debitTotal, m_creditTotal}) {
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        l->setContentsMargins(0, 0, 4, 0);
+    }
+    m_totalsBar->setFixedHeight(m_debitTotal->sizeHint().height() + 6);
+    m_totalsBar->installEventFilter(this);
+    m_view->viewport()->installEventFilter(this);
+    connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { placeTotals(); });
+    connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeTotals(); });
+
+    m_auxPanel = new AuxiliaryPanel(
+        [this](int kind) -> std::optional<AuxiliaryPanel::Pick> {
+            std::optional<LookupPick> pick;
+            guarded(m_ctx.messages, [&] { pick = lookUp(m_ctx, kind, m_host); });
+            if (!pick) return std::nullopt;
+            return AuxiliaryPanel::Pick{pick->code, pick->name};
+        },
+        [this](AuxKind kind, const QString& code) {
+            QString name;
+            guarded(m_ctx.messages, [&] { name = auxiliaryName(m_ctx.db(), kind, code); });
+            return name;
+        },
+        [this](int kind) { m_ctx.login.lookupKind = kind; }, host);
+    connect(m_auxPanel, &AuxiliaryPanel::edited, this, [this](int column, const QString& text) {
+        const int r = m_view->currentRow();
+        if (r >= 1 && r < m_aux.rows()) m_aux.setText(r, column, text);
+    });
+    connect(m_auxPanel, &AuxiliaryPanel::finished, this, [this] { m_view->setFocus(); });
+
+    m_pick = new AccountPickList(host);
+    m_pick->setChart(&m_chart);
+    connect(m_pick, &AccountPickList::picked, this, [this](int row, const AccountInfo& a) { accountPicked(row, a); });
+    connect(m_pick, &AccountPickList::cancelled, this, [this](int row) {
+        restoreEditable();
+        m_view->setFocus();
+        if (row > 0) m_view->setCurrentCell(row, LineAccount);
+    });
+    setUpGrids();
+    m_auxPanel->hideAll();
+}
+
+void VoucherLineEditor::setUpGrids() {
+    m_lines.setHeader(lineHeaders());
+    m_lines.setRowCount(kStartRows);
+    m_view->setColumnWidths({0, 200, 224, 110, 110});
+    m_view->setColumnHidden(0, true);
+    m_view->setAllRowHeights(kRowHeight);
+    m_lines.setColumnAlignment(LineDebit, Qt::AlignRight | Qt::AlignVCenter);
+    // Exported amounts stay numbers a spreadsheet can sum.
+    m_lines.setColumnKind(LineDebit, ColumnKind::Amount);
+    m_lines.setColumnKind(LineCredit, ColumnKind::Amount);
+    m_lines.setColumnAlignment(LineCredit, Qt::AlignRight | Qt::AlignVCenter);
+    m_aux.setHeader(auxiliaryHeaders());
+    m_aux.setRowCount(kStartRows);
+}
+
+void VoucherLineEditor::placeTotals() {
+    if (!m_totalsBar) return;
+    const int h = m_totalsBar->height();
+    auto columnRect = [&](int c) {
+        const QPoint at = m_view->viewport()->mapTo(m_host, QPoint(m_view->columnViewportPosition(c), 0));
+        return QRect(m_totalsBar->mapFrom(m_host, at).x(), 0, m_view->columnWidth(c), h);
+    };
+    const QRect debit = columnRect(LineDebit);
+    m_debitTotal->setGeometry(debit);
+    m_creditTotal->setGeometry(columnRect(LineCredit));
+    const int w = m_totalsCaption->sizeHint().width();
+    m_totalsCaption->setGeometry(std::max(0, debit.left() - w - 8), 0, w, h);
+}
+
+void VoucherLineEditor::appendRowBoth() {
+    m_lines.appendRow();
+    m_aux.appendRow();
+    m_view->setRowHeight(m_lines.rows() - 1, kRowHeight);
+}
+
+VoucherLine VoucherLineEditor::lineAt(int r) const {
+    VoucherLine l;
+    l.summary = m_lines.text(r, LineSummary);
+    l.account = m_lines.text(r, LineAccount);
+    l.debit = m_lines.text(r, LineDebit);
+    l.credit = m_lines.text(r, LineCredit);
+    for (int c = 1; c < AuxColumnCount; ++c)
+        l.aux[c] = m_aux.text(r, c);
+    return l;
+}
+
+void VoucherLineEditor::setLine(int r, const VoucherLine& l) {
+    m_lines.setText(r, LineSummary, l.summary);
+    m_lines.setText(r, LineAccount, l.account);
+    m_lines.setText(r, LineDebit, l.debit);
+    m_lines.setText(r, LineCredit, l.credit);
+    for (int c = 1; c < AuxColumnCount; ++c)
+        m_aux.setText(r, c, l.aux.value(c));
+}
+
+QVector<VoucherLine> VoucherLineEditor::lines() const {
+    QVector<VoucherLine> out;
+    out.reserve(m_lines.rows());
+    for (int r = 1; r < m_lines.rows(); ++r)
+        out.append(lineAt(r));
+    return out;
+}
+
+QVector<VoucherLine> VoucherLineEditor::filledLines() const {
+    QVector<VoucherLine> out;
+    for (const VoucherLine& l : lines())
+        if (l.isFilled()) out.append(l);
+    return out;
+}
+
+void VoucherLineEditor::clear() {
+    closePopups();
+    const int rows = m_lines.rows();
+    m_lines.setBody(QVector<GridModel::Row>(rows - 1));
+    m_aux.setBody(QVector<GridModel::Row>(rows - 1));
+    for (int r = 1; r < rows; ++r)
+        m_view->setRowHeight(r, kRowHeight);
+    clearTotals();
+    m_currentRow = -1;
+}
+
+void VoucherLineEditor::showLines(const QVector<VoucherLine>& lines, bool asLoaded) {
+    closePopups();
+    clearTotals();
+    const int rows = std::max(int(lines.size()), kStartRows - 1);
+    QVector<GridModel::Row> lineBody(rows), auxBody(rows);
+    for (int k = 0; k < lines.size(); ++k) {
+        const VoucherLine& l = lines.at(k);
+        lineBody[k] = {QString(), l.summary, l.account, l.debit, l.credit};
+        auxBody[k] = l.aux;
+    }
+    m_lines.setBody(lineBody);
+    m_aux.setBody(auxBody);
+    if (asLoaded) {
+        const QFont songti = lineFont();
+        const QFontMetrics metrics(songti);
+        for (int r = 1; r <= rows; ++r) {
+            for (int c = 0; c <= LineAccount; ++c)
+                m_lines.setCellFont(r, c, songti);
+            const int bytes = displayBytes(m_lines.text(r, LineAccount));
+            int height = bytes < 19 ? kRowHeight : 12 * ((bytes + 17) / 18);
+            // A text that wraps gets the lines it needs, so a long account or summary is never cut off.
+            for (int c : {LineSummary, LineAccount}) {
+                const QString text = m_lines.text(r, c);
+                if (text.isEmpty()) continue;
+                const int wrapped =
+                    metrics.boundingRect(QRect(0, 0, m_view->columnWidth(c) - 8, 100000), Qt::TextWordWrap, text)
+                        .height();
+                if (wrapped > metrics.lineSpacing()) height = std::max(height, wrapped + 6);
+            }
+            m_view->setRowHeight(r, height);
+        }
+    }
+    updateTotals();
+    m_currentRow = -1;
+}
+
+void VoucherLineEditor::settle() {
+    m_pick->close();
+    // Accounts are resolved first (the chart is in memory, so this costs no query): a name just typed or
+    // picked while the cursor has not left the cell has no code yet, and a line is stored with its code.
+    for (int r = 1; r < m_lines.rows(); ++r)
+        resolveAccount(r);
+    rewriteAmounts();
+    updateTotals();
+}
+
+void VoucherLineEditor::updateTotals() {
+    const VoucherTotals t = voucherTotals(lines());
+    m_debitTotal->setText(t.debit);
+    m_creditTotal->setText(t.credit);
+}
+
+void VoucherLineEditor::clearTotals() {
+    m_debitTotal->clear();
+    m_creditTotal->clear();
+}
+
+void VoucherLineEditor::setLocked(bool locked) {
+    m_locked = locked;
+    m_lines.setEditable(!locked);
+    m_auxPanel->setLocked(locked);
+}
+
+void VoucherLineEditor::closePopups() {
+    m_pick->close();
+    m_auxPanel->hideAll();
+}
+
+void VoucherLineEditor::commitOpenEditor() {
+    for (QWidget* w : m_view->viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!w->isVisible() || !(qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w))) continue;
+        emit m_view->itemDelegate()->commitData(w);
+        emit m_view->itemDelegate()->closeEditor(w, QAbstractItemDelegate::NoHint);
+    }
+}
+
+void VoucherLineEditor::startTyping() {
+    m_currentRow = -1;
+    m_view->setCurrentCell(1, LineSummary);
+    m_view->setFocus();
+}
+
+// ---- cells --------------------------------------------------------------------------------------------
+
+void VoucherLineEditor::cellChanged(int row, int column) {
+    guarded(m_ctx.messages, [&] {
+        // A posted voucher is shown as stored: walking through it changes no text, even when an account
+        // has left the chart since.
+        if (!m_locked && m_currentRow > 0 && m_currentRow != row && m_currentRow < m_lines.rows())
+            resolveAccount(m_currentRow);
+        m_currentRow = row;
+        if (!m_locked && row > 0) resolveAccount(row);
+        rewriteAmounts();
+        updateTotals();
+        showAuxInputs(row);
+        if (!(column == LineAccount && row == m_pick->row() && m_pick->isOpen())) {
+            m_pick->close();
+            restoreEditable();
+        }
+        // However the cursor reaches the account cell (Enter, Tab, arrows, a click), the summary above is
+        // offered for a line that has none.
+        if (column == LineAccount) summaryCopy(row);
+    });
+}
+
+void VoucherLineEditor::cellEdited(int row, int column) {
+    guarded(m_ctx.messages, [&] {
+        if (column == LineAccount) {
+            // A text that names an account takes it at once; anything else becomes the pick list's filter.
+            VoucherLine l = lineAt(row);
+            if (m_chart.resolve(l.account) && resolveLineAccount(l, m_chart)) {
+                setLine(row, l);
+                showAuxInputs(row);
+            } else if (!m_chart.resolve(l.account)) {
+                openPickList(row, l.account);
+            }
+        } else if (column == LineDebit || column == LineCredit) {
+            amountCommitted(row, column);
+        }
+    });
+}
+
+void VoucherLineEditor::amountCommitted(int row, int column) {
+    const QString typed = m_lines.text(row, column).trimmed();
+    if (typed == QStringLiteral("=") || typed == QStringLiteral("＝")) {
+        // "=" asks for the amount that balances the voucher, on whichever side it belongs.
+        m_lines.setText(row, column, QString());
+        if (const auto b = balancingAmount(lines(), row - 1)) {
+            m_lines.setText(row, LineDebit, b->side == LineDebit ? amountText(b->amount) : QString());
+            m_lines.setText(row, LineCredit, b->side == LineCredit ? amountText(b->amount) : QString());
+        }
+    } else {
+        m_lines.setText(row, column, shownAmount(m_lines.text(row, column)));
+    }
+    updateTotals();
+}
+
+void VoucherLineEditor::resolveAccount(int row) {
+    if (row < 1 || row >= m_lines.rows()) return;
+    VoucherLine l = lineAt(row);
+    if (resolveLineAccount(l, m_chart)) setLine(row, l);
+}
+
+void VoucherLineEditor::rewriteAmounts() {
+    for (int r = 1; r < m_lines.rows(); ++r) {
+        const int c = !m_lines.text(r, LineDebit).isEmpty()    ? LineDebit
+                      : !m_lines.text(r, LineCredit).isEmpty() ? LineCredit
+                                                               : 0;
+        if (c != 0) m_lines.setText(r, c, shownAmount(m_lines.text(r, c)));
+    }
+}
+
+void VoucherLineEditor::showAuxInputs(int row) {
+    if (row < 1 || row >= m_aux.rows()) return m_auxPanel->hideAll();
+    m_auxPanel->showFor(m_chart.byCode(m_aux.text(row, AuxAccountCode)), lineAt(row));
+}
+
+void VoucherLineEditor::restoreEditable() {
+    if (!m_locked && m_mayEdit()) m_lines.setEditable(true);
+}
+
+// ---- keys -----------------------------------------------------------------------------------------------
+
+bool VoucherLineEditor::rowKey(int key, Qt::KeyboardModifiers mods) {
+    const int lastRow = m_lines.rows() - 1;
+    const int lastColumn = m_lines.columns() - 1;
+    const int r = m_view->currentRow(), c = m_view->currentColumn();
+    if (isEnter(key) && !(mods & (Qt::ControlModifier | Qt::AltModifier)) && r > 0) {
+        guarded(m_ctx.messages, [&] { enterFrom(r, c); });
+        return true;
+    }
+    if (key == Qt::Key_Down && r == lastRow && c != lastColumn) {
+        appendRowBoth();
+        return false;
+    }
+    if (key == Qt::Key_V && (mods & Qt::ControlModifier)) return true;
+    if (key == Qt::Key_F3 && c == LineAccount && r > 0 && m_lines.isEditable()) {
+        lookUpAccount(r);
+        return true;
+    }
+    return false;
+}
+
+// Enter commits the cell and moves on in the order of entry: 摘要, 会计科目, 借方, 贷方, the next line's 摘要.
+// Once one side holds an amount the other is skipped; leaving the last line adds one.
+void VoucherLineEditor::enterFrom(int r, int c) {
+    if (m_locked) {
+        if (r < m_lines.rows() - 1) m_view->setCurrentCell(r + 1, c);
+        return;
+    }
+    switch (c) {
+    case LineSummary:
+        m_view->setCurrentCell(r, LineAccount);
+        break;
+    case LineAccount: {
+        if (m_pick->isOpen()) return; // the text typed became the list's filter: Enter there picks
+        VoucherLine l = lineAt(r);
+        resolveLineAccount(l, m_chart);
+        setLine(r, l);
+        if (l.auxText(AuxAccountCode).isEmpty()) return openPickList(r, m_lines.text(r, LineAccount));
+        const bool creditOnly = m_lines.text(r, LineDebit).isEmpty() && !m_lines.text(r, LineCredit).isEmpty();
+        m_view->setCurrentCell(r, creditOnly ? LineCredit : LineDebit);
+        break;
+    }
+    case LineDebit:
+        if (m_lines.text(r, LineDebit).isEmpty())
+            m_view->setCurrentCell(r, LineCredit);
+        else
+            moveToNextLine(r);
+        break;
+    default:
+        moveToNextLine(r);
+        break;
+    }
+}
+
+void VoucherLineEditor::moveToNextLine(int r) {
+    if (r >= m_lines.rows() - 1) appendRowBoth();
+    m_view->setCurrentCell(r + 1, LineSummary);
+}
+
+void VoucherLineEditor::summaryCopy(int r) {
+    if (r < 2 || r >= m_lines.rows() || !m_lines.text(r, LineSummary).isEmpty()) return;
+    if (!m_lines.isEditable() || m_locked) return;
+    m_lines.setText(r, LineSummary, m_lines.text(r - 1, LineSummary));
+}
+
+void VoucherLineEditor::insertRow() {
+    m_pick->close();
+    restoreEditable();
+    int r = m_view->currentRow();
+    if (r < 1) r = m_lines.rows();
+    m_lines.insertRowAt(r);
+    m_aux.insertRowAt(r);
+    m_view->setRowHeight(r, kRowHeight);
+    m_currentRow = -1;
+    // The cursor goes to the new line, ready for its summary.
+    m_view->setCurrentCell(r, LineSummary);
+    m_view->setFocus();
+}
+
+void VoucherLineEditor::deleteRow() {
+    m_pick->close();
+    restoreEditable();
+    const int r = m_view->currentRow();
+    if (r < 1 || r >= m_lines.rows()) return;
+    m_lines.removeRowAt(r);
+    m_aux.removeRowAt(r);
+    // A voucher always keeps one line to type into.
+    if (m_lines.rows() < 2) appendRowBoth();
+    m_currentRow = -1;
+    updateTotals();
+}
+
+// ---- choosing an account ----------------------------------------------------------------------------------
+
+void VoucherLineEditor::openPickList(int row, const QString& filter) {
+    if (row < 1) return;
+    const QRect cell = m_view->visualRect(m_lines.index(row, LineAccount));
+    const QPoint at = m_view->viewport()->mapTo(m_host, cell.topLeft());
+    m_pick->open(row, at, filter);
+    m_lines.setEditable(false);
+}
+
+void VoucherLineEditor::accountPicked(int row, const AccountInfo& account) {
+    restoreEditable();
+    if (row < 1 || row >= m_lines.rows()) return;
+    VoucherLine l = lineAt(row);
+    applyAccount(l, account);
+    setLine(row, l);
+    m_view->setFocus();
+    if (m_view->currentRow() != row || m_view->currentColumn() != LineAccount)
+        m_view->setCurrentCell(row, LineAccount);
+    showAuxInputs(row);
+    // On to the amount, as Enter in the cell would have done.
+    enterFrom(row, LineAccount);
+}
+
+void VoucherLineEditor::lookUpAccount(int row) {
+    // F3 in the account column looks the account up by part of its code or name.
+    m_pick->close();
+    std::optional<LookupPick> pick;
+    guarded(m_ctx.messages, [&] { pick = lookUp(m_ctx, LookupKind::Accounts, m_host); });
+    m_view->setFocus();
+    if (!pick || row >= m_lines.rows()) return;
+    const AccountInfo* a = m_chart.byCode(pick->code);
+    if (!a) return;
+    VoucherLine l = lineAt(row);
+    applyAccount(l, *a);
+    setLine(row, l);
+    showAuxInputs(row);
+}
+
+bool VoucherLineEditor::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == m_totalsBar || watched == m_view->viewport()) &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Move || event->type() == QEvent::Show))
+        placeTotals();
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace tavrin
