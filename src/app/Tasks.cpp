@@ -14,6 +14,7 @@
 #include "statements/StatementEngine.h"
 #include "statements/StatementWindow.h"
 #include "vouchers/BatchCommands.h"
+#include "vouchers/ChangeLogWindow.h"
 #include "vouchers/VoucherWindow.h"
 
 namespace tavrin {
@@ -59,6 +60,7 @@ void registerAllTasks(TaskRegistry& tasks) {
     tasks.add(QStringLiteral("年度结转"), &openYearEnd);
     tasks.add(QStringLiteral("凭证"), TaskRegistry::window<VoucherWindow>());
     tasks.add(QStringLiteral("凭证打印"), TaskRegistry::window<VoucherPrintWindow>());
+    tasks.add(QStringLiteral("操作日志"), TaskRegistry::window<ChangeLogWindow>());
     tasks.add(QStringLiteral("批量记账"),
               [](AppContext& c, QWidget*) { runBatchFromMainWindow(c, BatchCommand::Post); });
     tasks.add(QStringLiteral("批量取消记账"),

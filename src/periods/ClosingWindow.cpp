@@ -55,7 +55,7 @@ void ClosingWindow::run() {
         };
         outcome = m_prepared ? m_prepared->write(progress)
                              : Closing::closeMonth(m_ctx.db(), m_ctx.login.currentPeriod,
-                                                   m_ctx.login.startPeriod, progress);
+                                                   m_ctx.login.startPeriod, progress, m_ctx.login.userNumber);
     });
     m_bar->hide();
     if (ok) outcome.showWith(m_ctx.messages);
@@ -83,7 +83,7 @@ void closeCurrentMonth(AppContext& ctx, QWidget* parent) {
     // until the window has written them (or dropped if it never runs).
     guarded(ctx.messages, [&] {
         std::optional<Closing::MonthClose> closing;
-        closing.emplace(ctx.db(), ctx.login.currentPeriod, ctx.login.startPeriod);
+        closing.emplace(ctx.db(), ctx.login.currentPeriod, ctx.login.startPeriod, ctx.login.userNumber);
         if (!closing->check().ok) return closing->check().showWith(ctx.messages);
         if (ctx.login.currentPeriod == 12) {
             if (const QString warning = yearEndWarning(ctx); !warning.isEmpty()) {
@@ -91,7 +91,7 @@ void closeCurrentMonth(AppContext& ctx, QWidget* parent) {
                 // meanwhile, and the month is read again once he has decided.
                 closing.reset();
                 if (!ctx.messages.question(warning, QStringLiteral("注意"))) return;
-                closing.emplace(ctx.db(), ctx.login.currentPeriod, ctx.login.startPeriod);
+                closing.emplace(ctx.db(), ctx.login.currentPeriod, ctx.login.startPeriod, ctx.login.userNumber);
                 if (!closing->check().ok) return closing->check().showWith(ctx.messages);
             }
         }
@@ -121,7 +121,8 @@ void reopenLastMonth(AppContext& ctx, QWidget*) {
     }
     Outcome outcome;
     if (guarded(ctx.messages, [&] {
-            outcome = Closing::reopenMonth(ctx.db(), ctx.login.currentPeriod, ctx.login.startPeriod);
+            outcome = Closing::reopenMonth(ctx.db(), ctx.login.currentPeriod, ctx.login.startPeriod,
+                                           ctx.login.userNumber);
         }))
         outcome.showWith(ctx.messages);
     refreshPeriod(ctx);

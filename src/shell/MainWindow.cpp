@@ -48,7 +48,7 @@ MainWindow::MainWindow(AppContext& context, const TaskRegistry& tasks, QWidget* 
         addItem(basics, QString::fromUtf8(c));
     auto* queries = menuBar()->addMenu(QStringLiteral("查询"));
     for (const char* c : {"流水账", "总账", "折旧表", "流量明细表", "科目汇总表", "科目余额表", "现金日记账", "银行日记账",
-                          "多栏账", "数量金额账"})
+                          "多栏账", "数量金额账", "操作日志"})
         addItem(queries, QString::fromUtf8(c));
     auto* reports = menuBar()->addMenu(QStringLiteral("报表"));
     for (const char* c : {"利润表", "资产负债表", "现金流量表"}) addItem(reports, QString::fromUtf8(c));
