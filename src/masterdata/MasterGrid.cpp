@@ -80,6 +80,8 @@ MasterGrid::MasterGrid(Database& db, MasterGridDescription description, QObject*
         if (col.kind == CellKind::List || !col.items.isEmpty()) m_model.setListColumn(c, col.items);
     }
     m_model.setColumnReadOnly(0, true);
+    for (int c = 1; c < m_desc.columns.size(); ++c)
+        if (m_desc.columns.at(c).computed) m_model.setColumnReadOnly(c, true);
     m_loadedKeys.resize(m_model.rows());
     connect(&m_model, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex&, int first, int last) {
@@ -92,7 +94,15 @@ MasterGrid::MasterGrid(Database& db, MasterGridDescription description, QObject*
         m_loadedKeys.clear();
         m_loadedKeys.resize(m_model.rows());
     });
-    connect(&m_model, &GridModel::cellEdited, this, [this](int row, int) { markEdited(row); });
+    connect(&m_model, &GridModel::cellEdited, this, [this](int row, int) {
+        markEdited(row);
+        computeCells(row);
+    });
+}
+
+void MasterGrid::computeCells(int row) {
+    for (int c = 1; c < m_desc.columns.size(); ++c)
+        if (const auto& compute = m_desc.columns.at(c).computed) m_model.setText(row, c, compute(m_model, row));
 }
 
 QStringList MasterGrid::keyOf(int row) const {
@@ -193,6 +203,8 @@ int MasterGrid::fill(const QString& searchText) {
     m_unsaved = false;
     for (int i = 0; i < loaded; ++i)
         m_loadedKeys[i + 1] = keys.at(i);
+    for (int r = 1; r <= loaded; ++r)
+        computeCells(r);
     if (m_desc.decorateRow)
         for (int r = 1; r <= loaded; ++r)
             m_desc.decorateRow(m_model, r);
@@ -217,7 +229,10 @@ void MasterGrid::markEdited(int row) {
 
 bool MasterGrid::handleRowKey(int key, int currentRow, int currentColumn) {
     const int lastRow = m_model.rows() - 1;
-    const int lastColumn = m_model.columns() - 1;
+    // The last column the user types in: a computed column after it only shows.
+    int lastColumn = m_model.columns() - 1;
+    while (lastColumn > 1 && m_desc.columns.at(lastColumn).computed)
+        --lastColumn;
     if (currentRow < 1) return false;
     if (currentRow == lastRow) {
         if (currentColumn == lastColumn && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
@@ -237,6 +252,7 @@ bool MasterGrid::handleRowKey(int key, int currentRow, int currentColumn) {
 
 bool MasterGrid::rowIsBlank(int row) const {
     for (int c = 1; c < m_desc.columns.size(); ++c) {
+        if (m_desc.columns.at(c).computed) continue;
         const QString text = m_model.text(row, c);
         if (m_desc.columns.at(c).kind == CellKind::Check ? checkBoxValue(text) : !text.isEmpty())
             return false;

@@ -51,6 +51,9 @@ struct MasterColumn {
     int width = 0;              // 0 keeps the grid's default width
     QStringList items = {};     // items of a List column
     bool nullWhenEmpty = false; // an empty cell is stored as NULL instead of '' (codes of 凭证 and 结账)
+    // A column shown but never stored (no field): its text is made from the row's other cells after a fill
+    // and whenever the user changes the row. Read-only.
+    std::function<QString(const GridModel&, int row)> computed = {};
 };
 
 // "Is this row still referenced elsewhere": the key is in use when any of `fields` of `table` holds it.
@@ -183,6 +186,7 @@ private:
     QVariant storedValue(int row, int column, bool trim = true) const;
     QString loadedText(const QVariant& v, CellKind kind) const;
     QSet<QString> keysInUse(const QStringList& keys) const;
+    void computeCells(int row);
 
     Database& m_db;
     MasterGridDescription m_desc;
