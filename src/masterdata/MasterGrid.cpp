@@ -1,5 +1,6 @@
 #include "MasterGrid.h"
 #include "platform/Amount.h"
+#include "platform/NumberCell.h"
 #include "store/Dialect.h"
 #include <QHash>
 #include <QSqlError>
@@ -50,6 +51,10 @@ int MasterGridDescription::columnOf(const QString& field) const {
     for (int c = 0; c < columns.size(); ++c)
         if (columns.at(c).field == field) return c;
     return -1;
+}
+
+static NumberRule numberRule(CellKind kind) {
+    return kind == CellKind::Integer ? NumberRule::Whole : kind == CellKind::Rate ? NumberRule::Rate : NumberRule::Decimal;
 }
 
 bool checkBoxValue(const QString& text) {
@@ -161,6 +166,7 @@ QString MasterGrid::loadedText(const QVariant& v, CellKind kind) const {
         return ticked ? QStringLiteral("1") : QStringLiteral("0");
     }
     case CellKind::Number:
+    case CellKind::Rate:
         return v.isNull() ? QString() : numberText(v.toDouble());
     case CellKind::Integer:
         return v.isNull() ? QString() : QString::number(v.toLongLong());
@@ -276,6 +282,19 @@ void MasterGrid::normaliseCheckCells() {
     }
 }
 
+Outcome MasterGrid::checkNumbers(int row) const {
+    for (int c = 1; c < m_desc.columns.size(); ++c) {
+        const CellKind kind = m_desc.columns.at(c).kind;
+        if (kind != CellKind::Number && kind != CellKind::Integer && kind != CellKind::Rate) continue;
+        const NumberCell cell = NumberCell::read(m_model.text(row, c), numberRule(kind));
+        if (!cell.ok)
+            // The window's own column name: an import replaces the header row with the sheet's first row.
+            return Outcome::refusal(cell.refusalText(row, m_desc.columns.at(c).header), kSystemTitle,
+                                    Messages::Icon::Warning);
+    }
+    return Outcome::success();
+}
+
 QVariant MasterGrid::storedValue(int row, int column, bool trim) const {
     const MasterColumn& col = m_desc.columns.at(column);
     const QString raw = m_model.text(row, column);
@@ -284,9 +303,12 @@ QVariant MasterGrid::storedValue(int row, int column, bool trim) const {
     case CellKind::Check:
         return checkBoxValue(t) ? 1 : 0;
     case CellKind::Number:
-        return parseAmountText(t);
     case CellKind::Integer:
-        return truncateToInt(parseAmountText(t));
+    case CellKind::Rate: {
+        // checkNumbers refused every cell this could not read before anything was stored.
+        const double v = NumberCell::read(t, numberRule(col.kind)).value;
+        return col.kind == CellKind::Integer ? QVariant(truncateToInt(v)) : QVariant(v);
+    }
     case CellKind::Date: {
         // Stored dates compare as text, so a month or day typed with one digit gets its leading zero.
         const QDate date = QDate::fromString(t, QStringLiteral("yyyy-M-d"));
@@ -365,6 +387,10 @@ QVector<Outcome> MasterGrid::save() {
                 out << Outcome::refusal(m_desc.incompleteText, kSystemTitle, Messages::Icon::Warning);
                 return out;
             }
+        }
+        if (const Outcome o = checkNumbers(r); !o.ok) {
+            out << o;
+            return out;
         }
         if (m_desc.validateRow) {
             const Outcome o = m_desc.validateRow(m_model, r);

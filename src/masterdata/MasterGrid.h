@@ -41,6 +41,7 @@ enum class CellKind {
     List,    // drop-down list of `items`; stored trimmed like text
     Number,  // stored as a number; an empty cell stores 0
     Integer, // stored as a whole number; an empty cell stores 0 (a drop-down list when it has `items`)
+    Rate,    // a share from 0 to 1, also typed as "5%"; an empty cell stores 0
     Date,    // shown as the first 10 characters (YYYY-MM-DD); "2008-3-5" is stored as "2008-03-05"
 };
 
@@ -186,6 +187,7 @@ private:
     QVariant storedValue(int row, int column, bool trim = true) const;
     QString loadedText(const QVariant& v, CellKind kind) const;
     QSet<QString> keysInUse(const QStringList& keys) const;
+    Outcome checkNumbers(int row) const;
     void computeCells(int row);
 
     Database& m_db;

@@ -7,23 +7,6 @@
 namespace tavrin {
 
 namespace {
-constexpr int kFirstAmount = 5;
-constexpr int kLastAmount = 8;
-
-// An amount cell that is neither empty nor a number would otherwise be stored as 0 without a word. It is
-// checked before anything is stored, so a typo in a late row never leaves the rows above it half saved.
-Outcome checkAmounts(const GridModel& grid, int row) {
-    for (int c = kFirstAmount; c <= kLastAmount; ++c) {
-        bool ok = false;
-        parseAmountText(grid.text(row, c), &ok);
-        if (!ok)
-            return Outcome::refusal(
-                QStringLiteral("第%1行的“%2”不是数字，保存失败").arg(row).arg(grid.headerText(c)),
-                QStringLiteral("系统消息"), Messages::Icon::Warning);
-    }
-    return Outcome::success();
-}
-
 // Every code of the rows to store must exist; the tables are read once for the whole save.
 Outcome checkCodes(Database& db, const GridModel& grid, const QVector<int>& rows) {
     auto codesOf = [&db](const QString& sql) {
@@ -101,7 +84,6 @@ MasterGridDescription openingBalancesDescription(Database& db) {
     d.saveDoneText = QStringLiteral("操作完毕");
     d.deleteDoneText = QStringLiteral("操作完毕");
     d.exportTitle = QStringLiteral("期初余额表");
-    d.validateRow = checkAmounts;
     d.validateRows = [&db](const GridModel& grid, const QVector<int>& rows) {
         return checkCodes(db, grid, rows);
     };

@@ -124,12 +124,14 @@ QStringList PinyinInitials::alternativesOf(const QString& text) {
 }
 
 bool PinyinInitials::startsWith(const QString& text, const QString& typed) {
+    return startsWith(alternativesOf(text), typed);
+}
+
+bool PinyinInitials::startsWith(const QStringList& alternatives, const QString& typed) {
     const QString wanted = typed.trimmed().toLower();
-    if (wanted.isEmpty()) return false;
-    const QVector<Position> positions = positionsOf(text);
-    if (wanted.size() > positions.size()) return false;
+    if (wanted.isEmpty() || wanted.size() > alternatives.size()) return false;
     for (int i = 0; i < wanted.size(); ++i)
-        if (!positions.at(i).letters.contains(wanted.at(i))) return false;
+        if (!alternatives.at(i).contains(wanted.at(i))) return false;
     return true;
 }
 

@@ -19,6 +19,8 @@ public:
     // Whether `typed` (letters and digits; case is ignored) begins the initials of `text`, with any reading
     // of a character accepted.
     static bool startsWith(const QString& text, const QString& typed);
+    // The same test on alternativesOf(text) worked out once (a chart searched at every keystroke).
+    static bool startsWith(const QStringList& alternatives, const QString& typed);
     // Whether the typed text looks like initials at all (ASCII letters, at least one, digits allowed after).
     static bool isInitials(const QString& typed);
 };
