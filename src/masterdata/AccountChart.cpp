@@ -71,6 +71,10 @@ QVector<const ChartAccount*> AccountChart::leavesUnder(const QString& code) cons
     return out;
 }
 
+QVector<const ChartAccount*> AccountChart::matchingLeaves(const QString& text) const {
+    return leavesOf(matching(text));
+}
+
 QVector<const ChartAccount*> AccountChart::leavesOf(const QVector<const ChartAccount*>& accounts) const {
     QSet<const ChartAccount*> wanted;
     for (const ChartAccount* a : accounts) {
@@ -107,12 +111,12 @@ AccountChart::Resolution AccountChart::resolve(const QString& typed) const {
     const int space = text.indexOf(QLatin1Char(' '));
     if (space > 0 && byCode(text.left(space))) text = text.left(space);
 
+    // Only a text that fits one account, a leaf, takes it; a parent offers its leaves even when it has one.
     auto settle = [&](const QVector<const ChartAccount*>& found) {
-        r.choices = leavesOf(found);
-        if (found.size() == 1 && r.choices.size() == 1) {
-            r.account = r.choices.first();
-            r.choices.clear();
-        }
+        if (found.size() == 1 && found.first()->leaf)
+            r.account = found.first();
+        else
+            r.choices = leavesOf(found);
         return r;
     };
     if (const ChartAccount* a = byCode(text)) return settle({a});
@@ -134,16 +138,10 @@ AccountChart::Resolution AccountChart::resolve(const QString& typed) const {
     }
     if (!named.isEmpty()) return settle(named);
 
-    // A part of a name or a code, or initials: one account alone is taken, as the pick list would offer it
-    // first and only; an account and its own sub-accounts count as that one account.
-    QVector<const ChartAccount*> found = matching(text);
-    QVector<const ChartAccount*> tops;
-    for (const ChartAccount* a : found) {
-        const bool under = std::any_of(tops.begin(), tops.end(),
-                                       [a](const ChartAccount* t) { return a->code.startsWith(t->code); });
-        if (!under) tops.append(a);
-    }
-    return settle(tops);
+    // A part of a name or a code, or initials, names nothing by itself, even when one account fits: the
+    // pick list shows what fits and Enter takes it, so the user sees the account before it is booked.
+    r.choices = matchingLeaves(text);
+    return r;
 }
 
 QStringList linesOnParentAccounts(const Database& db, int limit) {

@@ -37,14 +37,16 @@ public:
     // Accounts whose code begins with the text, whose name or path contains it, or whose initials (or the
     // initials of whose path) begin with it; all accounts for an empty text. In chart order.
     QVector<const ChartAccount*> matching(const QString& text) const;
+    // What a voucher line may take of those: the leaves, a parent's standing for its own leaves.
+    QVector<const ChartAccount*> matchingLeaves(const QString& text) const;
 
     struct Resolution {
         const ChartAccount* account = nullptr;  // the one leaf account the text names
         QVector<const ChartAccount*> choices;   // otherwise: the leaf accounts it could mean (may be empty)
     };
-    // A code, a name, a path ("应交税费-增值税", levels may be skipped), the line text "560202 管理费用-社会
-    // 保险费", or a part of any of these, or pinyin initials. Exactly one leaf account resolves; a parent
-    // gives its leaves to choose from; a text that fits several accounts gives all their leaves.
+    // A code, a name, a path ("应交税费-增值税", levels may be skipped) or the line text "560202 管理费用-社会
+    // 保险费" naming one leaf account resolves to it. A parent gives its leaves to choose from; a name several
+    // accounts share gives all their leaves; a part of a text or pinyin initials give the leaves that fit.
     Resolution resolve(const QString& text) const;
 
 private:

@@ -62,12 +62,12 @@ private slots:
         QTest::newRow("leaf without sub-accounts") << "1001" << "1001" << QStringList{};
         // A parent took the line itself; its sub-accounts are offered instead.
         QTest::newRow("parent code") << "1122" << QString() << QStringList{"112201", "112202"};
-        QTest::newRow("parent two levels up") << "2221" << "22210101" << QStringList{};
+        QTest::newRow("parent with one leaf") << "2221" << QString() << QStringList{"22210101"};
         QTest::newRow("parent by initials") << "yhck" << QString() << QStringList{"100201", "100202"};
         QTest::newRow("parent by name") << QStringLiteral("管理费用") << QString() << QStringList{"560201", "560202"};
-        QTest::newRow("initials of a path") << "glfysh" << "560202" << QStringList{};
+        QTest::newRow("initials of a path") << "glfysh" << QString() << QStringList{"560202"};
         QTest::newRow("one name") << QStringLiteral("工资") << "221101" << QStringList{};
-        QTest::newRow("long-term by initials") << "cqjk" << "2501" << QStringList{};
+        QTest::newRow("long-term by initials") << "cqjk" << QString() << QStringList{"2501"};
         QTest::newRow("nothing") << QStringLiteral("差旅费") << QString() << QStringList{};
         QTest::newRow("empty") << "  " << QString() << QStringList{};
     }
