@@ -522,7 +522,7 @@ void BooksTest::heavyStatementsUseCoveringIndexes() {
     generalRequest.byMonth = true;
     generalRequest.accountLength = 4;
     const QStringList covered = {
-        BalanceSql::openMonths(d, summaryRequest({{QStringLiteral("科目编码<>''"), QStringLiteral("科目编码<>''"), {}},
+        BalanceSql::openMonths(d, summaryRequest({{QStringLiteral("科目编码<>''"), QStringLiteral("科目编码<>''"), {}, {}},
                                                   QStringLiteral("科目编码,主项目编码"), 1, 12})),
         BalanceSql::openMonths(d, BalanceRequest{}),
         BalanceSql::openMonths(d, generalRequest),
