@@ -243,11 +243,12 @@ bool MasterGrid::handleRowKey(int key, int currentRow, int currentColumn) {
         --lastColumn;
     if (currentRow < 1 || m_desc.isReadOnly()) return false;
     if (currentRow == lastRow) {
-        if (currentColumn == lastColumn && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        // Enter at the end of the row (or on a computed column after it) starts the next row.
+        if (currentColumn >= lastColumn && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
             m_model.appendRow();
             return true;
         }
-        if (currentColumn != lastColumn && key == Qt::Key_Down) m_model.appendRow();
+        if (currentColumn < lastColumn && key == Qt::Key_Down) m_model.appendRow();
         return false;
     }
     // Moving up away from the end gives back a blank row added by mistake. A last row without a code but

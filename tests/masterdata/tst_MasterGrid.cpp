@@ -443,10 +443,11 @@ void TestMasterGrid::rowKeys() {
     MasterGrid& g = w.grid();
     GridModel& m = g.model();
     int rows = m.rows();
-    // The last column typed in is 凭证显示; the initials after it only show.
+    // The last column typed in is 凭证显示; the initials after it only show, and Enter there also ends the row.
     const int last = rows - 1, lastColumn = m.columns() - 2;
-    QVERIFY(!g.handleRowKey(Qt::Key_Return, last, lastColumn + 1));
     QVERIFY(g.handleRowKey(Qt::Key_Return, last, lastColumn));
+    QCOMPARE(m.rows(), ++rows);
+    QVERIFY(g.handleRowKey(Qt::Key_Return, rows - 1, lastColumn + 1));
     QCOMPARE(m.rows(), ++rows);
     QVERIFY(!g.handleRowKey(Qt::Key_Return, rows - 1, 1)); // not the last column: nothing
     g.handleRowKey(Qt::Key_Down, rows - 1, 1);
