@@ -65,7 +65,7 @@ MasterGridDescription assetRegisterDescription(bool yearClosed) {
         {QStringLiteral("计量单位"), QStringLiteral("计量单位"), CellKind::Text, 70},
         {QStringLiteral("数量"), QStringLiteral("数量"), CellKind::Number, 70},
         {QStringLiteral("总月份/工作量"), QStringLiteral("总月份"), CellKind::Number, 100},
-        {QStringLiteral("残值率"), QStringLiteral("残值率"), CellKind::Number, 70},
+        {QStringLiteral("残值率"), QStringLiteral("残值率"), CellKind::Rate, 70},
         {QStringLiteral("折旧码"), QStringLiteral("折旧码"), CellKind::Integer, 60, kMethods},
         {QStringLiteral("备注"), QStringLiteral("备注"), CellKind::Text, 200},
     };
@@ -98,7 +98,7 @@ MasterGridDescription openingAssetsDescription(int startYear, int startPeriod, b
         {QStringLiteral("年初折旧"), QStringLiteral("年初折旧"), CellKind::Number, 90},
         {QStringLiteral("年初工作量"), QStringLiteral("年初工作量"), CellKind::Number, 80},
         {QStringLiteral("总月份/工作量"), QStringLiteral("总月份"), CellKind::Number, 100},
-        {QStringLiteral("残值率"), QStringLiteral("残值率"), CellKind::Number, 60},
+        {QStringLiteral("残值率"), QStringLiteral("残值率"), CellKind::Rate, 60},
         {QStringLiteral("折旧码"), QStringLiteral("折旧码"), CellKind::Integer, 60, kMethods},
         {QStringLiteral("备注"), QStringLiteral("备注"), CellKind::Text, 160},
     };

@@ -22,7 +22,7 @@ BalanceRequest balanceRequest(const BalanceQuery& q) {
 }
 } // namespace
 
-ReportRows balanceTable(const QVector<ChartAccount>& listed, const BalanceSnapshot& snapshot, const BalanceQuery& q) {
+ReportRows balanceTable(const QVector<BookAccountRow>& listed, const BalanceSnapshot& snapshot, const BalanceQuery& q) {
     ReportRows rows = balanceTableFrame();
     if (q.fromPeriod > q.toPeriod || listed.isEmpty()) return rows;
 
@@ -50,7 +50,7 @@ ReportRows balanceTable(const QVector<ChartAccount>& listed, const BalanceSnapsh
     LedgerSums opening, movement;
     rows.reserve(int(listed.size()) + 2);
     for (int i = 0; i < listed.size(); ++i) {
-        const ChartAccount& a = listed.at(i);
+        const BookAccountRow& a = listed.at(i);
         const AccountSpan& s = spans.at(i);
         const int r = rows.addRow(RowKind::Line);
         rows.set(r, B::Index, r + 1);
@@ -98,7 +98,7 @@ ReportRows balanceTable(const QVector<ChartAccount>& listed, const BalanceSnapsh
 
 ReportRows balanceTable(const Database& db, const BalanceQuery& q) {
     if (q.fromPeriod > q.toPeriod) return balanceTableFrame();
-    const QVector<ChartAccount> listed = loadChart(db, q.prefix.isEmpty() && !q.allLevels ? q.codeLength : 0, q.prefix);
+    const QVector<BookAccountRow> listed = loadChart(db, q.prefix.isEmpty() && !q.allLevels ? q.codeLength : 0, q.prefix);
     if (listed.isEmpty()) return balanceTableFrame();
     return balanceTable(listed, readBalances(db, balanceRequest(q)), q);
 }

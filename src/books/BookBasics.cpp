@@ -66,7 +66,7 @@ ReportColumn quantity(const char* title, bool blankZero) {
 }
 } // namespace BookColumns
 
-QVector<ChartAccount> loadChart(const Database& db, int codeLength, const QString& prefix) {
+QVector<BookAccountRow> loadChart(const Database& db, int codeLength, const QString& prefix) {
     const Dialect& d = db.dialect();
     QString sql = QStringLiteral("select 科目编码, 科目名称, 科目类别 from 科目");
     Params params;
@@ -78,7 +78,7 @@ QVector<ChartAccount> loadChart(const Database& db, int codeLength, const QStrin
         params << codeLength;
     }
     sql += QStringLiteral(" order by 科目编码");
-    QVector<ChartAccount> out;
+    QVector<BookAccountRow> out;
     QSet<QString> seen;
     db.forEach(sql, params, [&](const QSqlQuery& q) {
         const QString code = q.value(0).toString();

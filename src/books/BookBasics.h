@@ -46,13 +46,13 @@ struct BookAccount {
 };
 
 // An account of the chart as the books list it.
-struct ChartAccount {
+struct BookAccountRow {
     QString code, name, category;
     BalanceSide side() const { return sideOfCategory(category); }
 };
 // The accounts of the chart in code order: all of them, those of one code length (first-level ones), or
 // those whose code starts with a prefix. A code listed twice keeps its first row.
-QVector<ChartAccount> loadChart(const Database& db, int codeLength = 0, const QString& prefix = QString());
+QVector<BookAccountRow> loadChart(const Database& db, int codeLength = 0, const QString& prefix = QString());
 
 // The names of codes, read once per fill (a few thousand rows at most) instead of one look-up per line.
 struct NameMaps {

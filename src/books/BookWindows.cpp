@@ -310,7 +310,7 @@ void CashFlowDetailWindow::refill() { fill(m_last); }
 
 // ---- 现金日记账 / 银行日记账 --------------------------------------------------------------------------
 
-AccountBookWindow::AccountBookWindow(AppContext& ctx, const QString& name, const QVector<ChartAccount>& accounts,
+AccountBookWindow::AccountBookWindow(AppContext& ctx, const QString& name, const QVector<BookAccountRow>& accounts,
                                      Book book, QWidget* parent)
     : BookWindow(ctx, name, parent), m_book(std::move(book)) {
     toolbar()->addCommand(kQuery, [this] { fill(); });
@@ -319,7 +319,7 @@ AccountBookWindow::AccountBookWindow(AppContext& ctx, const QString& name, const
     addPeriodRange();
     m_account = new QComboBox(this);
     m_account->setObjectName(QStringLiteral("科目组合框"));
-    for (const ChartAccount& a : accounts) m_account->addItem(a.code + QLatin1Char(' ') + a.name, a.code);
+    for (const BookAccountRow& a : accounts) m_account->addItem(a.code + QLatin1Char(' ') + a.name, a.code);
     controls()->addSpacing(16);
     controls()->addWidget(makeLabel(QStringLiteral("科目"), this, QStringLiteral("科目透明标签")));
     controls()->addWidget(m_account);

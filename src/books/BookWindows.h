@@ -121,7 +121,7 @@ class AccountBookWindow : public BookWindow {
     Q_OBJECT
 public:
     using Book = std::function<ReportRows(const Database&, const DayBookQuery&)>;
-    AccountBookWindow(AppContext& ctx, const QString& name, const QVector<ChartAccount>& accounts, Book book,
+    AccountBookWindow(AppContext& ctx, const QString& name, const QVector<BookAccountRow>& accounts, Book book,
                       QWidget* parent);
     void refill() override { fill(); }
     void fill();

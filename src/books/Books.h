@@ -62,7 +62,7 @@ struct BalanceQuery {
 // trial: 试算平衡 or 试算不平衡 under the opening, the movement and the closing.
 ReportRows balanceTable(const Database& db, const BalanceQuery& q);
 // The same from the listed accounts and a snapshot of full codes folded at the from-period.
-ReportRows balanceTable(const QVector<ChartAccount>& listed, const BalanceSnapshot& snapshot, const BalanceQuery& q);
+ReportRows balanceTable(const QVector<BookAccountRow>& listed, const BalanceSnapshot& snapshot, const BalanceQuery& q);
 
 // ---- 科目汇总表 ---------------------------------------------------------------------------------------
 namespace AccountSummaryColumn {
@@ -117,7 +117,7 @@ struct GeneralLedgerQuery {
 // the balance after it.
 ReportRows generalLedger(const Database& db, const GeneralLedgerQuery& q, Progress& progress = noProgress());
 // The same from the first-level accounts and a snapshot of them by month.
-ReportRows generalLedger(const QVector<ChartAccount>& accounts, const BalanceSnapshot& snapshot,
+ReportRows generalLedger(const QVector<BookAccountRow>& accounts, const BalanceSnapshot& snapshot,
                          const GeneralLedgerQuery& q);
 
 // The heavy statement of the books that does not go through the balance snapshot, named so its query plan

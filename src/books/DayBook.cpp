@@ -62,11 +62,11 @@ ReportRows dayBook(const DayBookData& data, int fromPeriod) {
     return rows;
 }
 
-QVector<ChartAccount> dayBookAccounts(const Database& db, DayBookKind kind) {
+QVector<BookAccountRow> dayBookAccounts(const Database& db, DayBookKind kind) {
     const QStringList roots = kind == DayBookKind::Cash ? QStringList{QStringLiteral("1001")}
                                                         : QStringList{QStringLiteral("1002"), QStringLiteral("1012")};
-    QVector<ChartAccount> out;
-    for (const ChartAccount& a : loadChart(db))
+    QVector<BookAccountRow> out;
+    for (const BookAccountRow& a : loadChart(db))
         for (const QString& root : roots)
             if (a.code.startsWith(root)) out.append(a);
     return out;
@@ -103,7 +103,7 @@ AccountLines readAccountLines(const Database& db, const QString& account, int fr
 DayBookData readDayBook(const Database& db, const DayBookQuery& q) {
     DayBookData data;
     static_cast<AccountLines&>(data) = readAccountLines(db, q.account, q.fromPeriod, q.toPeriod);
-    for (const ChartAccount& a : loadChart(db, 0, q.account)) {
+    for (const BookAccountRow& a : loadChart(db, 0, q.account)) {
         if (a.code == q.account) data.account = a;
         else data.names.insert(a.code, a.name);
     }

@@ -36,7 +36,7 @@ AccountLines readAccountLines(const Database& db, const QString& account, int fr
 
 // What a day book is made of, read from the set.
 struct DayBookData : AccountLines {
-    ChartAccount account;
+    BookAccountRow account;
     QHash<QString, QString> names; // of the accounts below it
 };
 
@@ -47,7 +47,7 @@ ReportRows dayBook(const DayBookData& data, int fromPeriod);
 
 // The accounts a day book can be kept for: cash accounts (1001 库存现金 and those below it) or bank
 // accounts (1002 银行存款, 1012 其他货币资金 and those below them), code and name, in code order.
-QVector<ChartAccount> dayBookAccounts(const Database& db, DayBookKind kind);
+QVector<BookAccountRow> dayBookAccounts(const Database& db, DayBookKind kind);
 DayBookData readDayBook(const Database& db, const DayBookQuery& q);
 ReportRows dayBook(const Database& db, const DayBookQuery& q);
 

@@ -17,7 +17,7 @@ ReportRows generalFrame() {
 int lastMonth(int toPeriod) { return std::min(toPeriod, 12); }
 } // namespace
 
-ReportRows generalLedger(const QVector<ChartAccount>& accounts, const BalanceSnapshot& snapshot,
+ReportRows generalLedger(const QVector<BookAccountRow>& accounts, const BalanceSnapshot& snapshot,
                          const GeneralLedgerQuery& q) {
     ReportRows rows = generalFrame();
     const int to = lastMonth(q.toPeriod);
@@ -37,7 +37,7 @@ ReportRows generalLedger(const QVector<ChartAccount>& accounts, const BalanceSna
         }
     }
 
-    for (const ChartAccount& a : accounts) {
+    for (const BookAccountRow& a : accounts) {
         const Sums s = byAccount.value(a.code);
         const BalanceSide side = a.side();
         auto line = [&](RowKind kind, int period, const QString& summary) {
@@ -74,7 +74,7 @@ ReportRows generalLedger(const QVector<ChartAccount>& accounts, const BalanceSna
 ReportRows generalLedger(const Database& db, const GeneralLedgerQuery& q, Progress& progress) {
     if (q.fromPeriod > lastMonth(q.toPeriod)) return generalFrame();
     progress.setValue(0);
-    const QVector<ChartAccount> accounts = loadChart(db, q.codeLength);
+    const QVector<BookAccountRow> accounts = loadChart(db, q.codeLength);
     BalanceRequest request;
     request.fromPeriod = q.fromPeriod;
     request.toPeriod = lastMonth(q.toPeriod);

@@ -9,7 +9,7 @@ ReportRows frameFor(const MultiColumnData& data) {
     using namespace BookColumns;
     QVector<ReportColumn> columns = {date("日期"), text("凭证号"), text("摘要"), amount("借方"), amount("贷方"),
                                      text("方向"), amount("余额", false)};
-    for (const ChartAccount& c : data.columns) columns.append({c.name, ColumnKind::Amount, true});
+    for (const BookAccountRow& c : data.columns) columns.append({c.name, ColumnKind::Amount, true});
     return ReportRows(columns);
 }
 
@@ -75,9 +75,9 @@ ReportRows multiColumnBook(const MultiColumnData& data) {
     return rows;
 }
 
-QVector<ChartAccount> multiColumnAccounts(const Database& db) {
-    const QVector<ChartAccount> chart = loadChart(db);
-    QVector<ChartAccount> out;
+QVector<BookAccountRow> multiColumnAccounts(const Database& db) {
+    const QVector<BookAccountRow> chart = loadChart(db);
+    QVector<BookAccountRow> out;
     // In code order a parent comes right before its first sub-account.
     for (int i = 0; i + 1 < chart.size(); ++i)
         if (chart.at(i + 1).code.startsWith(chart.at(i).code) && chart.at(i + 1).code != chart.at(i).code)
@@ -88,7 +88,7 @@ QVector<ChartAccount> multiColumnAccounts(const Database& db) {
 MultiColumnData readMultiColumnBook(const Database& db, const MultiColumnQuery& q) {
     MultiColumnData data;
     int subLength = 0;
-    for (const ChartAccount& a : loadChart(db, 0, q.account)) {
+    for (const BookAccountRow& a : loadChart(db, 0, q.account)) {
         if (a.code == q.account) {
             data.account = a;
             continue;

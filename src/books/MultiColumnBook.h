@@ -14,8 +14,8 @@ struct MultiColumnQuery {
 };
 
 struct MultiColumnData : AccountLines {
-    ChartAccount account;
-    QVector<ChartAccount> columns; // the sub-accounts one level below, in code order
+    BookAccountRow account;
+    QVector<BookAccountRow> columns; // the sub-accounts one level below, in code order
 };
 
 // Columns: 日期, 凭证号, 摘要, 借方, 贷方, 方向, 余额, then one per sub-account.
@@ -25,7 +25,7 @@ enum : int { Date, Number, Summary, Debit, Credit, Mark, Balance, FirstSub };
 
 ReportRows multiColumnBook(const MultiColumnData& data);
 // The accounts that have accounts below them, in code order: those a multi-column book can be kept for.
-QVector<ChartAccount> multiColumnAccounts(const Database& db);
+QVector<BookAccountRow> multiColumnAccounts(const Database& db);
 MultiColumnData readMultiColumnBook(const Database& db, const MultiColumnQuery& q);
 ReportRows multiColumnBook(const Database& db, const MultiColumnQuery& q);
 

@@ -71,8 +71,8 @@ ReportRows stockBook(const StockBookData& data) {
     return rows;
 }
 
-QVector<ChartAccount> stockAccounts(const Database& db) {
-    QVector<ChartAccount> out;
+QVector<BookAccountRow> stockAccounts(const Database& db) {
+    QVector<BookAccountRow> out;
     db.forEach(QStringLiteral("select 科目编码, 科目名称, 科目类别 from 科目 where 数量=1 order by 科目编码"), {},
                [&](const QSqlQuery& q) {
                    out.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});

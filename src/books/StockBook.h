@@ -14,13 +14,13 @@ enum : int {
 }
 
 struct StockBookData : AccountLines {
-    ChartAccount account;
+    BookAccountRow account;
 };
 
 ReportRows stockBookFrame();
 ReportRows stockBook(const StockBookData& data);
 // The accounts that keep quantities (科目.数量), in code order.
-QVector<ChartAccount> stockAccounts(const Database& db);
+QVector<BookAccountRow> stockAccounts(const Database& db);
 ReportRows stockBook(const Database& db, const DayBookQuery& q);
 
 } // namespace tavrin

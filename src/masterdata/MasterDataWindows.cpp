@@ -1,4 +1,5 @@
 #include "MasterDataWindows.h"
+#include "platform/PinyinInitials.h"
 
 namespace tavrin {
 
@@ -28,6 +29,9 @@ MasterGridDescription accountsDescription() {
         {QStringLiteral("主项目"), QStringLiteral("主项目"), CellKind::Check},
         {QStringLiteral("次项目"), QStringLiteral("次项目"), CellKind::Check},
         {QStringLiteral("凭证显示"), QStringLiteral("凭证显示"), CellKind::List, 0, displays},
+        // What to type for the account in a voucher line: "yhck" finds 银行存款.
+        {QStringLiteral("助记码"), QString(), CellKind::Text, 70, {}, false,
+         [](const GridModel& m, int r) { return PinyinInitials::of(m.text(r, 2)); }},
     };
     d.search = {QStringLiteral("科目编码或名称"),
                 QStringLiteral("科目编辑框"),

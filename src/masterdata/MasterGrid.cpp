@@ -1,6 +1,7 @@
 #include "MasterGrid.h"
 #include "platform/Amount.h"
 #include "platform/Titles.h"
+#include "platform/NumberCell.h"
 #include "store/Dialect.h"
 #include <QHash>
 #include <QSqlError>
@@ -53,6 +54,10 @@ int MasterGridDescription::columnOf(const QString& field) const {
     return -1;
 }
 
+static NumberRule numberRule(CellKind kind) {
+    return kind == CellKind::Integer ? NumberRule::Whole : kind == CellKind::Rate ? NumberRule::Rate : NumberRule::Decimal;
+}
+
 bool checkBoxValue(const QString& text) {
     const QString t = text.trimmed().toLower();
     if (t.isEmpty()) return false;
@@ -81,6 +86,8 @@ MasterGrid::MasterGrid(Database& db, MasterGridDescription description, QObject*
         if (col.kind == CellKind::List || !col.items.isEmpty()) m_model.setListColumn(c, col.items);
     }
     m_model.setColumnReadOnly(0, true);
+    for (int c = 1; c < m_desc.columns.size(); ++c)
+        if (m_desc.columns.at(c).computed) m_model.setColumnReadOnly(c, true);
     m_loadedKeys.resize(m_model.rows());
     connect(&m_model, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex&, int first, int last) {
@@ -93,7 +100,15 @@ MasterGrid::MasterGrid(Database& db, MasterGridDescription description, QObject*
         m_loadedKeys.clear();
         m_loadedKeys.resize(m_model.rows());
     });
-    connect(&m_model, &GridModel::cellEdited, this, [this](int row, int) { markEdited(row); });
+    connect(&m_model, &GridModel::cellEdited, this, [this](int row, int) {
+        markEdited(row);
+        computeCells(row);
+    });
+}
+
+void MasterGrid::computeCells(int row) {
+    for (int c = 1; c < m_desc.columns.size(); ++c)
+        if (const auto& compute = m_desc.columns.at(c).computed) m_model.setText(row, c, compute(m_model, row));
 }
 
 QStringList MasterGrid::keyOf(int row) const {
@@ -152,6 +167,7 @@ QString MasterGrid::loadedText(const QVariant& v, CellKind kind) const {
         return ticked ? QStringLiteral("1") : QStringLiteral("0");
     }
     case CellKind::Number:
+    case CellKind::Rate:
         return v.isNull() ? QString() : numberText(v.toDouble());
     case CellKind::Integer:
         return v.isNull() ? QString() : QString::number(v.toLongLong());
@@ -195,6 +211,8 @@ int MasterGrid::fill(const QString& searchText) {
     m_unsaved = false;
     for (int i = 0; i < loaded; ++i)
         m_loadedKeys[i + 1] = keys.at(i);
+    for (int r = 1; r <= loaded; ++r)
+        computeCells(r);
     if (m_desc.decorateRow)
         for (int r = 1; r <= loaded; ++r)
             m_desc.decorateRow(m_model, r);
@@ -219,14 +237,18 @@ void MasterGrid::markEdited(int row) {
 
 bool MasterGrid::handleRowKey(int key, int currentRow, int currentColumn) {
     const int lastRow = m_model.rows() - 1;
-    const int lastColumn = m_model.columns() - 1;
+    // The last column the user types in: a computed column after it only shows.
+    int lastColumn = m_model.columns() - 1;
+    while (lastColumn > 1 && m_desc.columns.at(lastColumn).computed)
+        --lastColumn;
     if (currentRow < 1 || m_desc.isReadOnly()) return false;
     if (currentRow == lastRow) {
-        if (currentColumn == lastColumn && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        // Enter at the end of the row (or on a computed column after it) starts the next row.
+        if (currentColumn >= lastColumn && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
             m_model.appendRow();
             return true;
         }
-        if (currentColumn != lastColumn && key == Qt::Key_Down) m_model.appendRow();
+        if (currentColumn < lastColumn && key == Qt::Key_Down) m_model.appendRow();
         return false;
     }
     // Moving up away from the end gives back a blank row added by mistake. A last row without a code but
@@ -239,6 +261,7 @@ bool MasterGrid::handleRowKey(int key, int currentRow, int currentColumn) {
 
 bool MasterGrid::rowIsBlank(int row) const {
     for (int c = 1; c < m_desc.columns.size(); ++c) {
+        if (m_desc.columns.at(c).computed) continue;
         const QString text = m_model.text(row, c);
         if (m_desc.columns.at(c).kind == CellKind::Check ? checkBoxValue(text) : !text.isEmpty())
             return false;
@@ -263,6 +286,19 @@ void MasterGrid::normaliseCheckCells() {
     }
 }
 
+Outcome MasterGrid::checkNumbers(int row) const {
+    for (int c = 1; c < m_desc.columns.size(); ++c) {
+        const CellKind kind = m_desc.columns.at(c).kind;
+        if (kind != CellKind::Number && kind != CellKind::Integer && kind != CellKind::Rate) continue;
+        const NumberCell cell = NumberCell::read(m_model.text(row, c), numberRule(kind));
+        if (!cell.ok)
+            // The window's own column name: an import replaces the header row with the sheet's first row.
+            return Outcome::refusal(cell.refusalText(row, m_desc.columns.at(c).header), kSystemTitle,
+                                    Messages::Icon::Warning);
+    }
+    return Outcome::success();
+}
+
 QVariant MasterGrid::storedValue(int row, int column, bool trim) const {
     const MasterColumn& col = m_desc.columns.at(column);
     const QString raw = m_model.text(row, column);
@@ -271,9 +307,12 @@ QVariant MasterGrid::storedValue(int row, int column, bool trim) const {
     case CellKind::Check:
         return checkBoxValue(t) ? 1 : 0;
     case CellKind::Number:
-        return parseAmountText(t);
     case CellKind::Integer:
-        return truncateToInt(parseAmountText(t));
+    case CellKind::Rate: {
+        // checkNumbers refused every cell this could not read before anything was stored.
+        const double v = NumberCell::read(t, numberRule(col.kind)).value;
+        return col.kind == CellKind::Integer ? QVariant(truncateToInt(v)) : QVariant(v);
+    }
     case CellKind::Date: {
         // Stored dates compare as text, so a month or day typed with one digit gets its leading zero.
         const QDate date = QDate::fromString(t, QStringLiteral("yyyy-M-d"));
@@ -353,6 +392,10 @@ QVector<Outcome> MasterGrid::save() {
                 out << Outcome::refusal(m_desc.incompleteText, kSystemTitle, Messages::Icon::Warning);
                 return out;
             }
+        }
+        if (const Outcome o = checkNumbers(r); !o.ok) {
+            out << o;
+            return out;
         }
         if (m_desc.validateRow) {
             const Outcome o = m_desc.validateRow(m_model, r);

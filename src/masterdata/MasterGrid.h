@@ -41,6 +41,7 @@ enum class CellKind {
     List,    // drop-down list of `items`; stored trimmed like text
     Number,  // stored as a number; an empty cell stores 0
     Integer, // stored as a whole number; an empty cell stores 0 (a drop-down list when it has `items`)
+    Rate,    // a share from 0 to 1, also typed as "5%"; an empty cell stores 0
     Date,    // shown as the first 10 characters (YYYY-MM-DD); "2008-3-5" is stored as "2008-03-05"
 };
 
@@ -51,6 +52,9 @@ struct MasterColumn {
     int width = 0;              // 0 keeps the grid's default width
     QStringList items = {};     // items of a List column
     bool nullWhenEmpty = false; // an empty cell is stored as NULL instead of '' (codes of 凭证 and 结账)
+    // A column shown but never stored (no field): its text is made from the row's other cells after a fill
+    // and whenever the user changes the row. Read-only.
+    std::function<QString(const GridModel&, int row)> computed = {};
 };
 
 // "Is this row still referenced elsewhere": the key is in use when any of `fields` of `table` holds it.
@@ -189,6 +193,8 @@ private:
     QVariant storedValue(int row, int column, bool trim = true) const;
     QString loadedText(const QVariant& v, CellKind kind) const;
     QSet<QString> keysInUse(const QStringList& keys) const;
+    Outcome checkNumbers(int row) const;
+    void computeCells(int row);
 
     Database& m_db;
     MasterGridDescription m_desc;

@@ -1,5 +1,6 @@
 #include "OpeningBalancesWindow.h"
 #include "platform/Amount.h"
+#include "platform/NumberCell.h"
 #include "shell/Guard.h"
 #include <QSet>
 #include <QSqlQuery>
@@ -7,23 +8,6 @@
 namespace tavrin {
 
 namespace {
-constexpr int kFirstAmount = 5;
-constexpr int kLastAmount = 8;
-
-// An amount cell that is neither empty nor a number would otherwise be stored as 0 without a word. It is
-// checked before anything is stored, so a typo in a late row never leaves the rows above it half saved.
-Outcome checkAmounts(const GridModel& grid, int row) {
-    for (int c = kFirstAmount; c <= kLastAmount; ++c) {
-        bool ok = false;
-        parseAmountText(grid.text(row, c), &ok);
-        if (!ok)
-            return Outcome::refusal(
-                QStringLiteral("第%1行的“%2”不是数字，保存失败").arg(row).arg(grid.headerText(c)),
-                QStringLiteral("系统消息"), Messages::Icon::Warning);
-    }
-    return Outcome::success();
-}
-
 // Every code of the rows to store must exist; the tables are read once for the whole save.
 Outcome checkCodes(Database& db, const GridModel& grid, const QVector<int>& rows) {
     auto codesOf = [&db](const QString& sql) {
@@ -34,12 +18,21 @@ Outcome checkCodes(Database& db, const GridModel& grid, const QVector<int>& rows
         });
         return codes;
     };
-    const QSet<QString> accounts = codesOf(QStringLiteral("select 科目编码 from 科目"));
+    const AccountChart chart = AccountChart::load(db);
+    QSet<QString> accounts;
+    for (const ChartAccount& a : chart.accounts())
+        accounts.insert(a.code);
     const QSet<QString> assets = codesOf(QStringLiteral("select 资产编码 from 资产"));
     const QSet<QString> projects = codesOf(QStringLiteral("select 项目编码 from 项目"));
     const std::pair<int, const QSet<QString>*> tests[] = {
         {1, &accounts}, {2, &assets}, {3, &projects}, {4, &projects}};
     for (int r : rows) {
+        const ChartAccount* account = chart.byCode(grid.text(r, 1).trimmed());
+        if (account && !account->leaf)
+            return Outcome::refusal(QStringLiteral("第%1行的科目“%2”有下级科目，期初余额请录入在末级科目上，保存失败")
+                                        .arg(r)
+                                        .arg(account->lineText()),
+                                    QStringLiteral("系统消息"), Messages::Icon::Warning);
         for (const auto& [column, known] : tests) {
             const QString code = grid.text(r, column).trimmed();
             if (code.isEmpty() || known->contains(code)) continue;
@@ -101,7 +94,6 @@ MasterGridDescription openingBalancesDescription(Database& db) {
     d.saveDoneText = QStringLiteral("操作完毕");
     d.deleteDoneText = QStringLiteral("操作完毕");
     d.exportTitle = QStringLiteral("期初余额表");
-    d.validateRow = checkAmounts;
     d.validateRows = [&db](const GridModel& grid, const QVector<int>& rows) {
         return checkCodes(db, grid, rows);
     };
@@ -111,19 +103,13 @@ MasterGridDescription openingBalancesDescription(Database& db) {
 
 OpeningBalancesWindow::OpeningBalancesWindow(AppContext& ctx, QWidget* parent)
     : MasterDataWindow(ctx, openingBalancesDescription(ctx.db()), parent) {
-    guarded(ctx.messages, [&] {
-        ctx.db().forEach(QStringLiteral("select 科目编码, 科目名称 from 科目"), {}, [&](const QSqlQuery& q) {
-            m_accountNames.insert(q.value(0).toString(), q.value(1).toString());
-            return true;
-        });
-    });
+    guarded(ctx.messages, [&] { m_chart = AccountChart::load(ctx.db()); });
     GridModel& model = grid().model();
     // Loaded, imported and refilled rows come in by a reset; a typed code by a user edit.
     connect(&model, &QAbstractItemModel::modelReset, this,
             [this] { showAccountNames(1, grid().model().rows() - 1); });
-    connect(&model, &GridModel::cellEdited, this, [this](int row, int column) {
-        if (column == 1) showAccountNames(row, row);
-    });
+    // A typed figure changes the sum a parent's row shows.
+    connect(&model, &GridModel::cellEdited, this, [this](int, int) { showAccountNames(1, grid().model().rows() - 1); });
     showAccountNames(1, model.rows() - 1);
 }
 
@@ -131,12 +117,25 @@ void OpeningBalancesWindow::showAccountNames(int firstRow, int lastRow) {
     GridModel& model = grid().model();
     for (int r = firstRow; r <= lastRow; ++r) {
         const QString code = model.text(r, 1).trimmed();
-        const auto it = m_accountNames.constFind(code);
-        // A code not in the chart says so at once, before the save refuses it.
-        model.setCellNote(r, 1,
-                          code.isEmpty()                    ? QString()
-                          : it != m_accountNames.constEnd() ? it.value()
-                                                            : QStringLiteral("（科目表中没有此科目）"));
+        const ChartAccount* account = m_chart.byCode(code);
+        QString note;
+        if (!code.isEmpty() && !account) {
+            // A code not in the chart says so at once, before the save refuses it.
+            note = QStringLiteral("（科目表中没有此科目）");
+        } else if (account && account->leaf) {
+            note = account->path;
+        } else if (account) {
+            double debit = 0, credit = 0;
+            for (int k = 1; k < model.rows(); ++k) {
+                const ChartAccount* below = m_chart.byCode(model.text(k, 1).trimmed());
+                if (!below || !below->leaf || !below->code.startsWith(code)) continue;
+                debit += NumberCell::read(model.text(k, 5), NumberRule::Decimal).value;
+                credit += NumberCell::read(model.text(k, 6), NumberRule::Decimal).value;
+            }
+            note = QStringLiteral("%1（有下级科目，在下级录入；下级合计 借%2 贷%3）")
+                       .arg(account->path, amountText(debit), amountText(credit));
+        }
+        model.setCellNote(r, 1, note);
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The 期初 window: the opening balances, rows of 结账 with period 0, kept on the master-data grid.
+#include "masterdata/AccountChart.h"
 #include "masterdata/MasterDataWindow.h"
-#include <QHash>
 
 namespace tavrin {
 
@@ -9,7 +9,8 @@ namespace tavrin {
 // cell stands for "no code", so an account-only row addresses exactly the account's row without asset and
 // projects, never the rows that carry one, and a row with all four codes empty addresses nothing.
 // Before anything is stored every code must exist (the account in the chart, the asset in 资产, the
-// projects in 项目); after a save a difference between the debit and credit totals is warned about.
+// projects in 项目), and the account must be a leaf (末级科目): a parent's opening balance is the sum of its
+// sub-accounts', so a figure on the parent itself would count twice or disagree. After a save a difference between the debit and credit totals is warned about.
 MasterGridDescription openingBalancesDescription(Database& db);
 
 class OpeningBalancesWindow : public MasterDataWindow {
@@ -18,10 +19,10 @@ public:
     OpeningBalancesWindow(AppContext& ctx, QWidget* parent = nullptr);
 
 private:
-    // Shows each row's account name beside its code.
+    // Shows each row's account path beside its code; a parent's shows the sum of its sub-accounts' rows.
     void showAccountNames(int firstRow, int lastRow);
 
-    QHash<QString, QString> m_accountNames; // read once: the chart cannot change while this window is open
+    AccountChart m_chart; // read once: the chart cannot change while this window is open
 };
 
 } // namespace tavrin

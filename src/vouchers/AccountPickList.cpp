@@ -7,7 +7,7 @@
 namespace tavrin {
 
 namespace {
-constexpr int kWidth = 300;
+constexpr int kWidth = 400;
 constexpr int kHeight = 224;
 } // namespace
 
@@ -59,8 +59,9 @@ void AccountPickList::refill(const QString& filter) {
     m_list->clear();
     if (!m_chart) return;
     QList<QTreeWidgetItem*> items;
-    for (const AccountInfo* a : m_chart->matching(filter))
-        items << new QTreeWidgetItem({a->code, a->name});
+    // Leaves only, each with its whole path: two accounts named 社会保险费 must look different here.
+    for (const ChartAccount* a : m_chart->index().matchingLeaves(filter))
+        items << new QTreeWidgetItem({a->code, a->path});
     m_list->addTopLevelItems(items);
     if (!items.isEmpty()) m_list->setCurrentItem(items.first());
 }

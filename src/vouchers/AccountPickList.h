@@ -1,7 +1,8 @@
 #pragma once
-// The account pick list of the voucher lines: a search box over a two-column list (code, name) of the chart,
-// floating at the account cell. What the user typed into the cell is its first filter; the list matches a
-// code prefix or a part of a name, and its first row is ready to be taken with Enter.
+// The account pick list of the voucher lines: a search box over a two-column list (code, full path) of the
+// leaf accounts, floating at the account cell. What the user typed into the cell is its first filter; the
+// list matches a code prefix, a part of a name or path, or pinyin initials ("yhck"), a parent standing for
+// its leaves, and its first row is ready to be taken with Enter.
 #include "VoucherBook.h"
 #include <QFrame>
 

@@ -202,26 +202,20 @@ Chart Chart::fromAccounts(QVector<AccountInfo> accounts) {
         }
         a.path = names.join(QLatin1Char('-'));
     }
+    QVector<ChartAccount> index;
+    for (const AccountInfo& a : c.m_accounts) {
+        ChartAccount x;
+        x.code = a.code;
+        x.name = a.name;
+        index.append(x);
+    }
+    c.m_index = AccountChart::fromAccounts(std::move(index));
     return c;
 }
 
 const AccountInfo* Chart::resolve(const QString& typed) const {
-    const QString text = typed.trimmed();
-    if (text.isEmpty()) return nullptr;
-    for (const AccountInfo& a : m_accounts)
-        if (a.code == text || a.name == text) return &a;
-    // "应交税费-增值税": the path may skip levels between the names given, as long as their order holds.
-    if (!text.contains(QLatin1Char('-'))) return nullptr;
-    const QStringList wanted = text.split(QLatin1Char('-'), Qt::SkipEmptyParts);
-    for (const AccountInfo& a : m_accounts) {
-        if (a.name != wanted.last()) continue;
-        const QStringList path = a.path.split(QLatin1Char('-'));
-        int at = 0;
-        for (const QString& name : path)
-            if (at < wanted.size() && name == wanted.at(at)) ++at;
-        if (at == wanted.size() && path.first() == wanted.first()) return &a;
-    }
-    return nullptr;
+    const AccountChart::Resolution r = m_index.resolve(typed);
+    return r.account ? byCode(r.account->code) : nullptr;
 }
 
 const AccountInfo* Chart::byCode(const QString& code) const {

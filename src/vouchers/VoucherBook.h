@@ -4,6 +4,7 @@
 // rules of a line as the user types it (accounts from the chart, the balancing amount) live here too.
 #include "StoredVoucher.h"
 #include "ledger/LedgerStore.h"
+#include "masterdata/AccountChart.h"
 #include "platform/Outcome.h"
 #include "shell/LoginContext.h"
 #include "store/Database.h"
@@ -118,17 +119,20 @@ class Chart {
 public:
     static Chart load(const Database& db);
     static Chart fromAccounts(QVector<AccountInfo> accounts);
-    // The account the text names exactly: its code, its name (the first in table order wins when names
-    // repeat) or its path of names ("应交税费-增值税" is the sub-account 增值税 of 应交税费).
+    // The one leaf account the text names (AccountChart::resolve); none when it names a parent or fits
+    // several accounts: the pick list then offers them.
     const AccountInfo* resolve(const QString& text) const;
     const AccountInfo* byCode(const QString& code) const;
     // Accounts whose code starts with the text or whose name or path contains it (all of them for an empty
     // text), in table order.
     QVector<const AccountInfo*> matching(const QString& text) const;
     const QVector<AccountInfo>& accounts() const { return m_accounts; }
+    // The same chart with leaves, paths and initials, for resolving and the pick list.
+    const AccountChart& index() const { return m_index; }
 
 private:
     QVector<AccountInfo> m_accounts;
+    AccountChart m_index;
 };
 
 // ---- line rules -------------------------------------------------------------------------------------------

@@ -263,7 +263,7 @@ BalanceRow snapshotRow(const char* account, int period, double debit, double cre
 QString shown(const ReportRows& rows, int r, int markColumn, int amountColumn) {
     return (rows.text(r, markColumn) + QLatin1Char(' ') + rows.text(r, amountColumn)).trimmed();
 }
-const QVector<ChartAccount> kListed = {{"1001", "库存现金", "资产"},  {"1122", "应收账款", "资产"},
+const QVector<BookAccountRow> kListed = {{"1001", "库存现金", "资产"},  {"1122", "应收账款", "资产"},
                                        {"112201", "甲公司", "资产"}, {"2202", "应付账款", "负债"},
                                        {"9999", "备查", "其他"}};
 } // namespace
@@ -522,7 +522,7 @@ void BooksTest::heavyStatementsUseCoveringIndexes() {
     generalRequest.byMonth = true;
     generalRequest.accountLength = 4;
     const QStringList covered = {
-        BalanceSql::openMonths(d, summaryRequest({{QStringLiteral("科目编码<>''"), QStringLiteral("科目编码<>''"), {}},
+        BalanceSql::openMonths(d, summaryRequest({{QStringLiteral("科目编码<>''"), QStringLiteral("科目编码<>''"), {}, {}},
                                                   QStringLiteral("科目编码,主项目编码"), 1, 12})),
         BalanceSql::openMonths(d, BalanceRequest{}),
         BalanceSql::openMonths(d, generalRequest),

@@ -54,6 +54,7 @@ private slots:
     void checkBoxTexts_data();
     void checkBoxTexts();
     void emptyTableShowsOnlyFillerRows();
+    void chartShowsPinyinInitials();
     void searchMatchesCodeOrNameInCodeOrder();
     void newRowIsStoredAndSecondSaveReportsDuplicate();
     void nameOnlyRowBlocksSaveAndEmptyRowIsDropped();
@@ -102,6 +103,31 @@ void TestMasterGrid::emptyTableShowsOnlyFillerRows() {
     QCOMPARE(m.rows() - 1, f.ctx().taskGridSize().height() / 24);
     for (int r = 1; r < m.rows(); ++r)
         QVERIFY(m.text(r, 0).isEmpty() && m.text(r, 1).isEmpty());
+}
+
+// The initials are what a voucher line takes for the account; they follow the name as it is typed and are
+// never stored.
+void TestMasterGrid::chartShowsPinyinInitials() {
+    AccountSetFixture f;
+    AccountsWindow w(f.ctx());
+    GridModel& m = w.grid().model();
+    const int initials = w.grid().description().columns.size() - 1;
+    QCOMPARE(m.headerText(initials), QStringLiteral("助记码"));
+    QVERIFY(!(m.flags(m.index(1, initials)) & Qt::ItemIsEditable));
+    QHash<QString, QString> shown;
+    for (int r = 1; r < m.rows(); ++r)
+        shown.insert(m.text(r, 1), m.text(r, initials));
+    QCOMPARE(shown.value(QStringLiteral("1002")), QStringLiteral("yhck"));
+    QCOMPARE(shown.value(QStringLiteral("2501")), QStringLiteral("cqjk"));
+    QCOMPARE(shown.value(QStringLiteral("5602")), QStringLiteral("glfy"));
+
+    const int r = firstBlankRow(m);
+    type(m, r, 1, QStringLiteral("560299"));
+    type(m, r, 2, QStringLiteral("差旅费"));
+    QCOMPARE(m.text(r, initials), QStringLiteral("clf"));
+    type(m, r, 3, QStringLiteral("损益"));
+    w.save();
+    QCOMPARE(f.messages().lastText(), QStringLiteral("操作完毕,请重新查询"));
 }
 
 void TestMasterGrid::searchMatchesCodeOrNameInCodeOrder() {
@@ -417,8 +443,11 @@ void TestMasterGrid::rowKeys() {
     MasterGrid& g = w.grid();
     GridModel& m = g.model();
     int rows = m.rows();
-    const int last = rows - 1, lastColumn = m.columns() - 1;
+    // The last column typed in is 凭证显示; the initials after it only show, and Enter there also ends the row.
+    const int last = rows - 1, lastColumn = m.columns() - 2;
     QVERIFY(g.handleRowKey(Qt::Key_Return, last, lastColumn));
+    QCOMPARE(m.rows(), ++rows);
+    QVERIFY(g.handleRowKey(Qt::Key_Return, rows - 1, lastColumn + 1));
     QCOMPARE(m.rows(), ++rows);
     QVERIFY(!g.handleRowKey(Qt::Key_Return, rows - 1, 1)); // not the last column: nothing
     g.handleRowKey(Qt::Key_Down, rows - 1, 1);

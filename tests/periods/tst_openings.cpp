@@ -85,6 +85,7 @@ private slots:
     void updateAndDeleteAddressOneRow_data();
     void updateAndDeleteAddressOneRow();
     void unreadableAmountAndMissingAccountAreRefused();
+    void openingBalancesGoOnLeafAccounts();
     void unknownCodesAreRefusedWithTheLine_data();
     void unknownCodesAreRefusedWithTheLine();
     void namesBesideCodesAndAmountsRightAligned();
@@ -252,6 +253,37 @@ void OpeningsTest::unreadableAmountAndMissingAccountAreRefused() {
     QCOMPARE(f.messages().texts(), QStringList{QStringLiteral("未添全保存失败")});
     QCOMPARE(f.messages().last()->icon, Messages::Icon::Warning);
     QCOMPARE(openingCount(f.db()), 0);
+}
+
+// A figure typed on 1122 beside figures on its customers was counted twice in the parent's balance.
+void OpeningsTest::openingBalancesGoOnLeafAccounts() {
+    AccountSetFixture f;
+    f.db().execute(QStringLiteral("insert into 科目 (科目编码,科目名称,科目类别) values "
+                                  "('112201','宏达','资产'),('112202','天成','资产')"));
+    addClosingRow(f.db(), QStringLiteral("1122"), 0, 50); // stored before: stays and is shown
+    OpeningBalancesWindow w(f.ctx());
+    GridModel& m = w.grid().model();
+    const int stored = loadedRow(m, {QStringLiteral("1122"), QString(), QString(), QString()});
+    QVERIFY(stored > 0);
+    QCOMPARE(m.text(stored, 5), QStringLiteral("50"));
+
+    typeNewRow(m, {QStringLiteral("112201"), QString(), QString(), QString(), QStringLiteral("300")});
+    typeNewRow(m, {QStringLiteral("112202"), QString(), QString(), QString(), QStringLiteral("200")});
+    QCOMPARE(m.cellNote(stored, 1), QStringLiteral("应收账款（有下级科目，在下级录入；下级合计 借500 贷0）"));
+    const int r = typeNewRow(m, {QStringLiteral("1122"), QString(), QString(), QString(), QString(),
+                                 QStringLiteral("7")});
+    w.runCommand(QStringLiteral("保存"));
+    QCOMPARE(f.messages().lastText(),
+             QStringLiteral("第%1行的科目“1122 应收账款”有下级科目，期初余额请录入在末级科目上，保存失败").arg(r));
+    QCOMPARE(openingCount(f.db()), 1);
+
+    // Without the parent's row the leaves are stored.
+    type(m, r, 1, QString());
+    type(m, r, 6, QString());
+    w.runCommand(QStringLiteral("保存"));
+    QCOMPARE(openingCount(f.db()), 3);
+    QCOMPARE(m.cellNote(loadedRow(m, {QStringLiteral("112201"), QString(), QString(), QString()}), 1),
+             QStringLiteral("应收账款-宏达"));
 }
 
 void OpeningsTest::exportAndImport() {

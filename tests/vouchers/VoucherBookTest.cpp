@@ -350,7 +350,8 @@ void VoucherBookTest::chartResolvesCodeOrFirstName() {
     const Chart chart = Chart::load(f.db());
     QCOMPARE(chart.resolve(QStringLiteral("1001"))->name, QStringLiteral("库存现金"));
     QCOMPARE(chart.resolve(QStringLiteral("库存现金"))->code, QStringLiteral("1001"));
-    QCOMPARE(chart.resolve(QStringLiteral("其他"))->code, QStringLiteral("9001"));
+    // A name two accounts share names neither: the pick list offers both.
+    QVERIFY(!chart.resolve(QStringLiteral("其他")));
     QVERIFY(!chart.resolve(QStringLiteral("不存在")));
     QVERIFY(chart.byCode(QStringLiteral("1601"))->asset);
     QCOMPARE(chart.matching(QStringLiteral("900")).size(), 2);
@@ -382,7 +383,8 @@ void VoucherBookTest::chartResolvesParentChildNamesAndFiltersByCodePrefix() {
                    "('222101', '增值税', '负债'), ('22210101', '进项税额', '负债')");
     const Chart chart = Chart::load(f.db());
     // Fault: "应交税费-增值税" stored the parent's code while the sub-account's name was shown.
-    QCOMPARE(chart.resolve(QStringLiteral("应交税费-增值税"))->code, QStringLiteral("222101"));
+    // 222101 has a sub-account of its own: a line never takes it.
+    QVERIFY(!chart.resolve(QStringLiteral("应交税费-增值税")));
     QCOMPARE(chart.resolve(QStringLiteral("管理费用-增值税"))->code, QStringLiteral("560299"));
     QCOMPARE(chart.resolve(QStringLiteral("应交税费-进项税额"))->code, QStringLiteral("22210101"));
     QCOMPARE(chart.resolve(QStringLiteral("应交税费-增值税-进项税额"))->code, QStringLiteral("22210101"));
