@@ -1,7 +1,10 @@
 #include "ChangeLog.h"
 #include "Balances.h"
 #include "LedgerStore.h"
+#include "platform/Outcome.h"
 #include "store/Dialect.h"
+#include "store/Rights.h"
+#include "store/SetOptions.h"
 
 namespace tavrin {
 
@@ -54,6 +57,17 @@ void writeLogPerVoucher(Database& db, const QString& userNumber, const QString& 
                              .arg(centsSum(d, QStringLiteral("借方金额")), centsSum(d, QStringLiteral("贷方金额")), m,
                                   condition),
                Params{now(), userNumber, action, month, month} + conditionParams);
+}
+
+Outcome changeOption(Database& db, const QString& userNumber, const QString& option, bool on) {
+    if (!userMay(db, userNumber, QStringLiteral("审核")))
+        return Outcome::refusal(QStringLiteral("权限不够"), QStringLiteral("系统消息"), Messages::Icon::Information);
+    Transaction tx(db, Transaction::Mode::Immediate);
+    if (SetOptions::isOn(db, option) == on) return Outcome::success();
+    SetOptions::setOn(db, option, on);
+    writeLog(db, userNumber, {LogAction::Option, 0, 0, {}, {}, {}, {}, option + (on ? QStringLiteral(":开") : QStringLiteral(":关"))});
+    tx.commit();
+    return Outcome::success(QStringLiteral("账套选项已保存"), QStringLiteral("系统消息"));
 }
 
 QVector<LogRow> readLog(const Database& db, const LogFilter& f) {

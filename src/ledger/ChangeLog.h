@@ -45,6 +45,10 @@ std::pair<Money, Money> storedTotals(const Database& db, int number, int month);
 void writeLogPerVoucher(Database& db, const QString& userNumber, const QString& action, int month,
                         const QString& condition, const Params& conditionParams);
 
+// Switches an option of the set (账套选项) and records it, in one transaction; needs the right "审核".
+struct Outcome;
+Outcome changeOption(Database& db, const QString& userNumber, const QString& option, bool on);
+
 struct LogRow {
     QString time;
     QString userNumber;

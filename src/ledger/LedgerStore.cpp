@@ -425,6 +425,8 @@ bool hasGaps(const QVector<Renumbering>& plan) {
 }
 
 Outcome renumberMonth(Database& db, int m, const LedgerUser& user, const QVector<Renumbering>& previewed) {
+    // Numbers of everybody's vouchers change: a month-level command, like closing.
+    if (!userMay(db, user.userNumber, QStringLiteral("审核"))) return info(QStringLiteral("权限不够"));
     Transaction tx(db, Transaction::Mode::Immediate);
     const Outcome open = checkMonthOpen(db, m, user, QStringLiteral("整理"));
     if (!open.ok) return open;

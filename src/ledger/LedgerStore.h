@@ -104,7 +104,8 @@ struct Renumbering {
 QVector<Renumbering> renumberingPlan(const Database& db, int month);
 bool hasGaps(const QVector<Renumbering>& plan);
 // Closes the gaps of an open month as `previewed` showed (all renumbered or none). Refused when the month is
-// closed, when any voucher of it is posted, and when the month changed since the preview.
+// closed, when any voucher of it is posted, when the month changed since the preview, and without the right
+// "审核".
 Outcome renumberMonth(Database& db, int month, const LedgerUser& user, const QVector<Renumbering>& previewed);
 
 } // namespace tavrin

@@ -1,4 +1,5 @@
 #include "ClosingWindow.h"
+#include "CloseCheckWindow.h"
 #include "YearEndWindow.h"
 #include "ledger/MonthClosing.h"
 #include "YearEnd.h"
@@ -79,6 +80,17 @@ void closeCurrentMonth(AppContext& ctx, QWidget* parent) {
     if (!right.ok) return right.showWith(ctx.messages);
     if (const Outcome open = YearEnd::refuseIfClosed(ctx.login.currentPeriod); !open.ok)
         return open.showWith(ctx.messages);
+    // What is wrong with the month is shown first: errors stop the closing, warnings are the user's to accept.
+    QVector<Closing::CheckItem> findings;
+    if (!guarded(ctx.messages, [&] {
+            findings = Closing::preCloseChecks(ctx.db(), ctx.login.currentPeriod, ctx.login.startYear,
+                                               ctx.login.accountCodeLength);
+        }))
+        return;
+    if (!findings.isEmpty()) {
+        CloseCheckWindow check(ctx, findings, parent);
+        if (ctx.navigator.openModal(&check) != QDialog::Accepted || Closing::hasErrors(findings)) return;
+    }
     // The month is read once: the check and the totals come from the same pass, kept inside the write lock
     // until the window has written them (or dropped if it never runs).
     guarded(ctx.messages, [&] {

@@ -44,7 +44,7 @@ MainWindow::MainWindow(AppContext& context, const TaskRegistry& tasks, QWidget* 
     resize(800, 599);
 
     auto* basics = menuBar()->addMenu(QStringLiteral("基础资料"));
-    for (const char* c : {"期初", "科目", "项目", "流量", "资产", "期初资产", "工作量", "用户", "修改单位"})
+    for (const char* c : {"期初", "科目", "项目", "流量", "资产", "期初资产", "工作量", "用户", "修改单位", "账套选项"})
         addItem(basics, QString::fromUtf8(c));
     auto* queries = menuBar()->addMenu(QStringLiteral("查询"));
     for (const char* c : {"流水账", "总账", "折旧表", "流量明细表", "科目汇总表", "科目余额表", "现金日记账", "银行日记账",
@@ -53,7 +53,7 @@ MainWindow::MainWindow(AppContext& context, const TaskRegistry& tasks, QWidget* 
     auto* reports = menuBar()->addMenu(QStringLiteral("报表"));
     for (const char* c : {"利润表", "资产负债表", "现金流量表"}) addItem(reports, QString::fromUtf8(c));
     auto* closing = menuBar()->addMenu(QStringLiteral("期末"));
-    for (const char* c : {"批量记账", "批量取消记账", "批量审核", "批量取消审核", "结转损益", "结账", "取消结账", "年度结转",
+    for (const char* c : {"批量记账", "批量取消记账", "批量审核", "批量取消审核", "凭证整理", "结转损益", "结账", "取消结账", "年度结转",
                           "备份数据库"})
         addItem(closing, QString::fromUtf8(c));
     // One item whose caption tells where the set goes: onto a server from a file, back into a file from one.

@@ -1,7 +1,9 @@
 #include "VoucherWindow.h"
 #include "AccountPickList.h"
 #include "AuxiliaryPanel.h"
+#include "FilterPickDialog.h"
 #include "VoucherCopies.h"
+#include "VoucherTemplates.h"
 #include "VoucherLineEditor.h"
 #include "VoucherPosting.h"
 #include "books/QueryDialog.h"
@@ -12,6 +14,7 @@
 #include "shell/Guard.h"
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -35,7 +38,8 @@ struct ToolDef {
 const ToolDef kTools[] = {{"新增", "新增凭证"},  {"删除", "删除凭证"}, {"保存", "保存凭证"},
                           {"导出", "导出excel"}, {"查询", "高级查询"}, {"打印", "当前凭证打印"},
                           {"记账", "记账"},      {"消记", "取消记账"}, {"审核", "审核"},
-                          {"消审", "取消审核"}, {"复制", "复制凭证"},  {"冲销", "红字冲销"}};
+                          {"消审", "取消审核"}, {"复制", "复制凭证"},  {"冲销", "红字冲销"},
+                          {"常用", "常用凭证"}};
 
 bool sameLines(const QVector<VoucherLine>& a, const QVector<VoucherLine>& b) {
     if (a.size() != b.size()) return false;
@@ -85,7 +89,8 @@ void VoucherWindow::buildControls() {
     // The keyboard saves too, without leaving the lines.
     m_actions.value(QStringLiteral("保存"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     const QPair<const char*, QKeySequence> toolKeys[] = {{"复制", QKeySequence(Qt::CTRL | Qt::Key_D)},
-                                                         {"冲销", QKeySequence(Qt::CTRL | Qt::Key_R)}};
+                                                         {"冲销", QKeySequence(Qt::CTRL | Qt::Key_R)},
+                                                         {"常用", QKeySequence(Qt::CTRL | Qt::Key_T)}};
     for (const auto& [caption, key] : toolKeys) {
         QAction* a = m_actions.value(QString::fromUtf8(caption));
         a->setShortcut(key);
@@ -235,7 +240,8 @@ void VoucherWindow::dispatch(const QString& cap) {
         {QStringLiteral("审核"), [](VoucherWindow* w) { w->mark(Mark::Audit); }},
         {QStringLiteral("消审"), [](VoucherWindow* w) { w->mark(Mark::Unaudit); }},
         {QStringLiteral("复制"), &VoucherWindow::copyVoucher},
-        {QStringLiteral("冲销"), &VoucherWindow::reverseVoucher}};
+        {QStringLiteral("冲销"), &VoucherWindow::reverseVoucher},
+        {QStringLiteral("常用"), &VoucherWindow::openTemplates}};
     QAction* a = m_actions.value(cap);
     if (a && !a->isEnabled()) return;
     m_editor->commitOpenEditor();
@@ -370,6 +376,45 @@ void VoucherWindow::reverseVoucher() {
                    dateInPeriod(QDate::currentDate(), m_ctx.login.startYear, m_ctx.login.currentPeriod)))
         return;
     m_reverses = {n, m, stored.date};
+}
+
+void VoucherWindow::openTemplates() {
+    m_editor->settle();
+    FilterPickDialog d(QStringLiteral("常用凭证"), QStringLiteral("常用凭证"), this);
+    Database& db = m_ctx.db();
+    auto* keepAmounts = new QCheckBox(QStringLiteral("保存金额"), &d);
+    keepAmounts->setObjectName(QStringLiteral("保存金额复选框"));
+    keepAmounts->setChecked(true);
+    const auto refresh = [&] { d.setItems(templateNames(db)); };
+    d.toolbar()->setGuard([this](const Toolbar::Handler& h) { guarded(m_ctx.messages, h); });
+    d.toolbar()->addCommand(
+        QStringLiteral("存为常用"),
+        [&] {
+            const QString name = d.filterEdit()->text().trimmed();
+            if (!name.isEmpty() && templateExists(db, name) &&
+                !m_ctx.messages.question(QStringLiteral("常用凭证“%1”已存在,是否用当前凭证替换?").arg(name), kAttention))
+                return;
+            saveTemplate(db, name, m_editor->filledLines(), keepAmounts->isChecked()).showWith(m_ctx.messages);
+            refresh();
+        },
+        QKeySequence(Qt::CTRL | Qt::Key_S));
+    d.toolbar()->addCommand(
+        QStringLiteral("删除"),
+        [&] {
+            const QString name = d.currentText();
+            if (name.isEmpty() ||
+                !m_ctx.messages.question(QStringLiteral("删除常用凭证“%1”?").arg(name), kAttention))
+                return;
+            deleteTemplate(db, name);
+            refresh();
+        },
+        QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    d.toolbar()->addWidget(keepAmounts);
+    refresh();
+    if (m_ctx.navigator.openModal(&d) != QDialog::Accepted || !d.picked()) return;
+    const QVector<VoucherLine> lines = templateLines(db, *d.picked());
+    if (lines.isEmpty()) return;
+    showDraft(lines);
 }
 
 void VoucherWindow::afterNewSave(int number) {

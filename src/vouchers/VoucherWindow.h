@@ -30,6 +30,9 @@ public:
     // reversal (红字冲销), also of a closed month, into the current period.
     void copyVoucher();
     void reverseVoucher();
+    // 常用凭证: the list of templates; Enter starts a new voucher with the picked one's lines, 存为常用 keeps the
+    // shown voucher under the typed name.
+    void openTemplates();
     // Returns whether the voucher was stored.
     bool saveVoucher();
     void deleteVoucher();

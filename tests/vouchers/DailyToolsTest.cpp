@@ -7,6 +7,7 @@
 #include "support/VoucherBuilder.h"
 #include "vouchers/VoucherCopies.h"
 #include "vouchers/VoucherPosting.h"
+#include "vouchers/VoucherTemplates.h"
 #include <QtTest>
 
 using namespace tavrin;
@@ -54,6 +55,9 @@ private slots:
     void selfAuditRule();
     void renumberingClosesGapsInDateOrder();
     void renumberingRefusals();
+    void templateRoundTrip_data();
+    void templateRoundTrip();
+    void summariesUsedMostComeFirst();
 };
 
 void DailyToolsTest::everyChangeWritesOneRow_data() {
@@ -233,7 +237,14 @@ void DailyToolsTest::selfAuditRule() {
     QVERIFY(auditVoucher(f.db(), 1, 1, f.login()).ok);
     QVERIFY(unauditVoucher(f.db(), 1, 1, f.login()).ok);
 
-    SetOptions::setOn(f.db(), SetOptions::kSeparateAudit, true);
+    // Switching it needs the right 审核, and the trail records who did.
+    f.actAs("002", "用户002", "制单");
+    f.db().execute("update 用户 set 权限='制单' where 编号='002'");
+    QCOMPARE(changeOption(f.db(), "002", SetOptions::kSeparateAudit, true).text, QStringLiteral("权限不够"));
+    f.db().execute("update 用户 set 权限='审核' where 编号='002'");
+    f.actAs("001", "超级管理员", "审核");
+    QVERIFY(changeOption(f.db(), "001", SetOptions::kSeparateAudit, true).ok);
+    QCOMPARE(lastLog(f.db()), QStringLiteral("修改选项 0 0 - - - - 制单与审核分离:开"));
     const Outcome own = auditVoucher(f.db(), 1, 1, f.login());
     QVERIFY(!own.ok);
     QCOMPARE(own.text, QStringLiteral("制单人与审核人不能为同一人"));
@@ -292,6 +303,63 @@ void DailyToolsTest::renumberingRefusals() {
     QVERIFY(o.text.contains(QStringLiteral("已记账")));
     QCOMPARE(f.db().scalar("select group_concat(distinct 凭证编号) from 凭证").toString(), QStringLiteral("2,4,7"));
     QCOMPARE(logRows(f.db()), rowsBefore + 2); // the save and the post, nothing of the refusals
+}
+
+void DailyToolsTest::templateRoundTrip_data() {
+    QTest::addColumn<bool>("keepAmounts");
+    QTest::newRow("with amounts") << true;
+    QTest::newRow("accounts only") << false;
+}
+
+// Saved from the window's lines and read back as proposed lines, a template saves as the same voucher.
+void DailyToolsTest::templateRoundTrip() {
+    QFETCH(bool, keepAmounts);
+    AccountSetFixture f;
+    f.db().execute("insert into 项目 (项目编码, 项目名称) values ('P01', '总部')");
+    VoucherLine wages = VoucherBuilder::makeLine("5602", "8,000", {}, "计提工资", "管理费用");
+    wages.aux[AuxPrimaryCode] = "P01";
+    const QVector<VoucherLine> lines = {wages, VoucherBuilder::makeLine("2211", {}, "8,000", "计提工资", "应付职工薪酬"),
+                                        VoucherLine()};
+    QVERIFY(saveTemplate(f.db(), QStringLiteral(" 月末工资 "), lines, keepAmounts).ok);
+    QVERIFY(!saveTemplate(f.db(), QStringLiteral("空"), {VoucherLine()}, true).ok);
+    QCOMPARE(templateNames(f.db()), QStringList{"月末工资"});
+    QVector<VoucherLine> back = templateLines(f.db(), "月末工资");
+    QCOMPARE(back.size(), 2);
+    QCOMPARE(back[0].summary, QStringLiteral("计提工资"));
+    QCOMPARE(back[0].auxText(AuxAccountCode), QStringLiteral("5602"));
+    QCOMPARE(back[0].auxText(AuxPrimaryName), QStringLiteral("总部"));
+    QCOMPARE(back[1].auxText(AuxAccountCode), QStringLiteral("2211"));
+    QCOMPARE(back[0].debit, keepAmounts ? QStringLiteral("8,000") : QString());
+    QCOMPARE(back[1].credit, keepAmounts ? QStringLiteral("8,000") : QString());
+    if (keepAmounts) {
+        VoucherDraft d;
+        d.number = 1;
+        d.date = kJan;
+        d.lines = back;
+        QVERIFY(saveNewVoucher(f.db(), d, f.login()).ok);
+        QCOMPARE(f.db().scalar("select count(*) from 凭证 where 主项目编码='P01' and 借方金额=8000").toInt(), 1);
+    }
+    // Saved again under the name, it is replaced, not doubled; deleted, it is gone.
+    QVERIFY(saveTemplate(f.db(), "月末工资", {lines[0], lines[1], lines[0]}, keepAmounts).ok);
+    QCOMPARE(templateLines(f.db(), "月末工资").size(), 3);
+    deleteTemplate(f.db(), "月末工资");
+    QVERIFY(templateNames(f.db()).isEmpty());
+}
+
+void DailyToolsTest::summariesUsedMostComeFirst() {
+    AccountSetFixture f;
+    keepSummary(f.db(), "支付房租");
+    keepSummary(f.db(), "支付房租"); // kept once
+    keepSummary(f.db(), "提现");
+    // March: 收货款 twice, 提现 once; January's 旧摘要 is older than the last three months of April.
+    QVERIFY(balancedVoucher(1, QDate(2024, 1, 5)).save(f.db()).ok);
+    f.db().execute("update 凭证 set 凭证摘要='旧摘要'");
+    QVERIFY(VoucherBuilder(1, QDate(2024, 3, 5)).debit("1001", "1", "收货款", "库存现金").credit("1002", "1", "收货款", "银行存款").save(f.db()).ok);
+    QVERIFY(VoucherBuilder(2, QDate(2024, 3, 6)).debit("1001", "1", "提现", "库存现金").credit("1002", "1", "冲销 3 月 1 号凭证: 收货款", "银行存款").save(f.db()).ok);
+    QCOMPARE(offeredSummaries(f.db(), 4), QStringList({"收货款", "提现", "支付房租"}));
+    forgetSummary(f.db(), "支付房租");
+    QVERIFY(!isKeptSummary(f.db(), "支付房租"));
+    QCOMPARE(offeredSummaries(f.db(), 4), QStringList({"收货款", "提现"}));
 }
 
 QTEST_MAIN(DailyToolsTest)

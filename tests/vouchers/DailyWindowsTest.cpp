@@ -3,11 +3,15 @@
 #include "ledger/ChangeLog.h"
 #include "ledger/MonthClosing.h"
 #include "platform/GridView.h"
+#include "platform/Toolbar.h"
 #include "store/SetOptions.h"
 #include "support/Fixture.h"
 #include "support/VoucherBuilder.h"
 #include "vouchers/ChangeLogWindow.h"
+#include "vouchers/RenumberWindow.h"
 #include "vouchers/VoucherPosting.h"
+#include "vouchers/VoucherTemplates.h"
+#include <QListWidget>
 #include "vouchers/VoucherWindow.h"
 #include <QAction>
 #include <QComboBox>
@@ -52,6 +56,9 @@ private slots:
     void reverseAClosedMonthIntoTheOpenOne();
     void selfAuditRefusedOnTheToolbar();
     void trailFiltersAsOneTypesAndOpensTheVoucher();
+    void summaryListByF3();
+    void templateSavedAndInsertedByKeys();
+    void renumberWindowPreviewsAndAsks();
 };
 
 void DailyWindowsTest::copyAPostedVoucherAndSaveIt() {
@@ -154,6 +161,95 @@ void DailyWindowsTest::trailFiltersAsOneTypesAndOpensTheVoucher() {
     QCOMPARE(w.rowCount(), 0);
     w.exportRows();
     QCOMPARE(f.desktop().opened.size(), 1);
+}
+
+// A dialog opened through the navigator, made active so keys reach its focused control.
+bool activateOpened(QDialog& d) {
+    QApplication::setActiveWindow(&d);
+    return QTest::qWaitForWindowActive(&d);
+}
+
+void DailyWindowsTest::summaryListByF3() {
+    AccountSetFixture f;
+    keepSummary(f.db(), "支付房租");
+    keepSummary(f.db(), "支付水电费");
+    VoucherWindow w(f.ctx());
+    activate(w);
+    f.navigator().onNextOpen([&](QDialog& d) {
+        if (!activateOpened(d)) return int(QDialog::Rejected);
+        commitText(QStringLiteral("水电")); // typing filters; Enter takes the row shown
+        press(Qt::Key_Return);
+        return d.result();
+    });
+    press(Qt::Key_F3); // the cursor waits in the first summary
+    QCOMPARE(f.navigator().openedNames(), QStringList{"常用摘要"});
+    QCOMPARE(w.lineGrid().text(1, LineSummary), QStringLiteral("支付水电费"));
+    QCOMPARE(w.lineView()->currentColumn(), int(LineAccount));
+    // Esc closes the list and leaves the summary as it was.
+    f.navigator().onNextOpen([&](QDialog& d) {
+        if (!activateOpened(d)) return int(QDialog::Rejected);
+        press(Qt::Key_Escape);
+        return d.result();
+    });
+    activate(w);
+    w.lineView()->setCurrentCell(2, LineSummary);
+    press(Qt::Key_F3);
+    QCOMPARE(w.lineGrid().text(2, LineSummary), QString());
+}
+
+void DailyWindowsTest::templateSavedAndInsertedByKeys() {
+    AccountSetFixture f;
+    QVERIFY(balancedVoucher(1, QDate(2024, 1, 5), 3).save(f.db()).ok);
+    VoucherWindow w(f.ctx());
+    activate(w);
+    w.showVoucher(1, QDate(2024, 1, 5));
+    // Ctrl+T, the name typed, Ctrl+S keeps the shown voucher; Esc closes the list.
+    f.navigator().onNextOpen([&](QDialog& d) {
+        if (!activateOpened(d)) return int(QDialog::Rejected);
+        commitText(QStringLiteral("报销"));
+        press(Qt::Key_S, Qt::ControlModifier);
+        press(Qt::Key_Escape);
+        return d.result();
+    });
+    press(Qt::Key_T, Qt::ControlModifier);
+    QCOMPARE(templateNames(f.db()), QStringList{"报销"});
+    QCOMPARE(w.loadedVoucherNumber(), 1); // the shown voucher stays
+    activate(w);
+    // Ctrl+T again, Down into the list, Enter: a new voucher with the template's lines.
+    f.navigator().onNextOpen([&](QDialog& d) {
+        if (!activateOpened(d)) return int(QDialog::Rejected);
+        press(Qt::Key_Down);
+        press(Qt::Key_Return);
+        return d.result();
+    });
+    press(Qt::Key_T, Qt::ControlModifier);
+    QCOMPARE(w.loadedVoucherNumber(), 0);
+    activate(w);
+    QCOMPARE(child<QLineEdit>(w, "凭证号编辑框")->text(), QStringLiteral("2"));
+    QCOMPARE(w.lineGrid().text(3, LineCredit), QStringLiteral("20"));
+    QCOMPARE(w.lineGrid().text(1, LineSummary), QStringLiteral("摘要0"));
+    press(Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(f.db().scalar("select count(*) from 凭证 where 凭证编号=2").toInt(), 3);
+}
+
+void DailyWindowsTest::renumberWindowPreviewsAndAsks() {
+    AccountSetFixture f;
+    QVERIFY(balancedVoucher(3, QDate(2024, 1, 9)).save(f.db()).ok);
+    QVERIFY(balancedVoucher(7, QDate(2024, 1, 2)).save(f.db()).ok);
+    RenumberWindow w(f.ctx());
+    activate(w);
+    QCOMPARE(w.grid().text(1, 1), QStringLiteral("7"));
+    QCOMPARE(w.grid().text(1, 2), QStringLiteral("→ 1"));
+    QCOMPARE(w.grid().text(2, 2), QStringLiteral("→ 2"));
+    // Cancel on the question changes nothing; OK renumbers and the preview shows the month without gaps.
+    f.messages().answerNext(false);
+    press(Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(f.db().scalar("select max(凭证编号) from 凭证").toInt(), 7);
+    press(Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(f.db().scalar("select max(凭证编号) from 凭证").toInt(), 2);
+    QVERIFY(f.messages().lastText().startsWith(QStringLiteral("凭证整理完毕")));
+    QCOMPARE(w.grid().text(1, 2), QStringLiteral("1"));
+    QVERIFY(!w.toolbar()->command(QStringLiteral("整理"))->isEnabled());
 }
 
 QTEST_MAIN(DailyWindowsTest)
