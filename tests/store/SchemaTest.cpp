@@ -78,11 +78,15 @@ private slots:
             Database db = Database::create(path, Database::Kind::AccountSet);
             db.execute("insert into 资产 (资产编码, 资产名称) values ('A1', '车床')");
             db.execute("alter table 资产 drop column 处置期间");
+            db.execute("alter table 打印设置 drop column 金额线");
             db.dialect().writeStamp(db, Schema::applicationId(Database::Kind::AccountSet), 2);
         }
         Database db = Database::open(path, Database::Kind::AccountSet);
         QCOMPARE(columnsOf(db, "资产").last(), QStringLiteral("处置期间"));
         QVERIFY(db.scalar("select 处置期间 from 资产 where 资产编码='A1'").isNull());
+        // Each later version follows in the same opening: a set of version 2 prints plain amounts, as it did.
+        QCOMPARE(columnsOf(db, "打印设置").last(), QStringLiteral("金额线"));
+        QCOMPARE(db.scalar("select count(*) from 打印设置 where 金额线<>0").toInt(), 0);
     }
 
     void templateContent() {
