@@ -1,7 +1,8 @@
 // Opens windows of an account set offscreen and saves a picture of each, so the layout and the Chinese
 // text can be checked by eye, and the manual shows the real windows:
-//   tavrin_screens [--demo] OUTDIR [caption ...]
-// --demo fills the set with the demo company's year first. "登录" and "主窗口" picture those two windows.
+//   tavrin_screens [--demo] [--size=WxH] OUTDIR [caption ...]
+// --demo fills the set with the demo company's year first; --size sets the screen's working area the main
+// window fills (1280x800 without it). "登录" and "主窗口" picture those two windows.
 #include "app/Tasks.h"
 #include "demo/DemoCompany.h"
 #include "platform/Ui.h"
@@ -9,6 +10,7 @@
 #include "shell/MainWindow.h"
 #include "support/Fixture.h"
 #include <QAction>
+#include <algorithm>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -23,6 +25,14 @@ int main(int argc, char** argv) {
     installChineseTranslations(app);
     QStringList args = QCoreApplication::arguments().mid(1);
     const bool demo = args.removeAll(QStringLiteral("--demo")) > 0;
+    QSize screen(1280, 800);
+    for (const QString& a : args)
+        if (a.startsWith(QStringLiteral("--size="))) {
+            const QStringList wh = a.mid(7).split(QLatin1Char('x'));
+            if (wh.size() == 2) screen = QSize(wh[0].toInt(), wh[1].toInt());
+        }
+    args.erase(std::remove_if(args.begin(), args.end(), [](const QString& a) { return a.startsWith(QStringLiteral("--size=")); }),
+               args.end());
     if (args.isEmpty()) {
         qWarning("usage: tavrin_screens [--demo] OUTDIR [caption ...]");
         return 2;
@@ -43,11 +53,11 @@ int main(int argc, char** argv) {
         Demo::fillDemoBooks(fixture.db(), options.startYear, noProgress());
         fixture.login().currentPeriod = computeCurrentPeriod(fixture.db(), 1);
     }
-    fixture.ctx().mainSize = QSize(1280, 800);
+    fixture.ctx().mainSize = screen;
     TaskRegistry tasks;
     registerAllTasks(tasks);
     MainWindow main(fixture.ctx(), tasks);
-    main.resize(1280, 800);
+    main.resize(screen);
     main.startUp();
     main.show();
     for (const QString& caption : captions) {
@@ -83,7 +93,7 @@ int main(int argc, char** argv) {
             continue;
         }
         fixture.navigator().onNextOpen([&](QDialog& w) -> int {
-            if (w.windowState() & Qt::WindowMaximized) w.resize(1280, 800);
+            if (w.windowState() & Qt::WindowMaximized) w.resize(screen);
             // Statements and the depreciation table are shown computed, as a user sees them at month end.
             for (QAction* a : w.findChildren<QAction*>())
                 if (a->text() == QStringLiteral("计算") && a->isEnabled()) {

@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
                    {}, [&](const QSqlQuery&) { return ++n > 0; });
     });
     QVector<PrintVoucher> vouchers;
-    const Timing read = timeIt([&] { vouchers = loadPrintVouchers(db, condition); });
+    const Timing read = timeIt([&] { vouchers = loadPrintVouchers(db, condition, 4); });
     PrintDocument doc;
     const Timing layout = timeIt([&] { doc = voucherDocument(vouchers, settings, QStringLiteral("测试公司")); });
     QtPrintService service;
@@ -108,11 +108,11 @@ int main(int argc, char** argv) {
         if (!service.writePdf(doc, pdf)) qFatal("pdf not written");
     });
     const Timing whole = timeIt([&] {
-        const PrintDocument d = voucherDocument(loadPrintVouchers(db, condition), settings, QStringLiteral("测试公司"));
+        const PrintDocument d = voucherDocument(loadPrintVouchers(db, condition, 4), settings, QStringLiteral("测试公司"));
         service.writePdf(d, pdf);
     });
     const Timing firstPage = timeIt([&] {
-        const PrintDocument d = voucherDocument(loadPrintVouchers(db, condition), settings, QStringLiteral("测试公司"));
+        const PrintDocument d = voucherDocument(loadPrintVouchers(db, condition, 4), settings, QStringLiteral("测试公司"));
         const QImage page = renderPageImage(d, 0, 150);
         if (page.isNull()) qFatal("no page");
     });

@@ -2,6 +2,7 @@
 #include "demo/DemoCompany.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Ui.h"
+#include "platform/WindowPlaces.h"
 #include "shell/LoginWindow.h"
 #include "shell/MainWindow.h"
 #include "shell/Guard.h"
@@ -9,6 +10,7 @@
 #include "vouchers/VoucherWindow.h"
 #include <QApplication>
 #include <QDate>
+#include <QDir>
 #include <QTimer>
 #include <memory>
 
@@ -21,6 +23,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("tavrin"));
     applyApplicationFont(app);
     installChineseTranslations(app);
+    keepDateBoxesWhole(app);
 
     DialogMessages messages;
     DialogNavigator navigator;
@@ -31,6 +34,10 @@ int main(int argc, char** argv) {
     const QString folder = resolveProgramFolder(QCoreApplication::arguments());
     std::unique_ptr<Registry> registry;
     if (!guarded(messages, [&] { registry = std::make_unique<Registry>(Registry::open(folder)); })) return 1;
+
+    // Windows open where each user left them; the file sits beside the registry.
+    WindowPlaces places(QDir(folder).filePath(QStringLiteral("窗口位置.ini")));
+    places.watch(app);
 
     TaskRegistry tasks;
     registerAllTasks(tasks);
@@ -47,7 +54,10 @@ int main(int argc, char** argv) {
                 openVoucherWindow(*ctx, parent, key);
             };
             mainWindow = std::make_unique<MainWindow>(*context, tasks);
-            mainWindow->showMaximized();
+            places.setUser(loginContext.accountSetName + QLatin1Char('/') + loginContext.userNumber);
+            // Maximised the first time; where this user left it after that.
+            if (places.hasPlace(mainWindow.get())) mainWindow->show();
+            else mainWindow->showMaximized();
             login->close();
         });
     });

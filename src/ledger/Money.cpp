@@ -68,7 +68,6 @@ Money::LedgerText Money::ledgerText(BalanceSide side) const {
 QString Money::capitalText() const {
     static const QString digits = QStringLiteral("零壹贰叁肆伍陆柒捌玖");
     static const QString places[] = {QString(), QStringLiteral("拾"), QStringLiteral("佰"), QStringLiteral("仟")};
-    static const QString groups[] = {QString(), QStringLiteral("万"), QStringLiteral("亿"), QStringLiteral("万亿")};
     const qint64 cents = abs().m_cents;
     if (cents >= 100'000'000'000'000'000LL || cents < 0) return QString();
     const bool negative = m_cents < 0;
@@ -78,11 +77,15 @@ QString Money::capitalText() const {
 
     QString out;
     // Digits from the highest: a run of zeros between two non-zero digits is read as one 零, zeros at the
-    // end of the yuan part are not read, and each non-empty group of four digits gets its unit.
+    // end of the yuan part are not read. 亿 closes everything from 亿 up, and 万 closes a non-empty group of
+    // four below 亿 and above it alike, so 1,2000,0000,0000 reads 壹万贰仟亿 (never 壹万亿贰仟亿).
     const QString yuanDigits = QString::number(yuan);
     bool pendingZero = false;
     const int count = int(yuanDigits.size());
-    for (int i = 0; i < count && yuan > 0; ++i) {
+    qint64 power = 1; // 10^position
+    for (int i = 1; i < count; ++i)
+        power *= 10;
+    for (int i = 0; i < count && yuan > 0; ++i, power /= 10) {
         const int position = count - 1 - i; // 0 for the ones
         const int d = yuanDigits.at(i).digitValue();
         if (d == 0) {
@@ -93,11 +96,8 @@ QString Money::capitalText() const {
             out += places[position % 4];
             pendingZero = false;
         }
-        if (position % 4 == 0 && position > 0) {
-            // The group's unit, when any digit of the group is non-zero.
-            const qint64 group = (yuan / static_cast<qint64>(std::pow(10, position))) % 10000;
-            if (group != 0) out += groups[position / 4];
-        }
+        if (position == 8) out += QStringLiteral("亿");
+        else if (position % 8 == 4 && (yuan / power) % 10000 != 0) out += QStringLiteral("万");
     }
     if (yuan > 0) out += QStringLiteral("元");
     if (jiao == 0 && fen == 0) {

@@ -1,4 +1,5 @@
 #include "Messages.h"
+#include "WindowPlaces.h"
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -16,18 +17,28 @@ void Messages::show(Icon icon, const QString& text, const QString& title) {
 
 static QWidget* activeParent() { return QApplication::activeWindow(); }
 
+namespace {
+QMessageBox::StandardButton showBox(QMessageBox::Icon icon, const QString& title, const QString& text,
+                                    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton byDefault) {
+    QMessageBox box(icon, title, text, buttons, activeParent());
+    box.setDefaultButton(byDefault);
+    fitTitle(box);
+    return QMessageBox::StandardButton(box.exec());
+}
+} // namespace
+
 void DialogMessages::information(const QString& text, const QString& title) {
-    QMessageBox::information(activeParent(), title, text);
+    showBox(QMessageBox::Information, title, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 void DialogMessages::warning(const QString& text, const QString& title) {
-    QMessageBox::warning(activeParent(), title, text);
+    showBox(QMessageBox::Warning, title, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 void DialogMessages::error(const QString& text, const QString& title) {
-    QMessageBox::critical(activeParent(), title, text);
+    showBox(QMessageBox::Critical, title, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 bool DialogMessages::question(const QString& text, const QString& title) {
-    return QMessageBox::question(activeParent(), title, text, QMessageBox::Ok | QMessageBox::Cancel,
-                                 QMessageBox::Ok) == QMessageBox::Ok;
+    return showBox(QMessageBox::Question, title, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) ==
+           QMessageBox::Ok;
 }
 
 Messages::SaveChoice DialogMessages::askSave(const QString& text, const QString& title) {
@@ -38,6 +49,7 @@ Messages::SaveChoice DialogMessages::askSave(const QString& text, const QString&
     // Enter on an unfocused box must not throw work away: the safe answer is the default, Esc cancels.
     box.setDefaultButton(save);
     box.setEscapeButton(cancel);
+    fitTitle(box);
     box.exec();
     if (box.clickedButton() == save) return SaveChoice::Save;
     if (box.clickedButton() == discard) return SaveChoice::Discard;

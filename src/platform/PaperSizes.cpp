@@ -32,7 +32,14 @@ const PaperDef kPapers[] = {
     {1001, "自定义", 216, 279},
     {1008, "自定义", 210, 297},
     {1091, "凭证纸", 235, 105},
+    {1092, "连续凭证纸", 241, 140},
+    {1093, "凭证纸", 210, 127},
+    {1094, "凭证纸", 240, 140},
+    {1095, "A5横向", 210, 148},
 };
+
+// The order of the drop-down: voucher papers first, then the office sizes, the printer's own paper last.
+constexpr int kChoiceOrder[] = {1092, 1091, 1094, 1093, 1095, 3, 2, 5, 7, 1, 4, 6, 8, 9, 10, 11, 12, 13, 14, 15, 16, 1001, 1008, 0};
 
 Paper toPaper(const PaperDef& d) {
     return Paper{d.code, QString::fromUtf8(d.name), QSizeF(d.width, d.height)};
@@ -49,18 +56,19 @@ Paper fallbackPaper() {
     return toPaper(kPapers[2]);
 }
 
-QString paperCodeList() {
-    QStringList lines;
-    for (const PaperDef& d : kPapers) {
-        lines << QStringLiteral("%1  %2  %3x%4")
-                     .arg(d.code)
-                     .arg(QString::fromUtf8(d.name))
-                     .arg(d.width)
-                     .arg(d.height);
-    }
-    lines << QStringLiteral("纸张尺寸单位为毫米。打印机不支持所选纸张时，由打印机选择最接近的纸张；"
-                            "未列出的代码按A4打印。");
-    return lines.join(QLatin1Char('\n'));
+QString paperChoiceText(const Paper& paper) {
+    if (paper.code == 0) return paper.name;
+    return QStringLiteral("%1 %2×%3毫米")
+        .arg(paper.name)
+        .arg(paper.millimetres.width())
+        .arg(paper.millimetres.height());
+}
+
+QVector<Paper> paperChoices() {
+    QVector<Paper> out;
+    for (int code : kChoiceOrder)
+        out << *paperForCode(code);
+    return out;
 }
 
 } // namespace tavrin

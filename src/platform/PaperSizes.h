@@ -1,8 +1,10 @@
 #pragma once
 // Paper by the numeric code of the print settings: 0 for the printer's own paper, 1 to 16 for the named
-// sizes, and the extended codes of a width and height in millimetres (1091 is the common voucher paper).
+// sizes, and the extended codes of a width and height in millimetres: 1091 (235×105), 1092 (241×140, the
+// common continuous voucher paper), 1093 (210×127) and 1094 (240×140) are voucher papers.
 #include <QSizeF>
 #include <QString>
+#include <QVector>
 #include <optional>
 
 namespace tavrin {
@@ -19,7 +21,9 @@ std::optional<Paper> paperForCode(int code);
 // The paper used for an unknown code, and for code 0 when there is no printer to ask: A4.
 Paper fallbackPaper();
 
-// The codes and sizes, one per line, for the settings window.
-QString paperCodeList();
+// Every known paper, in the order the settings window offers them (voucher papers first).
+QVector<Paper> paperChoices();
+// "连续凭证纸 241×140毫米": how a paper is named where the user picks it.
+QString paperChoiceText(const Paper& paper);
 
 } // namespace tavrin

@@ -1,4 +1,9 @@
 #include "PrintService.h"
+#include "PdfText.h"
+#include "ReportPrinter.h"
+#include <QBuffer>
+#include <QSaveFile>
+#include <QGuiApplication>
 #include <QAction>
 #include <QFileDialog>
 #include <QLabel>
@@ -96,12 +101,25 @@ bool QtPrintService::print(const PrintDocument& document, QWidget* parent) {
 }
 
 bool QtPrintService::writePdf(const PrintDocument& document, const QString& path, QString* error) {
-    QPdfWriter writer(path);
-    writer.setTitle(document.title);
-    writer.setCreator(QStringLiteral("Tavrin"));
-    writer.setResolution(600);
-    if (!renderDocument(document, writer)) {
-        if (error) *error = QStringLiteral("无法写入PDF文件：%1").arg(path);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setTitle(document.title);
+        writer.setCreator(QStringLiteral("Tavrin"));
+        writer.setResolution(600);
+        if (!renderDocument(document, writer)) {
+            if (error) *error = QStringLiteral("无法生成PDF文件：%1").arg(path);
+            return false;
+        }
+    }
+    // The printed fonts decide which radicals stand for which ideographs; they do not change while we run.
+    static const QHash<char32_t, char32_t> lookAlikes = lookAlikeIdeographs(
+        {reportFont({QStringLiteral("宋体"), 10}, {}), reportFont({QStringLiteral("黑体"), 10}, {}), QGuiApplication::font()});
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(repairPdfTextLayer(buffer.data(), lookAlikes)) < 0 ||
+        !file.commit()) {
+        if (error) *error = QStringLiteral("无法写入PDF文件：%1（%2）").arg(path, file.errorString());
         return false;
     }
     return true;

@@ -17,12 +17,21 @@ struct ReportFont {
     bool operator==(const ReportFont& o) const { return family == o.family && pointSize == o.pointSize; }
 };
 
+// Amount columns ruled as on a voucher form (亿千百十万千百十元角分): the heading cell carries its caption
+// above the digit names, an amount cell one digit per ruled place.
+enum class CellRuling { None, DigitHeading, Digits };
+constexpr int kRuledPlaces = 11;
+constexpr const char16_t* kRuledPlaceNames = u"亿千百十万千百十元角分";
+
 struct ReportCell {
-    QString text;
+    QString text; // for CellRuling::Digits, an amount with exactly two decimals ("1200000.50")
     int span = 1; // columns covered, from the column after the previous cell's last
     CellAlign align = CellAlign::Left;
     ReportFont font;
     bool borders = false;
+    // A text wider than its cell wraps to a second line (and only then shrinks), so it is never cut.
+    bool wraps = false;
+    CellRuling ruling = CellRuling::None;
 };
 
 struct ReportRow {

@@ -1,4 +1,6 @@
 #include "PrintSettings.h"
+#include "VoucherLayout.h"
+#include "platform/PaperSizes.h"
 #include "platform/Amount.h"
 #include "platform/Titles.h"
 #include <cmath>
@@ -34,6 +36,7 @@ QString selectSql() {
     QStringList names;
     for (const PrintSettingField& f : printSettingFields())
         names << f.field;
+    names << QStringLiteral("金额线");
     return QStringLiteral("select %1 from 打印设置 where id='1'").arg(names.join(QLatin1Char(',')));
 }
 } // namespace
@@ -58,13 +61,45 @@ PrintSettings loadPrintSettings(const Database& db) {
                         &s.leftMargin, &s.rightMargin, &s.linesPerPage, &s.paperCode};
     for (int i = 0; i < 12; ++i)
         if (!r.value(i).isNull()) *targets[i] = cut(r.number(i));
+    s.ruledAmounts = !r.value(12).isNull() && r.number(12) != 0;
     return s;
 }
 
-Outcome savePrintSettings(const Database& db, const std::array<QString, 12>& texts) {
+bool loadRuledAmounts(const Database& db) { return loadPrintSettings(db).ruledAmounts; }
+
+namespace {
+QString millimetres(int tenths) { return numberText(tenths / 10.0); }
+
+// The form must fit the chosen sheet: its narrowest width between the side margins, and a whole block
+// (heading to signatures, 记录行数 lines) between the top and bottom margins, so no voucher spills onto a
+// sheet without its heading.
+std::optional<QString> sheetRefusal(const PrintSettings& s) {
+    const std::optional<Paper> paper = voucherPaper(s);
+    if (!paper) return QStringLiteral("纸张类型%1不是本程序认识的纸张，请选择纸张。").arg(s.paperCode);
+    const QSize area = printableArea(*paper, s);
+    const QString name = paperChoiceText(*paper);
+    if (area.width() < kMinimumFormWidth)
+        return QStringLiteral("左右边距太宽：%1去掉左右边距只剩%2毫米，凭证至少要%3毫米宽。")
+            .arg(name, millimetres(area.width()), millimetres(kMinimumFormWidth));
+    const int block = voucherBlockHeight(s);
+    if (block > area.height())
+        return QStringLiteral("一张凭证（记录行数%1）高%2毫米，%3去掉上下边距只剩%4毫米。请减少记录行数、行高或上下边距，"
+                              "或选择更高的纸张。")
+            .arg(s.linesPerPage)
+            .arg(millimetres(block), name, millimetres(qMax(0, area.height())));
+    return std::nullopt;
+}
+} // namespace
+
+Outcome savePrintSettings(const Database& db, const std::array<QString, 12>& texts, bool ruledAmounts) {
     const QString& title = Title::System;
     Params values;
     QStringList sets;
+    PrintSettings checked;
+    int* targets[12] = {&checked.lineRowHeight, &checked.titleRowHeight, &checked.companyRowHeight,
+                        &checked.dateRowHeight, &checked.headingRowHeight, &checked.signatureRowHeight,
+                        &checked.topMargin, &checked.bottomMargin, &checked.leftMargin, &checked.rightMargin,
+                        &checked.linesPerPage, &checked.paperCode};
     for (int i = 0; i < 12; ++i) {
         const PrintSettingField& f = printSettingFields()[size_t(i)];
         const QString text = texts[size_t(i)].trimmed();
@@ -79,9 +114,16 @@ Outcome savePrintSettings(const Database& db, const std::array<QString, 12>& tex
             return Outcome::refusal(QStringLiteral("%1必须是整数。").arg(f.label), title, Messages::Icon::Warning);
         if (i == kLinesPerPage && v < 1)
             return Outcome::refusal(QStringLiteral("记录行数不能小于1。"), title, Messages::Icon::Warning);
+        if (v > 1e6)
+            return Outcome::refusal(QStringLiteral("%1太大。").arg(f.label), title, Messages::Icon::Warning);
+        *targets[i] = cut(v);
         values << v;
         sets << f.field + QStringLiteral("=?");
     }
+    if (const std::optional<QString> refusal = sheetRefusal(checked))
+        return Outcome::refusal(*refusal, title, Messages::Icon::Warning);
+    values << (ruledAmounts ? 1 : 0);
+    sets << QStringLiteral("金额线=?");
     const int stored =
         db.execute(QStringLiteral("update 打印设置 set %1 where id='1'").arg(sets.join(QLatin1Char(','))), values);
     if (stored == 0)

@@ -22,6 +22,7 @@ struct PrintSettings {
     int rightMargin = 50;
     int linesPerPage = 5;        // 记录行数
     int paperCode = 1091;        // 纸张类型
+    bool ruledAmounts = false;   // 金额线: amounts in ruled places (亿千百十万千百十元角分)
 };
 
 // The twelve settings in their stored order: field, edit box and label.
@@ -39,9 +40,14 @@ std::optional<std::array<QString, 12>> loadPrintSettingTexts(const Database& db)
 // The stored row as numbers (cut to whole tenths of a millimetre); the defaults when there is no row 1.
 PrintSettings loadPrintSettings(const Database& db);
 
-// Checks the twelve texts (blanks around them ignored) and stores them in one statement. A box that is
-// empty, not a number, negative, or not a whole number where one is needed is refused with its label; a
-// row count below 1 is refused. "保存设置成功" only when the row was stored.
-Outcome savePrintSettings(const Database& db, const std::array<QString, 12>& texts);
+// Whether amounts print in ruled places (金额线); false when there is no row 1.
+bool loadRuledAmounts(const Database& db);
+
+// Checks the twelve texts (blanks around them ignored) and stores them with 金额线 in one statement. A box
+// that is empty, not a number, negative, or not a whole number where one is needed is refused with its
+// label; a row count below 1 is refused. The paper must be one this program knows, and the form must fit
+// it: the side margins leave the form its narrowest width, and one whole form (every row height, 记录行数
+// lines) fits between the top and bottom margins. "保存设置成功" only when the row was stored.
+Outcome savePrintSettings(const Database& db, const std::array<QString, 12>& texts, bool ruledAmounts);
 
 } // namespace tavrin

@@ -1,4 +1,5 @@
 #include "PrintVoucherSource.h"
+#include <QHash>
 #include <QSqlQuery>
 
 namespace tavrin {
@@ -9,12 +10,10 @@ namespace {
 QString linesSql(const Dialect& d, const QString& selection) {
     return QStringLiteral(
                "select v.凭证编号, v.入账日期, v.凭证摘要, v.借方金额, v.贷方金额, v.附件, "
-               "k.科目编码, k.科目名称, k.凭证显示, a.资产名称, f.流量名称, p1.项目名称, p2.项目名称, "
+               "v.科目编码, a.资产名称, f.流量名称, p1.项目名称, p2.项目名称, "
                "u1.用户, u2.用户, u3.用户, s.m "
                "from (%1) s "
                "join 凭证 v on v.凭证编号 = s.n and %2 = s.m "
-               "left join (select 科目编码, min(科目名称) as 科目名称, min(凭证显示) as 凭证显示 from 科目 group by 科目编码) k "
-               "on k.科目编码 = v.科目编码 "
                "left join (select 资产编码, min(资产名称) as 资产名称 from 资产 group by 资产编码) a on a.资产编码 = v.资产编码 "
                "left join (select 流量编码, min(流量名称) as 流量名称 from 流量 group by 流量编码) f on f.流量编码 = v.流量编码 "
                "left join (select 项目编码, min(项目名称) as 项目名称 from 项目 group by 项目编码) p1 on p1.项目编码 = v.主项目编码 "
@@ -26,54 +25,81 @@ QString linesSql(const Dialect& d, const QString& selection) {
         .arg(selection, d.monthOf(QStringLiteral("v.入账日期")), d.rowOrder());
 }
 
-QVector<PrintVoucher> read(const Database& db, const QString& selection, const Params& params) {
+struct ChartEntry {
+    QString name;
+    QString display;
+};
+
+// The chart once per run: a line's levels are looked up by the prefixes of its code.
+QHash<QString, ChartEntry> loadChart(const Database& db) {
+    QHash<QString, ChartEntry> chart;
+    db.forEach(QStringLiteral("select 科目编码, 科目名称, 凭证显示 from 科目"), {}, [&](const QSqlQuery& q) {
+        const QString code = q.value(0).toString();
+        if (!chart.contains(code)) chart.insert(code, {q.value(1).toString(), q.value(2).toString()});
+        return true;
+    });
+    return chart;
+}
+
+QVector<PrintVoucher> read(const Database& db, const QString& selection, const Params& params, int firstLevelLength) {
+    const QHash<QString, ChartEntry> chart = loadChart(db);
     QVector<PrintVoucher> out;
     int lastNumber = 0;
     int lastMonth = -1;
     db.forEach(linesSql(db.dialect(), selection), params, [&](const QSqlQuery& q) {
         const int number = q.value(0).toInt();
-        const int month = q.value(16).toInt();
+        const int month = q.value(14).toInt();
         if (out.isEmpty() || number != lastNumber || month != lastMonth) {
             // The voucher's date, attachments and signatures are those of its first line.
             PrintVoucher v;
             v.number = number;
             v.date = Dialect::dateFrom(q.value(1));
             v.attachments = q.value(5).toInt();
-            v.auditor = q.value(13).toString();
-            v.poster = q.value(14).toString();
-            v.preparer = q.value(15).toString();
+            v.auditor = q.value(11).toString();
+            v.poster = q.value(12).toString();
+            v.preparer = q.value(13).toString();
             out.append(std::move(v));
             lastNumber = number;
             lastMonth = month;
         }
+        const QString code = q.value(6).toString();
         AccountNames names;
-        names.found = !q.value(6).isNull();
-        names.accountName = q.value(7).toString();
-        names.display = q.value(8).toString();
-        names.assetName = q.value(9).toString();
-        names.cashFlowName = q.value(10).toString();
-        names.mainProjectName = q.value(11).toString();
-        names.subProjectName = q.value(12).toString();
+        const auto own = chart.constFind(code);
+        names.found = own != chart.constEnd();
+        if (names.found) {
+            const int first = qMax(1, firstLevelLength);
+            names.generalName = code.size() <= first ? own->name : chart.value(code.left(first)).name;
+            for (int length = first + 1; length <= code.size(); ++length) {
+                const auto level = chart.constFind(code.left(length));
+                if (level != chart.constEnd()) names.levelNames << level->name;
+            }
+            names.display = own->display;
+        }
+        names.assetName = q.value(7).toString();
+        names.cashFlowName = q.value(8).toString();
+        names.mainProjectName = q.value(9).toString();
+        names.subProjectName = q.value(10).toString();
+        const AccountColumns columns = voucherAccountColumns(names);
         out.last().lines.append(
-            PrintLine{q.value(2).toString(), voucherAccountText(names), q.value(3).toDouble(), q.value(4).toDouble()});
+            PrintLine{q.value(2).toString(), columns.general, columns.detail, q.value(3).toDouble(), q.value(4).toDouble()});
         return true;
     });
     return out;
 }
 } // namespace
 
-QVector<PrintVoucher> loadPrintVouchers(const Database& db, const QueryCondition& condition) {
+QVector<PrintVoucher> loadPrintVouchers(const Database& db, const QueryCondition& condition, int firstLevelLength) {
     const QString month = db.dialect().monthOf(QStringLiteral("入账日期"));
     QString selection = QStringLiteral("select distinct 凭证编号 as n, %1 as m from 凭证").arg(month);
     if (!condition.isEmpty()) selection += QStringLiteral(" where ") + condition.sql;
-    return read(db, selection, condition.params);
+    return read(db, selection, condition.params, firstLevelLength);
 }
 
-QVector<PrintVoucher> loadPrintVoucher(const Database& db, int number, int month) {
+QVector<PrintVoucher> loadPrintVoucher(const Database& db, int number, int month, int firstLevelLength) {
     const QString monthExpr = db.dialect().monthOf(QStringLiteral("入账日期"));
     const QString selection =
         QStringLiteral("select distinct 凭证编号 as n, %1 as m from 凭证 where 凭证编号 = ? and %1 = ?").arg(monthExpr);
-    return read(db, selection, {number, month});
+    return read(db, selection, {number, month}, firstLevelLength);
 }
 
 } // namespace tavrin

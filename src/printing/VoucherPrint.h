@@ -14,6 +14,12 @@ namespace tavrin {
 PrintDocument voucherDocument(const QVector<PrintVoucher>& vouchers, const PrintSettings& settings,
                               const QString& company);
 
+// The warning for a stored paper code this program does not know (named, with what is done instead).
+QString unknownPaperText(int code);
+
+// Previews the vouchers with the stored settings; an unknown paper code is named in a warning first.
+void previewVouchers(AppContext& ctx, QWidget* parent, const QVector<PrintVoucher>& vouchers);
+
 // The voucher window's 打印: previews the stored voucher of the number in the month. Says so when there is
 // no such voucher (it has not been saved yet).
 void printVoucher(AppContext& ctx, QWidget* parent, int number, int month);

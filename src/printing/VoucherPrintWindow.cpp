@@ -81,23 +81,18 @@ void VoucherPrintWindow::printVouchers() {
 
     BarProgress progress(m_progress, true);
     progress.setValue(0);
-    PrintDocument document;
-    bool any = false;
+    QVector<PrintVoucher> vouchers;
     const bool ok = guarded(m_ctx.messages, [&] {
-        const QVector<PrintVoucher> vouchers = loadPrintVouchers(m_ctx.db(), condition);
-        progress.setValue(50);
-        any = !vouchers.isEmpty();
-        if (!any) return;
-        document = voucherDocument(vouchers, loadPrintSettings(m_ctx.db()), m_ctx.login.companyName);
+        vouchers = loadPrintVouchers(m_ctx.db(), condition, m_ctx.login.accountCodeLength);
         progress.setValue(100);
     });
     progress.finish();
     if (!ok) return;
-    if (!any) {
+    if (vouchers.isEmpty()) {
         m_ctx.messages.information(QStringLiteral("没有符合条件的凭证，没有可打印的内容。"), Title::System);
         return;
     }
-    m_ctx.printer().preview(document, this);
+    guarded(m_ctx.messages, [&] { previewVouchers(m_ctx, this, vouchers); });
 }
 
 void VoucherPrintWindow::openSettings() {

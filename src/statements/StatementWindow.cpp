@@ -110,13 +110,26 @@ void StatementWindow::fitTextColumns() {
     constexpr int kWidest = 420;
     const Statements::Description& desc = Statements::describe(m_kind);
     const QFontMetrics metrics(m_view->font());
+    QVector<int> captionColumns;
+    int others = 0;
     for (int c = 1; c < desc.captions.size(); ++c) {
-        if (desc.amountColumns.contains(c) || desc.widths.value(c) < 100) continue;
+        if (desc.amountColumns.contains(c) || desc.widths.value(c) < 100) {
+            others += m_view->columnWidth(c);
+            continue;
+        }
+        captionColumns << c;
         int widest = desc.widths.value(c);
         for (int r = 1; r < m_model->rows(); ++r)
             widest = std::max(widest, metrics.horizontalAdvance(m_model->text(r, c)) + 16);
         m_view->setColumnWidth(c, std::min(widest, kWidest));
     }
+    // Both halves of the balance sheet stay in view on the window as opened (1366 pixels wide included):
+    // the caption columns give up width, down to their designed one, before a scroll bar would hide one.
+    const int room = m_ctx.taskGridSize().width() - 60 - others;
+    if (captionColumns.isEmpty() || room <= 0) return;
+    const int share = room / int(captionColumns.size());
+    for (int c : captionColumns)
+        if (m_view->columnWidth(c) > share) m_view->setColumnWidth(c, std::max(share, desc.widths.value(c)));
 }
 
 Statements::Layout StatementWindow::layoutFromGrid() const {

@@ -33,14 +33,15 @@ const char* const kAccountSetTables[] = {
     "CREATE TABLE 工作量 (资产编码 TEXT, 折旧期间 INTEGER, 月工作量 REAL DEFAULT 0)",
     "CREATE TABLE 用户 (编号 TEXT, 用户 TEXT, 密码 TEXT, 权限 TEXT)",
     "CREATE TABLE 打印设置 (id TEXT, 记录合计行高 REAL, 记账凭证行高 REAL, 单位名称行高 REAL, 日期行高 REAL, "
-    "科目摘要行高 REAL, 记账复核行高 REAL, 上边距 REAL, 下边距 REAL, 左边距 REAL, 右边距 REAL, 记录行数 REAL, 纸张类型 REAL)",
+    "科目摘要行高 REAL, 记账复核行高 REAL, 上边距 REAL, 下边距 REAL, 左边距 REAL, 右边距 REAL, 记录行数 REAL, 纸张类型 REAL, "
+    "金额线 REAL DEFAULT 0)",
     "CREATE TABLE 资产负债表 (资产 TEXT, 行次1 TEXT, 年初数1 TEXT, 期末数1 TEXT, 负债及所有者权益 TEXT, 行次2 TEXT, "
     "年初数2 TEXT, 期末数2 TEXT)",
     "CREATE TABLE 利润表 (项目 TEXT, 行次 TEXT, 本期数 TEXT, 本年累计数 TEXT, 上年累计数 TEXT)",
     "CREATE TABLE 现金流量表 (报表项目 TEXT, 行次 TEXT, 本期金额 TEXT, 本年金额 TEXT, 上年金额 TEXT)",
 };
 
-// The bookkeeper's own tables of version 4: the trail of changes (written only in the transaction of the
+// The bookkeeper's own tables of version 5: the trail of changes (written only in the transaction of the
 // change it records, never changed afterwards), voucher templates, common summaries and the set's options.
 // A template's amounts are NULL where the template keeps the accounts only.
 const char* const kDailyTables[] = {
@@ -112,10 +113,10 @@ QStringList accountSetIndexes(const Dialect& dialect) {
 
 qint64 applicationId(Database::Kind kind) { return kind == Database::Kind::Registry ? kRegistryId : kAccountSetId; }
 
-// Account sets: 2 adds 入账日期 to the index on month and number; 3 adds 处置期间 to 资产; 4 adds the change
-// trail, templates, common summaries and options.
+// Account sets: 2 adds 入账日期 to the index on month and number; 3 adds 处置期间 to 资产; 4 adds 金额线 to 打印设置;
+// 5 adds the trail of changes, templates, common summaries and options.
 // The registry is at version 2 since it lists server sets.
-int currentVersion(Database::Kind kind) { return kind == Database::Kind::Registry ? 2 : 4; }
+int currentVersion(Database::Kind kind) { return kind == Database::Kind::Registry ? 2 : 5; }
 
 QStringList accountSetTables() {
     return {QStringLiteral("科目"),   QStringLiteral("项目"),       QStringLiteral("流量"),   QStringLiteral("资产"),
@@ -167,7 +168,10 @@ void migrate(Database& db, int fromVersion) {
     // file is in use, as it was.
     if (db.kind() == Database::Kind::AccountSet && fromVersion < 3)
         db.execute(QStringLiteral("ALTER TABLE 资产 ADD COLUMN 处置期间 %1").arg(db.dialect().integerType()));
-    if (db.kind() == Database::Kind::AccountSet && fromVersion < 4) createDailyTables(db);
+    // 金额线: whether printed amounts stand in ruled places; a set from before prints them plain, as it did.
+    if (db.kind() == Database::Kind::AccountSet && fromVersion < 4)
+        db.execute(QStringLiteral("ALTER TABLE 打印设置 ADD COLUMN 金额线 %1 DEFAULT 0").arg(db.dialect().amountType()));
+    if (db.kind() == Database::Kind::AccountSet && fromVersion < 5) createDailyTables(db);
     db.dialect().writeStamp(db, applicationId(db.kind()), currentVersion(db.kind()));
     tx.commit();
 }

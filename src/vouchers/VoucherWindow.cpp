@@ -245,8 +245,16 @@ void VoucherWindow::dispatch(const QString& cap) {
     QAction* a = m_actions.value(cap);
     if (a && !a->isEnabled()) return;
     m_editor->commitOpenEditor();
-    // 打印 prints the stored voucher of the shown number and month.
+    // 打印 prints the stored voucher of the shown number and month; edits on the screen are saved first,
+    // or the paper would show the voucher as it was before them.
     if (cap == QStringLiteral("打印")) {
+        if (isModified()) {
+            if (!m_ctx.messages.question(QStringLiteral("凭证已修改但尚未保存，打印前须先保存。是否保存并打印?"), kAttention))
+                return;
+            bool saved = false;
+            guarded(m_ctx.messages, [&] { saved = saveVoucher(); });
+            if (!saved) return;
+        }
         printVoucher(m_ctx, this, shownNumber(), shownMonth());
         return;
     }

@@ -225,6 +225,22 @@ private slots:
         QTest::newRow("zero") << qint64(0) << QStringLiteral("零元整");
         QTest::newRow("negative") << qint64(-320) << QStringLiteral("负叁元贰角");
         QTest::newRow("beyond") << qint64(100000000000000000) << QString();
+        // Above 1万亿 亿 closes the whole upper part: 1,2000,0000,0000 once read 壹万亿贰仟亿.
+        QTest::newRow("1.2 trillion") << qint64(120'000'000'000'000) << QStringLiteral("壹万贰仟亿元整");
+        QTest::newRow("5 trillion") << qint64(500'000'000'000'000) << QStringLiteral("伍万亿元整");
+        QTest::newRow("zeros between 万亿 and 亿") << qint64(100'010'000'000'000) << QStringLiteral("壹万零壹亿元整");
+        QTest::newRow("hundreds of 亿") << qint64(101'000'000'000'000) << QStringLiteral("壹万零壹佰亿元整");
+        QTest::newRow("empty 亿 group") << qint64(100'000'001'000'000) << QStringLiteral("壹万亿零壹万元整");
+        QTest::newRow("only yuan below") << qint64(100'000'000'000'500) << QStringLiteral("壹万亿零伍元整");
+        QTest::newRow("ten trillion") << qint64(1'000'000'000'000'000) << QStringLiteral("壹拾万亿元整");
+        QTest::newRow("every group") << qint64(1'234'567'890'123'456)
+                                     << QStringLiteral("壹拾贰万叁仟肆佰伍拾陆亿柒仟捌佰玖拾万零壹仟贰佰叁拾肆元伍角陆分");
+        QTest::newRow("last cent below 1e15")
+            << qint64(99'999'999'999'999'999)
+            << QStringLiteral("玖佰玖拾玖万玖仟玖佰玖拾玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分");
+        QTest::newRow("negative last cent")
+            << qint64(-99'999'999'999'999'999)
+            << QStringLiteral("负玖佰玖拾玖万玖仟玖佰玖拾玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分");
     }
     void capitalText() {
         QFETCH(qint64, cents);

@@ -20,8 +20,9 @@ PrintVoucher voucherOf(int lines) {
     v.attachments = 2;
     v.preparer = QStringLiteral("张三");
     for (int i = 1; i <= lines; ++i)
-        v.lines.append(PrintLine{QStringLiteral("摘要%1").arg(i), QStringLiteral("科目%1").arg(i), i * 100.0, 0});
-    v.lines.append(PrintLine{QStringLiteral("对方"), QStringLiteral("银行存款"), 0, lines * (lines + 1) * 50.0});
+        v.lines.append(PrintLine{QStringLiteral("摘要%1").arg(i), QStringLiteral("管理费用"), QStringLiteral("科目%1").arg(i),
+                                 i * 100.0, 0});
+    v.lines.append(PrintLine{QStringLiteral("对方"), QStringLiteral("银行存款"), QString(), 0, lines * (lines + 1) * 50.0});
     return v;
 }
 
@@ -41,7 +42,7 @@ QVector<Block> blocksOf(const ReportTable& t) {
         const ReportRow& row = t.rows.at(r);
         if (row.startsBlock) {
             out.append(Block{});
-            out.last().number = t.rows.at(r + 3).cells.last().text;
+            out.last().number = t.rows.at(r + 3).cells.first().text;
             r += 4; // title, company, date, number, heading
             continue;
         }
@@ -49,7 +50,7 @@ QVector<Block> blocksOf(const ReportTable& t) {
             out.last().totalLabel = row.cells.at(0).text;
             out.last().totalDebit = row.cells.at(1).text;
             out.last().totalCredit = row.cells.at(2).text;
-        } else if (row.cells.size() == 4 && row.cells.at(0).borders) {
+        } else if (row.cells.size() == 5 && row.cells.at(0).borders) {
             if (row.cells.at(0).text.isEmpty()) ++out.last().fillers;
             else out.last().lineSummaries << row.cells.at(0).text;
         }
@@ -68,12 +69,11 @@ private slots:
     void sevenLinesOnFivePerPage() {
         PrintSettings s;
         // Six debit lines and one credit line: seven lines.
-        const ReportTable t = layoutVouchers({voucherOf(6)}, s, QStringLiteral("测试公司"));
+        const ReportTable t = layoutVouchers({voucherOf(6)}, s, QStringLiteral("测试公司"), 2200);
         const QVector<Block> blocks = blocksOf(t);
         QCOMPARE(blocks.size(), 2);
-        QVERIFY(blocks[0].number.endsWith(QStringLiteral("1/2")));
-        QCOMPARE(blocks[0].number, QStringLiteral("凭证号:7     1/2"));
-        QCOMPARE(blocks[1].number, QStringLiteral("凭证号:7     2/2"));
+        QCOMPARE(blocks[0].number, QStringLiteral("记字第 7 号 (1/2)"));
+        QCOMPARE(blocks[1].number, QStringLiteral("记字第 7 号 (2/2)"));
         QCOMPARE(blocks[0].lineSummaries.size(), 5);
         QCOMPARE(blocks[0].fillers, 0);
         QCOMPARE(blocks[0].totalLabel, QStringLiteral("合计"));
@@ -90,9 +90,9 @@ private slots:
 
     void exactlyOneBlock() {
         PrintSettings s;
-        const QVector<Block> blocks = blocksOf(layoutVouchers({voucherOf(4)}, s, QString()));
+        const QVector<Block> blocks = blocksOf(layoutVouchers({voucherOf(4)}, s, QString(), 2200));
         QCOMPARE(blocks.size(), 1);
-        QCOMPARE(blocks[0].number, QStringLiteral("凭证号:7     1/1"));
+        QCOMPARE(blocks[0].number, QStringLiteral("记字第 7 号")); // one form: no fraction
         QCOMPARE(blocks[0].lineSummaries.size(), 5);
         QCOMPARE(blocks[0].fillers, 0);
         QCOMPARE(blocks[0].totalDebit, QStringLiteral("1000.00"));
@@ -101,10 +101,10 @@ private slots:
     void oneLinePerPage() {
         PrintSettings s;
         s.linesPerPage = 1;
-        const QVector<Block> blocks = blocksOf(layoutVouchers({voucherOf(2)}, s, QString()));
+        const QVector<Block> blocks = blocksOf(layoutVouchers({voucherOf(2)}, s, QString(), 2200));
         QCOMPARE(blocks.size(), 3);
         for (int k = 0; k < 3; ++k) {
-            QCOMPARE(blocks[k].number, QStringLiteral("凭证号:7     %1/3").arg(k + 1));
+            QCOMPARE(blocks[k].number, QStringLiteral("记字第 7 号 (%1/3)").arg(k + 1));
             QCOMPARE(blocks[k].lineSummaries.size(), 1);
             QCOMPARE(blocks[k].fillers, 0);
             QCOMPARE(blocks[k].totalDebit.isEmpty(), k < 2);
@@ -116,53 +116,93 @@ private slots:
         PrintSettings s;
         PrintVoucher v = voucherOf(1);
         v.auditor = QStringLiteral("李四");
-        const ReportTable t = layoutVouchers({v}, s, QStringLiteral("测试公司"));
-        QCOMPARE(t.columnWidths, (QVector<int>{420, 550, 400, 400}));
+        const ReportTable t = layoutVouchers({v}, s, QStringLiteral("测试公司"), 2200);
+        // The five columns fill the printable width.
+        QCOMPARE(t.columnWidths.size(), 5);
+        QCOMPARE(t.width(), 2200);
         QCOMPARE(t.rows[0].cells[0].text, QStringLiteral("记账凭证"));
-        QCOMPARE(t.rows[0].cells[0].span, 4);
+        QCOMPARE(t.rows[0].cells[0].span, 5);
         QCOMPARE(t.rows[0].cells[0].font.family, QStringLiteral("黑体"));
         QCOMPARE(t.rows[0].height, 90);
         QCOMPARE(t.rows[1].cells[0].text, QStringLiteral("测试公司"));
         QCOMPARE(t.rows[2].cells[0].text, QStringLiteral("2024年3月5日"));
-        QCOMPARE(t.rows[3].cells[0].text, QStringLiteral("附单据 2 张"));
+        QCOMPARE(t.rows[3].cells[1].text, QStringLiteral("附单据 2 张"));
         QCOMPARE(t.rows[3].cells[1].align, CellAlign::Right);
+        QStringList heading;
+        for (const ReportCell& c : t.rows[4].cells)
+            heading << c.text;
+        QCOMPARE(heading, (QStringList{QStringLiteral("摘要"), QStringLiteral("总账科目"), QStringLiteral("明细科目"),
+                                       QStringLiteral("借方金额"), QStringLiteral("贷方金额")}));
         QCOMPARE(t.rows[4].height, 85);
-        QCOMPARE(t.rows[5].cells[2].text, QStringLiteral("100.00"));
-        QCOMPARE(t.rows[5].cells[3].text, QString()); // a zero amount prints nothing
-        QCOMPARE(t.rows[5].cells[2].align, CellAlign::Right);
+        QCOMPARE(t.rows[5].cells[1].text, QStringLiteral("管理费用"));
+        QCOMPARE(t.rows[5].cells[2].text, QStringLiteral("科目1"));
+        QCOMPARE(t.rows[5].cells[3].text, QStringLiteral("100.00"));
+        QCOMPARE(t.rows[5].cells[4].text, QString()); // a zero amount prints nothing
+        QCOMPARE(t.rows[5].cells[3].align, CellAlign::Right);
+        QVERIFY(t.rows[5].cells[0].wraps);
+        QCOMPARE(t.rows[5].cells[3].ruling, CellRuling::None);
+        // Signatures in the form's order; 附单据 is printed once, above the table.
         const ReportRow& sign = t.rows.last();
         QCOMPARE(sign.height, 100);
-        QCOMPARE(sign.cells[0].text, QStringLiteral("附件:2"));
-        QCOMPARE(sign.cells[1].text, QStringLiteral("审核:李四"));
-        QCOMPARE(sign.cells[2].text, QStringLiteral("记账:"));
-        QCOMPARE(sign.cells[3].text, QStringLiteral("制单:张三"));
+        QStringList signatures;
+        for (const ReportCell& c : sign.cells)
+            signatures << c.text;
+        QCOMPARE(signatures, (QStringList{QStringLiteral("会计主管:"), QStringLiteral("记账:"), QStringLiteral("审核:李四"),
+                                          QStringLiteral("出纳:"), QStringLiteral("制单:张三")}));
+        int attachments = 0;
+        for (const ReportRow& r : t.rows)
+            for (const ReportCell& c : r.cells)
+                attachments += c.text.contains(QStringLiteral("附单据")) || c.text.contains(QStringLiteral("附件"));
+        QCOMPARE(attachments, 1);
+
+        // 金额线: the amount headings and cells become ruled places.
+        s.ruledAmounts = true;
+        const ReportTable ruled = layoutVouchers({v}, s, QString(), 2200);
+        QCOMPARE(ruled.rows[4].cells[3].ruling, CellRuling::DigitHeading);
+        QCOMPARE(ruled.rows[5].cells[3].ruling, CellRuling::Digits);
+        QCOMPARE(ruled.rows[5].cells[3].text, QStringLiteral("100.00"));
+        QCOMPARE(ruled.rows.at(ruled.rows.size() - 2).cells[1].ruling, CellRuling::Digits); // the total
     }
 
-    void accountText_data() {
+    void accountColumns_data() {
         QTest::addColumn<QString>("display");
         QTest::addColumn<bool>("found");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("main project") << QStringLiteral("主项目名称") << true << QStringLiteral("管理费用-总部");
-        QTest::newRow("sub project") << QStringLiteral("次项目名称") << true << QStringLiteral("管理费用-研发");
-        QTest::newRow("asset") << QStringLiteral("资产名称") << true << QStringLiteral("管理费用-货车");
-        QTest::newRow("cash flow") << QStringLiteral("流量名称") << true << QStringLiteral("管理费用-支付工资");
-        QTest::newRow("nothing asked") << QString() << true << QStringLiteral("管理费用");
-        QTest::newRow("unknown setting") << QStringLiteral("别的") << true << QString();
-        QTest::newRow("missing account") << QString() << false << QString();
+        QTest::addColumn<QStringList>("levels");
+        QTest::addColumn<QString>("general");
+        QTest::addColumn<QString>("detail");
+        const QStringList twoLevels{QStringLiteral("办公电器"), QStringLiteral("空调")};
+        QTest::newRow("main project") << QStringLiteral("主项目名称") << true << QStringList() << QStringLiteral("管理费用")
+                                      << QStringLiteral("总部");
+        QTest::newRow("sub project") << QStringLiteral("次项目名称") << true << twoLevels << QStringLiteral("管理费用")
+                                     << QStringLiteral("办公电器/空调-研发");
+        QTest::newRow("asset") << QStringLiteral("资产名称") << true << QStringList() << QStringLiteral("管理费用")
+                               << QStringLiteral("货车");
+        QTest::newRow("cash flow") << QStringLiteral("流量名称") << true << twoLevels.mid(0, 1) << QStringLiteral("管理费用")
+                                   << QStringLiteral("办公电器-支付工资");
+        QTest::newRow("levels only") << QString() << true << twoLevels << QStringLiteral("管理费用")
+                                     << QStringLiteral("办公电器/空调");
+        QTest::newRow("first level") << QString() << true << QStringList() << QStringLiteral("管理费用") << QString();
+        QTest::newRow("unknown setting") << QStringLiteral("别的") << true << twoLevels.mid(0, 1)
+                                         << QStringLiteral("管理费用") << QStringLiteral("办公电器");
+        QTest::newRow("missing account") << QString() << false << twoLevels << QString() << QString();
     }
-    void accountText() {
+    void accountColumns() {
         QFETCH(QString, display);
         QFETCH(bool, found);
-        QFETCH(QString, text);
-        AccountNames n{found, QStringLiteral("管理费用"), display, QStringLiteral("货车"), QStringLiteral("支付工资"),
+        QFETCH(QStringList, levels);
+        QFETCH(QString, general);
+        QFETCH(QString, detail);
+        AccountNames n{found, QStringLiteral("管理费用"), levels, display, QStringLiteral("货车"), QStringLiteral("支付工资"),
                        QStringLiteral("总部"), QStringLiteral("研发")};
-        QCOMPARE(voucherAccountText(n), text);
+        const AccountColumns c = voucherAccountColumns(n);
+        QCOMPARE(c.general, general);
+        QCOMPARE(c.detail, detail);
     }
 
-    void accountTextWithoutTheNamedItem() {
+    void accountWithoutTheNamedItem() {
         // A line without the project its account names prints the account alone, not a dangling "-".
-        AccountNames n{true, QStringLiteral("管理费用"), QStringLiteral("主项目名称"), {}, {}, {}, {}};
-        QCOMPARE(voucherAccountText(n), QStringLiteral("管理费用"));
+        AccountNames n{true, QStringLiteral("库存商品"), {QStringLiteral("办公电器")}, QStringLiteral("主项目名称"), {}, {}, {}, {}};
+        QCOMPARE(voucherAccountColumns(n).detail, QStringLiteral("办公电器"));
     }
 
     void pagination() {
@@ -219,6 +259,10 @@ private slots:
         QTest::newRow("1001") << 1001 << QSizeF(216, 279);
         QTest::newRow("1008") << 1008 << QSizeF(210, 297);
         QTest::newRow("voucher paper") << 1091 << QSizeF(235, 105);
+        QTest::newRow("continuous voucher paper") << 1092 << QSizeF(241, 140);
+        QTest::newRow("210x127") << 1093 << QSizeF(210, 127);
+        QTest::newRow("240x140") << 1094 << QSizeF(240, 140);
+        QTest::newRow("A5") << 3 << QSizeF(148, 210);
     }
     void paperCodes() {
         QFETCH(int, code);
@@ -227,6 +271,11 @@ private slots:
         QCOMPARE(paperForCode(code)->millimetres, size);
         QVERIFY(!paperForCode(17).has_value());
         QVERIFY(!paperForCode(-1).has_value());
+        // Every known paper is offered by name in the settings.
+        bool offered = false;
+        for (const Paper& p : paperChoices())
+            offered = offered || (p.code == code && paperChoiceText(p).contains(QStringLiteral("毫米")));
+        QVERIFY(offered);
     }
 
     void settingsSaved_data() {
@@ -240,6 +289,18 @@ private slots:
         QTest::newRow("no rows") << 10 << QStringLiteral("0") << QStringLiteral("记录行数不能小于1。");
         QTest::newRow("half a row") << 10 << QStringLiteral("2.5") << QStringLiteral("记录行数必须是整数。");
         QTest::newRow("fractional paper") << 11 << QStringLiteral("1091.5") << QStringLiteral("纸张类型必须是整数。");
+        QTest::newRow("unknown paper") << 11 << QStringLiteral("4711")
+                                       << QStringLiteral("纸张类型4711不是本程序认识的纸张，请选择纸张。");
+        // 235 mm paper: 100 + 1100 leave 123.5 mm; the form needs 120 mm.
+        QTest::newRow("side margins") << 9 << QStringLiteral("1150")
+                                      << QStringLiteral("左右边距太宽：凭证纸 235×105毫米去掉左右边距只剩110毫米，凭证至少要120毫米宽。");
+        // With the title row at 7.7 mm five lines make a 95.2 mm form; 105 mm paper less 10 mm leaves 95 mm.
+        QTest::newRow("top margin") << 6 << QStringLiteral("100")
+                                    << QStringLiteral("一张凭证（记录行数5）高95.2毫米，凭证纸 235×105毫米去掉上下边距只剩95毫米。"
+                                                      "请减少记录行数、行高或上下边距，或选择更高的纸张。");
+        QTest::newRow("too many lines") << 10 << QStringLiteral("7")
+                                        << QStringLiteral("一张凭证（记录行数7）高112.2毫米，凭证纸 235×105毫米去掉上下边距只剩105毫米。"
+                                                          "请减少记录行数、行高或上下边距，或选择更高的纸张。");
     }
     void settingsSaved() {
         QFETCH(int, box);
@@ -249,23 +310,26 @@ private slots:
         std::array<QString, 12> defaults;
         for (int i = 0; i < 12; ++i)
             defaults[size_t(i)] = numberText(printSettingFields()[size_t(i)].defaultValue);
-        QVERIFY(savePrintSettings(f.db(), defaults).ok);
+        QVERIFY(savePrintSettings(f.db(), defaults, false).ok);
         auto texts = *loadPrintSettingTexts(f.db());
         QCOMPARE(texts[0], QStringLiteral("85"));
         texts[size_t(box)] = text;
         texts[1] = QStringLiteral("77");
-        const Outcome refused = savePrintSettings(f.db(), texts);
+        const Outcome refused = savePrintSettings(f.db(), texts, true);
         QVERIFY(!refused.ok);
         QCOMPARE(refused.text, message);
         QCOMPARE((*loadPrintSettingTexts(f.db()))[1], QStringLiteral("90")); // nothing stored
 
         texts[size_t(box)] = QStringLiteral(" 3 ");
-        const Outcome stored = savePrintSettings(f.db(), texts);
+        QVERIFY(!loadPrintSettings(f.db()).ruledAmounts);
+        const Outcome stored = savePrintSettings(f.db(), texts, true);
         QVERIFY(stored.ok);
         QCOMPARE(stored.text, QStringLiteral("保存设置成功"));
         QCOMPARE(stored.title, QStringLiteral("^_^"));
         QCOMPARE((*loadPrintSettingTexts(f.db()))[size_t(box)], QStringLiteral("3"));
         QCOMPARE(loadPrintSettings(f.db()).titleRowHeight, 77);
+        QVERIFY(loadPrintSettings(f.db()).ruledAmounts);
+        QVERIFY(savePrintSettings(f.db(), defaults, false).ok);
     }
 
     void settingsWithoutTheirRow() {
@@ -274,7 +338,8 @@ private slots:
         QVERIFY(!loadPrintSettingTexts(f.db()).has_value());
         std::array<QString, 12> texts;
         texts.fill(QStringLiteral("5"));
-        const Outcome o = savePrintSettings(f.db(), texts);
+        texts[11] = QStringLiteral("1091");
+        const Outcome o = savePrintSettings(f.db(), texts, false);
         QVERIFY(!o.ok); // never "保存设置成功" when nothing was stored
         QCOMPARE(loadPrintSettings(f.db()).linesPerPage, 5);
         f.db().execute(QStringLiteral("update 打印设置 set id='1'"));
@@ -286,9 +351,10 @@ private slots:
         db.execute(QStringLiteral("update 科目 set 凭证显示='主项目名称' where 科目编码='1001'"));
         db.execute(QStringLiteral("insert into 项目 (项目编码,项目名称) values ('01','总部')"));
         db.execute(QStringLiteral("insert into 用户 (编号,用户,密码,权限) values ('002','王五','','审核')"));
+        db.execute(QStringLiteral("insert into 科目 (科目编码,科目名称,科目类别) values ('140501','办公电器','资产')"));
         insertVoucher(db, 2, QDate(2024, 3, 9),
                       {{QStringLiteral("取现"), QStringLiteral("1001"), 100.5, 0, QStringLiteral("01")},
-                       {QStringLiteral("取现"), QStringLiteral("1002"), 0, 100.5},
+                       {QStringLiteral("取现"), QStringLiteral("140501"), 0, 100.5},
                        {QStringLiteral("不明"), QStringLiteral("9999"), 0, 0}},
                       3, QStringLiteral("001"), QStringLiteral("404"), QStringLiteral("002"));
         insertVoucher(db, 1, QDate(2024, 3, 1), {{QStringLiteral("甲"), QStringLiteral("1002"), 5, 0}});
@@ -299,7 +365,7 @@ private slots:
         const FragmentResult month =
             buildFragment(kPeriodField, QStringLiteral("="), QStringLiteral("3"), fields, db.dialect());
         QVERIFY(month.fragment);
-        QVector<PrintVoucher> vs = loadPrintVouchers(db, joinFragments({*month.fragment}));
+        QVector<PrintVoucher> vs = loadPrintVouchers(db, joinFragments({*month.fragment}), 4);
         QCOMPARE(vs.size(), 2);
         QCOMPARE(vs[0].number, 1);
         QCOMPARE(vs[1].number, 2);
@@ -310,21 +376,25 @@ private slots:
         QCOMPARE(v.poster, QString()); // no such user: the label alone
         QCOMPARE(v.auditor, QStringLiteral("王五"));
         QCOMPARE(v.lines.size(), 3);
-        QCOMPARE(v.lines[0].accountText, QStringLiteral("库存现金-总部"));
+        QCOMPARE(v.lines[0].generalAccount, QStringLiteral("库存现金"));
+        QCOMPARE(v.lines[0].detailAccount, QStringLiteral("总部"));
         QCOMPARE(v.lines[0].debit, 100.5);
-        QCOMPARE(v.lines[1].accountText, QStringLiteral("银行存款"));
-        QCOMPARE(v.lines[2].accountText, QString()); // account missing from the chart
+        // A line on a second-level account prints its first-level account too.
+        QCOMPARE(v.lines[1].generalAccount, QStringLiteral("库存商品"));
+        QCOMPARE(v.lines[1].detailAccount, QStringLiteral("办公电器"));
+        QCOMPARE(v.lines[2].generalAccount, QString()); // account missing from the chart
+        QCOMPARE(v.lines[2].detailAccount, QString());
 
         const FragmentResult summary =
             buildFragment(QStringLiteral("凭证摘要"), QStringLiteral("="), QStringLiteral("不明"), fields, db.dialect());
-        vs = loadPrintVouchers(db, joinFragments({*summary.fragment}));
+        vs = loadPrintVouchers(db, joinFragments({*summary.fragment}), 4);
         QCOMPARE(vs.size(), 1);
         QCOMPARE(vs[0].lines.size(), 3);
 
-        vs = loadPrintVoucher(db, 1, 2);
+        vs = loadPrintVoucher(db, 1, 2, 4);
         QCOMPARE(vs.size(), 1);
         QCOMPARE(vs[0].lines[0].summary, QStringLiteral("乙"));
-        QVERIFY(loadPrintVoucher(db, 9, 3).isEmpty());
+        QVERIFY(loadPrintVoucher(db, 9, 3, 4).isEmpty());
     }
 };
 

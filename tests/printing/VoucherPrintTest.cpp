@@ -8,7 +8,15 @@
 #include "printing/VoucherPrintWindow.h"
 #include "shell/TaskRegistry.h"
 #include "support/Fixture.h"
+#include "support/VoucherBuilder.h"
+#include "vouchers/VoucherBook.h"
+#include "vouchers/VoucherWindow.h"
+#include "platform/GridView.h"
+#include "demo/DemoCompany.h"
+#include "platform/Progress.h"
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
@@ -26,24 +34,46 @@ QString withoutBlanks(QString s) {
     return s;
 }
 
-// The CJK faces share one glyph between an ideograph and its look-alike radical (月 and ⽉, 民 and ⺠), and
-// the text layer Qt writes names the radical. Compatibility normalisation maps the Kangxi radicals back;
-// the few supplement radicals of the form's texts are mapped here.
-QString ideographs(const QString& text) {
-    QString s = text.normalized(QString::NormalizationForm_KC);
-    static const QList<QPair<QChar, QChar>> supplement = {{QChar(0x2EA0), QChar(0x6C11)}, {QChar(0x2EC6), QChar(0x89D2)},
-                                                          {QChar(0x2ED3), QChar(0x957F)}, {QChar(0x2EC5), QChar(0x89C1)}};
-    for (const auto& [radical, ideograph] : supplement)
-        s.replace(radical, ideograph);
-    return s;
+// The text pdftotext reads from a PDF file.
+QString pdfText(const QString& pdf) {
+    QProcess p;
+    p.start(QStandardPaths::findExecutable(QStringLiteral("pdftotext")), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
+
+QString writtenPdf(const PrintDocument& doc, const QTemporaryDir& dir, const QString& name) {
+    const QString pdf = dir.filePath(name);
+    QString error;
+    QtPrintService service;
+    if (!service.writePdf(doc, pdf, &error)) qWarning("%s", qPrintable(error));
+    return pdf;
+}
+
+// Every character printed in the table's cells, ruled amounts as their digits.
+QSet<QChar> printedCharacters(const ReportTable& t) {
+    QSet<QChar> out;
+    for (const ReportRow& r : t.rows)
+        for (const ReportCell& c : r.cells) {
+            QString text = c.text;
+            if (c.ruling == CellRuling::Digits) text.remove(QLatin1Char('.'));
+            if (c.ruling == CellRuling::DigitHeading) text += QString::fromUtf16(kRuledPlaceNames);
+            for (QChar ch : text)
+                if (!ch.isSpace()) out.insert(ch);
+        }
+    return out;
+}
+
+// Far wider than the 摘要 column: wrapped to two lines and made smaller, never cut.
+const QString kLongSummary = QStringLiteral("为第三季度全体销售人员预支差旅费用及会议住宿费用含发票待补齐后报销");
 
 void seedVoucher(Database& db) {
     db.execute(QStringLiteral("update 科目 set 凭证显示='主项目名称' where 科目编码='1001'"));
     db.execute(QStringLiteral("insert into 项目 (项目编码,项目名称) values ('01','总部')"));
     insertVoucher(db, 12, QDate(2024, 3, 5),
                   {{QStringLiteral("提取备用金"), QStringLiteral("1001"), 1200000.5, 0, QStringLiteral("01")},
-                   {QStringLiteral("提取备用金"), QStringLiteral("1002"), 0, 1200000.5}},
+                   {QStringLiteral("提取备用金"), QStringLiteral("1002"), 0, 1200000.5},
+                   {kLongSummary, QStringLiteral("1002"), 0, 0}},
                   2, QStringLiteral("001"), QStringLiteral("001"), QVariant());
 }
 
@@ -62,28 +92,26 @@ private slots:
         QVERIFY2(!pdftotext.isEmpty(), "pdftotext (poppler-utils) is needed to read the PDF back");
         AccountSetFixture f;
         seedVoucher(f.db());
-        const QVector<PrintVoucher> vouchers = loadPrintVoucher(f.db(), 12, 3);
+        const QVector<PrintVoucher> vouchers = loadPrintVoucher(f.db(), 12, 3, 4);
         const PrintDocument doc = voucherDocument(vouchers, loadPrintSettings(f.db()), QStringLiteral("测试公司"));
         QCOMPARE(doc.pageCount, 1);
 
         QTemporaryDir dir;
-        const QString pdf = dir.filePath(QStringLiteral("voucher.pdf"));
-        QString error;
-        QtPrintService service;
-        QVERIFY2(service.writePdf(doc, pdf, &error), qPrintable(error));
-
-        QProcess p;
-        p.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        QVERIFY(p.waitForFinished(20000));
-        QCOMPARE(p.exitCode(), 0);
-        const QString text = withoutBlanks(ideographs(QString::fromUtf8(p.readAllStandardOutput())));
+        const QString pdf = writtenPdf(doc, dir, QStringLiteral("voucher.pdf"));
+        const QString text = withoutBlanks(pdfText(pdf));
         for (const QString& expected :
              {QStringLiteral("记账凭证"), QStringLiteral("测试公司"), QStringLiteral("2024年3月5日"),
-              QStringLiteral("附单据2张"), QStringLiteral("凭证号:121/1"), QStringLiteral("摘要"),
-              QStringLiteral("提取备用金"), QStringLiteral("库存现金-总部"), QStringLiteral("银行存款"),
-              QStringLiteral("1200000.50"), QStringLiteral("人民币(大写):壹佰贰拾万元伍角"), QStringLiteral("审核:"),
-              QStringLiteral("记账:超级管理员"), QStringLiteral("制单:超级管理员")})
+              QStringLiteral("附单据2张"), QStringLiteral("记字第12号"), QStringLiteral("摘要"), QStringLiteral("总账科目"),
+              QStringLiteral("明细科目"), QStringLiteral("借方金额"), QStringLiteral("贷方金额"),
+              QStringLiteral("提取备用金"), QStringLiteral("库存现金总部"), QStringLiteral("银行存款"),
+              QStringLiteral("1200000.50"), QStringLiteral("人民币(大写):壹佰贰拾万元伍角"), QStringLiteral("会计主管:"),
+              QStringLiteral("审核:"), QStringLiteral("出纳:"), QStringLiteral("记账:超级管理员"), QStringLiteral("制单:超级管理员")})
             QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" missing in ") + text));
+        // The long 摘要 is whole: its two lines follow each other in the page's text.
+        QProcess raw;
+        raw.start(QStandardPaths::findExecutable(QStringLiteral("pdftotext")), {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
+        QVERIFY(raw.waitForFinished(20000));
+        QVERIFY2(withoutBlanks(QString::fromUtf8(raw.readAllStandardOutput())).contains(kLongSummary), qPrintable(text));
         // Debit and credit totals, and the line amounts: four times the amount.
         QCOMPARE(text.count(QStringLiteral("1200000.50")), 4);
 
@@ -94,6 +122,38 @@ private slots:
         const QString infoText = QString::fromUtf8(info.readAllStandardOutput());
         QVERIFY2(infoText.contains(QRegularExpression(QStringLiteral("Page size:\\s+66[6-7](\\.\\d+)? x 29[7-8]"))),
                  qPrintable(infoText));
+    }
+
+    // A PDF is searched later for what it shows: every character of a year of the demo's vouchers and of
+    // the form's captions reads back as itself (the CJK faces draw 月, 日, 金 with the glyphs of radicals,
+    // which the text layer named until the writer mapped them back).
+    void pdfTextIsThePrintedText() {
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(), "pdftotext is needed");
+        AccountSetFixture f;
+        Demo::fillDemoBooks(f.db(), 2026, noProgress());
+        const QVector<PrintVoucher> vouchers = loadPrintVouchers(f.db(), QueryCondition(), 4);
+        QVERIFY(vouchers.size() > 20);
+        PrintSettings settings = loadPrintSettings(f.db());
+        const QString company = QStringLiteral("演示商贸有限公司");
+        QTemporaryDir dir;
+        for (const bool ruled : {false, true}) {
+            settings.ruledAmounts = ruled;
+            const PrintDocument doc = voucherDocument(vouchers, settings, company);
+            const QString pdf = writtenPdf(doc, dir, QStringLiteral("demo%1.pdf").arg(ruled));
+            // The pages for a human look, when asked for.
+            if (qEnvironmentVariableIsSet("TAVRIN_SCREENSHOTS"))
+                QFile::copy(pdf, qEnvironmentVariable("TAVRIN_SCREENSHOTS") + QStringLiteral("/凭证%1.pdf").arg(ruled ? QStringLiteral("金额线") : QString()));
+            const QString text = pdfText(pdf);
+            QVERIFY(!text.isEmpty());
+            const QSet<QChar> read(text.cbegin(), text.cend());
+            const ReportTable table = layoutVouchers(vouchers, settings, company, 2200);
+            QStringList missing;
+            for (QChar c : printedCharacters(table))
+                if (!read.contains(c)) missing << QString(c);
+            QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char(' '))));
+            for (QChar c : read)
+                QVERIFY2(c.unicode() < 0x2E80 || c.unicode() > 0x2FDF, qPrintable(QStringLiteral("radical %1").arg(c)));
+        }
     }
 
     void printWindowRunsOverTheConditions() {
@@ -155,8 +215,11 @@ private slots:
         AccountSetFixture f;
         PrintSettingsWindow w(f.ctx());
         w.show();
-        QCOMPARE(w.edit(11)->text(), QStringLiteral("1091"));
-        QCOMPARE(w.edit(11)->objectName(), QStringLiteral("纸张类型编辑框"));
+        // The paper is picked by name; the stored code selects it.
+        QCOMPARE(w.paper()->objectName(), QStringLiteral("纸张类型组合框"));
+        QCOMPARE(w.paper()->currentData().toInt(), 1091);
+        QCOMPARE(w.paper()->currentText(), QStringLiteral("凭证纸 235×105毫米"));
+        QVERIFY(!w.ruledAmounts()->isChecked());
 
         // An emptied box is refused with its label, and nothing is stored.
         w.edit(2)->setFocus();
@@ -172,13 +235,42 @@ private slots:
         QCOMPARE(w.edit(2)->text(), QStringLiteral("60"));
         QCOMPARE(w.edit(0)->text(), QStringLiteral("85"));
 
+        if (qEnvironmentVariableIsSet("TAVRIN_SCREENSHOTS"))
+            w.grab().save(qEnvironmentVariable("TAVRIN_SCREENSHOTS") + QStringLiteral("/打印设置.png"));
+        // Seven lines do not fit on 105 mm paper: refused with the heights, nothing stored.
         w.edit(10)->setText(QStringLiteral(" 7 "));
+        QTest::mouseClick(button(w, QStringLiteral("保存设置按钮")), Qt::LeftButton);
+        QVERIFY(f.messages().lastText().startsWith(QStringLiteral("一张凭证（记录行数7）高113.5毫米")));
+        QCOMPARE(loadPrintSettings(f.db()).linesPerPage, 5);
+        // On the continuous voucher paper (picked with the keyboard) they do, with 金额线.
+        w.paper()->setFocus();
+        while (w.paper()->currentData().toInt() != 1092) {
+            const int before = w.paper()->currentIndex();
+            QTest::keyClick(w.paper(), before < w.paper()->findData(1092) ? Qt::Key_Down : Qt::Key_Up);
+            QVERIFY(w.paper()->currentIndex() != before);
+        }
+        w.ruledAmounts()->setFocus();
+        QTest::keyClick(w.ruledAmounts(), Qt::Key_Space);
         QTest::mouseClick(button(w, QStringLiteral("保存设置按钮")), Qt::LeftButton);
         QCOMPARE(f.messages().last()->text, QStringLiteral("保存设置成功"));
         QCOMPARE(f.messages().last()->title, QStringLiteral("^_^"));
         QCOMPARE(f.messages().last()->icon, Messages::Icon::Information);
         QCOMPARE(w.edit(10)->text(), QStringLiteral("7")); // read back, blanks gone
         QCOMPARE(loadPrintSettings(f.db()).linesPerPage, 7);
+        QCOMPARE(loadPrintSettings(f.db()).paperCode, 1092);
+        QVERIFY(loadPrintSettings(f.db()).ruledAmounts);
+
+        // A stored code this program does not know is shown by its number and named in a warning.
+        f.db().execute(QStringLiteral("update 打印设置 set 纸张类型=4711"));
+        w.load();
+        QCOMPARE(w.paper()->currentText(), QStringLiteral("未知纸张（代码4711）"));
+        auto* warning = w.findChild<QLabel*>(QStringLiteral("纸张提示标签"));
+        QVERIFY(warning->isVisible());
+        QVERIFY(warning->text().contains(QStringLiteral("4711")));
+        QTest::mouseClick(button(w, QStringLiteral("保存设置按钮")), Qt::LeftButton);
+        QCOMPARE(f.messages().lastText(), QStringLiteral("纸张类型4711不是本程序认识的纸张，请选择纸张。"));
+        w.paper()->setCurrentIndex(w.paper()->findData(1094));
+        QVERIFY(!warning->isVisible());
     }
 
     void voucherPrintFromTheVoucherWindowsNumber() {
@@ -192,6 +284,44 @@ private slots:
         printVoucher(f.ctx(), nullptr, 12, 4);
         QCOMPARE(printer.calls().size(), 1);
         QVERIFY(f.messages().lastText().contains(QStringLiteral("请先保存凭证")));
+        // An unknown stored paper is named before the preview, which then shows A4.
+        f.db().execute(QStringLiteral("update 打印设置 set 纸张类型=4711"));
+        printVoucher(f.ctx(), nullptr, 12, 3);
+        QCOMPARE(f.messages().last()->icon, Messages::Icon::Warning);
+        QVERIFY(f.messages().lastText().contains(QStringLiteral("纸张类型4711不是本程序认识的纸张")));
+        QCOMPARE(printer.calls().size(), 2);
+        QCOMPARE(printer.calls().last().document.paperMillimetres, QSizeF(210, 297));
+    }
+
+    // The paper must show what the screen shows: with edits not yet saved, 打印 asks to save first;
+    // declined, nothing is printed; accepted, the voucher is saved and the saved voucher printed.
+    void printFromTheVoucherWindowSavesFirst() {
+        AccountSetFixture f;
+        RecordingPrintService printer;
+        f.ctx().printService = &printer;
+        QVERIFY(balancedVoucher(1, QDate(2024, 1, 5), 2).save(f.db()).ok);
+        VoucherWindow w(f.ctx());
+        w.show();
+        w.goFirst();
+        QCOMPARE(w.loadedVoucherNumber(), 1);
+        w.lineView()->setCurrentCell(1, LineSummary);
+        w.lineGrid().setData(w.lineGrid().index(1, LineSummary), QStringLiteral("改过的摘要"), Qt::EditRole);
+
+        f.messages().answerNext(false);
+        w.dispatch(QStringLiteral("打印"));
+        QVERIFY(f.messages().lastText().contains(QStringLiteral("打印前须先保存")));
+        QVERIFY(printer.calls().isEmpty());
+
+        f.messages().answerNext(true);
+        w.dispatch(QStringLiteral("打印"));
+        QCOMPARE(printer.calls().size(), 1);
+        QCOMPARE(f.db().scalar("select count(*) from 凭证 where 凭证摘要='改过的摘要'").toInt(), 1);
+        // Saved now: the next 打印 prints at once.
+        const int asked = int(f.messages().shown().size());
+        w.dispatch(QStringLiteral("打印"));
+        QCOMPARE(printer.calls().size(), 2);
+        QCOMPARE(int(f.messages().shown().size()), asked);
+        f.ctx().printService = nullptr;
     }
 
     void mainWindowOffersThePrintRun() {

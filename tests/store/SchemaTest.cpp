@@ -32,7 +32,7 @@ private slots:
         QTest::newRow("折旧") << "折旧" << QStringList{"资产编码", "折旧期间", "月折旧"};
         QTest::newRow("工作量") << "工作量" << QStringList{"资产编码", "折旧期间", "月工作量"};
         QTest::newRow("用户") << "用户" << QStringList{"编号", "用户", "密码", "权限"};
-        QTest::newRow("打印设置") << "打印设置" << QStringList{"id", "记录合计行高", "记账凭证行高", "单位名称行高", "日期行高", "科目摘要行高", "记账复核行高", "上边距", "下边距", "左边距", "右边距", "记录行数", "纸张类型"};
+        QTest::newRow("打印设置") << "打印设置" << QStringList{"id", "记录合计行高", "记账凭证行高", "单位名称行高", "日期行高", "科目摘要行高", "记账复核行高", "上边距", "下边距", "左边距", "右边距", "记录行数", "纸张类型", "金额线"};
         QTest::newRow("资产负债表") << "资产负债表" << QStringList{"资产", "行次1", "年初数1", "期末数1", "负债及所有者权益", "行次2", "年初数2", "期末数2"};
         QTest::newRow("利润表") << "利润表" << QStringList{"项目", "行次", "本期数", "本年累计数", "上年累计数"};
         QTest::newRow("现金流量表") << "现金流量表" << QStringList{"报表项目", "行次", "本期金额", "本年金额", "上年金额"};
@@ -82,6 +82,7 @@ private slots:
             Database db = Database::create(path, Database::Kind::AccountSet);
             db.execute("insert into 资产 (资产编码, 资产名称) values ('A1', '车床')");
             db.execute("alter table 资产 drop column 处置期间");
+            db.execute("alter table 打印设置 drop column 金额线");
             for (const char* t : {"操作日志", "常用凭证", "常用摘要", "账套选项"})
                 db.execute(QStringLiteral("drop table %1").arg(QString::fromUtf8(t)));
             db.dialect().writeStamp(db, Schema::applicationId(Database::Kind::AccountSet), 2);
@@ -92,6 +93,9 @@ private slots:
         QCOMPARE(db.scalar("select count(*) from 账套选项").toInt(), 0);
         QCOMPARE(columnsOf(db, "资产").last(), QStringLiteral("处置期间"));
         QVERIFY(db.scalar("select 处置期间 from 资产 where 资产编码='A1'").isNull());
+        // Each later version follows in the same opening: a set of version 2 prints plain amounts, as it did.
+        QCOMPARE(columnsOf(db, "打印设置").last(), QStringLiteral("金额线"));
+        QCOMPARE(db.scalar("select count(*) from 打印设置 where 金额线<>0").toInt(), 0);
     }
 
     void templateContent() {
