@@ -301,7 +301,9 @@ void DailyToolsTest::renumberingRefusals() {
     o = renumberMonth(f.db(), 1, ledgerUser(f.login()), renumberingPlan(f.db(), 1));
     QVERIFY(!o.ok);
     QVERIFY(o.text.contains(QStringLiteral("已记账")));
-    QCOMPARE(f.db().scalar("select group_concat(distinct 凭证编号) from 凭证").toString(), QStringLiteral("2,4,7"));
+    QStringList numbers;
+    for (const DbRow& r : f.db().query("select 凭证编号 from 凭证 group by 凭证编号 order by 凭证编号")) numbers << r.text(0);
+    QCOMPARE(numbers, QStringList({"2", "4", "7"}));
     QCOMPARE(logRows(f.db()), rowsBefore + 2); // the save and the post, nothing of the refusals
 }
 
