@@ -9,6 +9,8 @@
 #include "support/VoucherBuilder.h"
 #include "vouchers/ChangeLogWindow.h"
 #include "vouchers/RenumberWindow.h"
+#include "vouchers/SetOptionsWindow.h"
+#include <QCheckBox>
 #include "vouchers/VoucherPosting.h"
 #include "vouchers/VoucherTemplates.h"
 #include <QListWidget>
@@ -59,6 +61,7 @@ private slots:
     void summaryListByF3();
     void templateSavedAndInsertedByKeys();
     void renumberWindowPreviewsAndAsks();
+    void optionSwitchedByKeysNeedsTheRight();
 };
 
 void DailyWindowsTest::copyAPostedVoucherAndSaveIt() {
@@ -250,6 +253,27 @@ void DailyWindowsTest::renumberWindowPreviewsAndAsks() {
     QVERIFY(f.messages().lastText().startsWith(QStringLiteral("凭证整理完毕")));
     QCOMPARE(w.grid().text(1, 2), QStringLiteral("1"));
     QVERIFY(!w.toolbar()->command(QStringLiteral("整理"))->isEnabled());
+}
+
+void DailyWindowsTest::optionSwitchedByKeysNeedsTheRight() {
+    AccountSetFixture f;
+    SetOptionsWindow w(f.ctx());
+    activate(w);
+    auto* box = child<QCheckBox>(w, "制单与审核分离复选框");
+    QVERIFY(!box->isChecked()); // off for a new set
+    QCOMPARE(QApplication::focusWidget(), box);
+    press(Qt::Key_Space);
+    press(Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(SetOptions::isOn(f.db(), SetOptions::kSeparateAudit));
+    QCOMPARE(readLog(f.db(), {}).first().action, QStringLiteral("修改选项"));
+    // A user without the right 审核 is refused, and the box shows what is stored.
+    f.db().execute("insert into 用户 (编号, 用户, 密码, 权限) values ('002', '张制单', '', '制单')");
+    f.actAs("002", "张制单", "制单");
+    press(Qt::Key_Space);
+    press(Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(f.messages().lastText(), QStringLiteral("权限不够"));
+    QVERIFY(SetOptions::isOn(f.db(), SetOptions::kSeparateAudit));
+    QVERIFY(box->isChecked());
 }
 
 QTEST_MAIN(DailyWindowsTest)
