@@ -153,13 +153,16 @@ void DailyWindowsTest::trailFiltersAsOneTypesAndOpensTheVoucher() {
     QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(w, "内容编辑框"));
     commitText(QStringLiteral("新增"));
     QCOMPARE(w.rowCount(), 2);
-    // Down into the list, Down to the older row, Enter opens its voucher.
-    press(Qt::Key_Down);
+    // Down into the list, Enter opens the voucher of the row; a voucher deleted since is said to be gone.
     press(Qt::Key_Down);
     press(Qt::Key_Return);
     QCOMPARE(opened.size(), 1);
-    QCOMPARE(opened.first().number, 1);
+    QCOMPARE(opened.first().number, 2);
     QCOMPARE(opened.first().month, 1);
+    press(Qt::Key_Down);
+    press(Qt::Key_Return);
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(f.messages().lastText(), QStringLiteral("1月1号凭证已不存在(已删除或已重新编号)"));
     child<QComboBox>(w, "操作组合框")->setCurrentText(QStringLiteral("删除"));
     QCOMPARE(w.rowCount(), 0);
     w.exportRows();
