@@ -59,6 +59,8 @@ int main(int argc, char** argv) {
     TaskRegistry tasks;
     registerAllTasks(tasks);
     MainWindow main(fixture.ctx(), tasks);
+    // The offscreen screen is small; windows size themselves from the working area pictured instead.
+    fixture.ctx().mainSize = screen;
     main.resize(screen);
     main.startUp();
     main.show();

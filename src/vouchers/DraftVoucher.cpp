@@ -51,8 +51,8 @@ QVector<VoucherLine> draftToLines(const Database& db, const QVector<DraftLine>& 
         shown.secondaryProjectName = l.aux[AuxSecondaryName];
         shown.accountCode = d.accountCode;
         l.account = shown.accountText();
-        if (isNonZero(d.debit)) l.debit = amountText(d.debit);
-        if (isNonZero(d.credit)) l.credit = amountText(d.credit);
+        l.debit = lineAmountText(d.debit);
+        l.credit = lineAmountText(d.credit);
         lines.append(l);
     }
     return lines;

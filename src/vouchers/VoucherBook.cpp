@@ -50,7 +50,12 @@ VoucherTotals voucherTotals(const QVector<VoucherLine>& lines) {
         debit += parseMoney(l.debit).value;
         credit += parseMoney(l.credit).value;
     }
-    return {amountText(debit.toStored()), amountText(credit.toStored())};
+    QString capitals;
+    if (debit != credit)
+        capitals = QStringLiteral("借贷不平,差额 %1").arg((debit - credit).abs().reportText());
+    else if (!debit.isZero())
+        capitals = debit.capitalText();
+    return {debit.reportText(), credit.reportText(), capitals};
 }
 
 LedgerUser ledgerUser(const LoginContext& login) {
@@ -142,8 +147,8 @@ LoadedVoucher shownVoucher(const std::optional<StoredVoucher>& stored) {
         VoucherLine l;
         l.summary = s.summary;
         l.account = s.accountText();
-        if (isNonZero(s.debit)) l.debit = amountText(s.debit);
-        if (isNonZero(s.credit)) l.credit = amountText(s.credit);
+        l.debit = lineAmountText(s.debit);
+        l.credit = lineAmountText(s.credit);
         l.aux[AuxAccountCode] = s.accountCode;
         l.aux[AuxAccountName] = s.accountName;
         l.aux[AuxStockIn] = quantityText(s.stockIn);
@@ -284,7 +289,11 @@ QString shownAmount(const QString& typed) {
     if (typed.trimmed().isEmpty()) return QString();
     // Only what the parser reads exactly is rewritten; "1.234" stays as typed for the save to refuse.
     const ParsedMoney m = parseMoney(typed);
-    return m.ok() ? amountText(m.value.toStored()) : typed;
+    return m.ok() ? m.value.gridText() : typed;
+}
+
+QString lineAmountText(double stored) {
+    return Money::fromStored(stored).gridText();
 }
 
 QString auxiliaryName(const Database& db, AuxKind kind, const QString& code) {

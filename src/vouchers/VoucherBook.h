@@ -62,10 +62,12 @@ struct VoucherDraft {
     QVector<VoucherLine> lines;
 };
 
-// The totals as the window shows them, as amount text (rounded to the cent, so equal sums give equal text).
+// The totals as the window shows them, as amount text with two decimals (equal sums give equal text), and
+// the 合计 in capitals: the amount when the sides balance, the difference named when they do not.
 struct VoucherTotals {
     QString debit;
     QString credit;
+    QString capitals;
 };
 VoucherTotals voucherTotals(const QVector<VoucherLine>& lines);
 
@@ -161,6 +163,8 @@ std::optional<BalancingAmount> balancingAmount(const QVector<VoucherLine>& lines
 // An amount as the grid shows it once the cell is left: amount text when it reads as a number (also in
 // full-width digits), else the text as typed, so the user sees the typing error and the save names it.
 QString shownAmount(const QString& typed);
+// A line's amount as the form shows it: separators and two decimals, an empty cell for zero.
+QString lineAmountText(double stored);
 
 // Name lookups for the auxiliary code inputs (资产, 流量, 项目); a code that matches nothing gives "".
 enum class AuxKind { Asset, Flow, Project };

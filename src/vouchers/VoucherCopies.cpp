@@ -5,11 +5,16 @@
 namespace tavrin {
 
 namespace {
-// An amount or quantity text negated; text that is no number stays as it is, for the save to name.
-QString negated(const QString& text) {
+// An amount text negated; text that is no amount stays as it is, for the save to name.
+QString negatedAmount(const QString& text) {
     if (text.trimmed().isEmpty()) return text;
     const ParsedMoney m = parseMoney(text);
-    if (m.ok()) return amountText((-m.value).toStored());
+    return m.ok() ? (-m.value).gridText() : text;
+}
+
+// A quantity negated; text that is no number stays as it is.
+QString negatedQuantity(const QString& text) {
+    if (text.trimmed().isEmpty()) return text;
     bool ok = false;
     const double v = parseAmountText(text, &ok);
     return ok ? numberText(-v) : text;
@@ -25,10 +30,10 @@ QVector<VoucherLine> reversalLines(const QVector<VoucherLine>& lines, int number
     for (VoucherLine l : lines) {
         if (!l.isFilled()) continue;
         l.summary = reversalSummary(number, month, l.summary);
-        l.debit = negated(l.debit);
-        l.credit = negated(l.credit);
-        l.aux[AuxStockIn] = negated(l.aux.value(AuxStockIn));
-        l.aux[AuxStockOut] = negated(l.aux.value(AuxStockOut));
+        l.debit = negatedAmount(l.debit);
+        l.credit = negatedAmount(l.credit);
+        l.aux[AuxStockIn] = negatedQuantity(l.aux.value(AuxStockIn));
+        l.aux[AuxStockOut] = negatedQuantity(l.aux.value(AuxStockOut));
         out.append(l);
     }
     return out;

@@ -23,14 +23,6 @@ namespace {
 constexpr int kStartRows = 8; // header row and seven lines
 constexpr int kRowHeight = 24;
 
-// Text length in the bytes of the old double-byte encoding: a Chinese character counts two.
-int displayBytes(const QString& s) {
-    int n = 0;
-    for (QChar ch : s)
-        n += ch.unicode() < 0x80 ? 1 : 2;
-    return n;
-}
-
 // The font of loaded lines. This desktop may not have 宋体; a Song-style CJK face stands in for it rather
 // than a Latin face that would draw the Chinese as empty boxes.
 QFont lineFont() {
@@ -45,12 +37,24 @@ QFont lineFont() {
 bool isEnter(int key) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
+
+// Amount columns are as wide as the largest amount a user may type, with its separators and cents.
+int amountColumnWidth(const QFontMetrics& metrics) {
+    return std::max(120, metrics.horizontalAdvance(QStringLiteral("9,999,999,999,999.99")) + 16);
+}
 } // namespace
+
+QVariant VoucherLineGrid::data(const QModelIndex& index, int role) const {
+    if (role == Qt::DisplayRole && index.column() == LineAccount && index.row() > 0 && accountShown)
+        return accountShown(index.row());
+    return GridModel::data(index, role);
+}
 
 VoucherLineEditor::VoucherLineEditor(AppContext& ctx, QWidget* host, std::function<bool()> mayEdit)
     : QObject(host), m_ctx(ctx), m_host(host), m_mayEdit(std::move(mayEdit)) {
     guarded(m_ctx.messages, [&] { m_chart = Chart::load(m_ctx.db()); });
 
+    m_lines.accountShown = [this](int row) { return accountShown(row); };
     m_view = new GridView(host);
     m_view->setObjectName(QStringLiteral("高级表格1"));
     m_view->setGridModel(&m_lines);
@@ -77,6 +81,7 @@ VoucherLineEditor::VoucherLineEditor(AppContext& ctx, QWidget* host, std::functi
     // The totals stand under the debit and credit columns, wherever those are; placeTotals() follows them.
     m_totalsBar = new QWidget(host);
     m_totalsCaption = makeLabel(QStringLiteral("合计"), m_totalsBar);
+    m_capitalTotal = makeLabel(QString(), m_totalsBar, QStringLiteral("合计大写透明标签"));
     m_debitTotal = makeLabel(QString(), m_totalsBar, QStringLiteral("合计透明标签1"));
     m_creditTotal = makeLabel(QString(), m_totalsBar, QStringLiteral("合计透明标签2"));
     for (QLabel* l : {m_debitTotal, m_creditTotal}) {
@@ -86,7 +91,10 @@ VoucherLineEditor::VoucherLineEditor(AppContext& ctx, QWidget* host, std::functi
     m_totalsBar->setFixedHeight(m_debitTotal->sizeHint().height() + 6);
     m_totalsBar->installEventFilter(this);
     m_view->viewport()->installEventFilter(this);
-    connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { placeTotals(); });
+    connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+        placeTotals();
+        if (m_loadedLook) fitRowHeights();
+    });
     connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeTotals(); });
 
     m_auxPanel = new AuxiliaryPanel(
@@ -123,8 +131,17 @@ VoucherLineEditor::VoucherLineEditor(AppContext& ctx, QWidget* host, std::functi
 void VoucherLineEditor::setUpGrids() {
     m_lines.setHeader(lineHeaders());
     m_lines.setRowCount(kStartRows);
-    m_view->setColumnWidths({0, 200, 224, 110, 110});
+    const int amountWidth = amountColumnWidth(m_view->fontMetrics());
+    m_view->setColumnWidths({0, 200, 224, amountWidth, amountWidth});
     m_view->setColumnHidden(0, true);
+    // As on the paper form, the amount columns keep their width and 摘要 and 会计科目 share what the window
+    // has beyond it.
+    QHeaderView* header = m_view->horizontalHeader();
+    header->setMinimumSectionSize(60);
+    for (int c : {LineSummary, LineAccount})
+        header->setSectionResizeMode(c, QHeaderView::Stretch);
+    for (int c : {LineDebit, LineCredit})
+        header->setSectionResizeMode(c, QHeaderView::Fixed);
     m_view->setAllRowHeights(kRowHeight);
     m_lines.setColumnAlignment(LineDebit, Qt::AlignRight | Qt::AlignVCenter);
     // Exported amounts stay numbers a spreadsheet can sum.
@@ -145,8 +162,40 @@ void VoucherLineEditor::placeTotals() {
     const QRect debit = columnRect(LineDebit);
     m_debitTotal->setGeometry(debit);
     m_creditTotal->setGeometry(columnRect(LineCredit));
+    // 合计 and the amount in capitals fill the row under 摘要 and 会计科目.
+    const QRect summary = columnRect(LineSummary);
     const int w = m_totalsCaption->sizeHint().width();
-    m_totalsCaption->setGeometry(std::max(0, debit.left() - w - 8), 0, w, h);
+    m_totalsCaption->setGeometry(summary.left() + 4, 0, w, h);
+    const int capitalsLeft = summary.left() + w + 16;
+    m_capitalTotal->setGeometry(capitalsLeft, 0, std::max(0, debit.left() - capitalsLeft - 4), h);
+}
+
+QString VoucherLineEditor::accountShown(int row) const {
+    const QString text = m_lines.text(row, LineAccount);
+    const AccountInfo* a = m_chart.byCode(m_aux.text(row, AuxAccountCode));
+    if (!a || text.isEmpty()) return text;
+    // Text typed over a line that no longer names its account is shown as typed until it is settled.
+    if (text != a->name && !text.startsWith(a->name + QStringLiteral("-"))) return text;
+    return a->code + QStringLiteral(" ") + (a->path.isEmpty() ? a->name : a->path) + text.mid(a->name.size());
+}
+
+void VoucherLineEditor::fitRowHeights() {
+    const QFont songti = lineFont();
+    const QFontMetrics metrics(songti);
+    for (int r = 1; r < m_lines.rows(); ++r) {
+        int height = kRowHeight;
+        // A text that wraps gets the lines it needs, so a long account or summary is never cut off.
+        for (int c : {LineSummary, LineAccount}) {
+            const QString text = c == LineAccount ? accountShown(r) : m_lines.text(r, c);
+            if (text.isEmpty()) continue;
+            const int wrapped =
+                metrics.boundingRect(QRect(0, 0, std::max(40, m_view->columnWidth(c) - 8), 100000), Qt::TextWordWrap,
+                                     text)
+                    .height();
+            if (wrapped > metrics.lineSpacing()) height = std::max(height, wrapped + 6);
+        }
+        if (m_view->rowHeight(r) != height) m_view->setRowHeight(r, height);
+    }
 }
 
 void VoucherLineEditor::appendRowBoth() {
@@ -199,6 +248,7 @@ void VoucherLineEditor::clear() {
         m_view->setRowHeight(r, kRowHeight);
     clearTotals();
     m_currentRow = -1;
+    m_loadedLook = false;
 }
 
 void VoucherLineEditor::showLines(const QVector<VoucherLine>& lines, bool asLoaded) {
@@ -213,25 +263,13 @@ void VoucherLineEditor::showLines(const QVector<VoucherLine>& lines, bool asLoad
     }
     m_lines.setBody(lineBody);
     m_aux.setBody(auxBody);
+    m_loadedLook = asLoaded;
     if (asLoaded) {
         const QFont songti = lineFont();
-        const QFontMetrics metrics(songti);
-        for (int r = 1; r <= rows; ++r) {
+        for (int r = 1; r <= rows; ++r)
             for (int c = 0; c <= LineAccount; ++c)
                 m_lines.setCellFont(r, c, songti);
-            const int bytes = displayBytes(m_lines.text(r, LineAccount));
-            int height = bytes < 19 ? kRowHeight : 12 * ((bytes + 17) / 18);
-            // A text that wraps gets the lines it needs, so a long account or summary is never cut off.
-            for (int c : {LineSummary, LineAccount}) {
-                const QString text = m_lines.text(r, c);
-                if (text.isEmpty()) continue;
-                const int wrapped =
-                    metrics.boundingRect(QRect(0, 0, m_view->columnWidth(c) - 8, 100000), Qt::TextWordWrap, text)
-                        .height();
-                if (wrapped > metrics.lineSpacing()) height = std::max(height, wrapped + 6);
-            }
-            m_view->setRowHeight(r, height);
-        }
+        fitRowHeights();
     }
     updateTotals();
     m_currentRow = -1;
@@ -251,11 +289,13 @@ void VoucherLineEditor::updateTotals() {
     const VoucherTotals t = voucherTotals(lines());
     m_debitTotal->setText(t.debit);
     m_creditTotal->setText(t.credit);
+    m_capitalTotal->setText(t.capitals);
 }
 
 void VoucherLineEditor::clearTotals() {
     m_debitTotal->clear();
     m_creditTotal->clear();
+    m_capitalTotal->clear();
 }
 
 void VoucherLineEditor::setLocked(bool locked) {
@@ -329,8 +369,8 @@ void VoucherLineEditor::amountCommitted(int row, int column) {
         // "=" asks for the amount that balances the voucher, on whichever side it belongs.
         m_lines.setText(row, column, QString());
         if (const auto b = balancingAmount(lines(), row - 1)) {
-            m_lines.setText(row, LineDebit, b->side == LineDebit ? amountText(b->amount) : QString());
-            m_lines.setText(row, LineCredit, b->side == LineCredit ? amountText(b->amount) : QString());
+            m_lines.setText(row, LineDebit, b->side == LineDebit ? lineAmountText(b->amount) : QString());
+            m_lines.setText(row, LineCredit, b->side == LineCredit ? lineAmountText(b->amount) : QString());
         }
     } else {
         m_lines.setText(row, column, shownAmount(m_lines.text(row, column)));

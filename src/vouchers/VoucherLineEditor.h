@@ -17,6 +17,15 @@ namespace tavrin {
 class AccountPickList;
 class AuxiliaryPanel;
 
+// The line grid as the form shows it: the account cell reads "code  path" (and the auxiliary name a loaded
+// line displays after it), while the cell's text stays what the user typed or picked, which is what
+// resolving, saving and the export read.
+class VoucherLineGrid : public GridModel {
+public:
+    std::function<QString(int row)> accountShown;
+    QVariant data(const QModelIndex& index, int role) const override;
+};
+
 class VoucherLineEditor : public QObject {
     Q_OBJECT
 public:
@@ -67,6 +76,10 @@ private:
     void setUpGrids();
     void appendRowBoth();
     void placeTotals();
+    // The account cell of a row as the form shows it (see VoucherLineGrid).
+    QString accountShown(int row) const;
+    // Rows of a loaded voucher are as high as their wrapped texts need at the columns' present widths.
+    void fitRowHeights();
     void cellChanged(int row, int column);
     void cellEdited(int row, int column);
     void resolveAccount(int row);
@@ -88,19 +101,21 @@ private:
     QWidget* m_host;
     std::function<bool()> m_mayEdit;
     Chart m_chart;
-    GridModel m_lines;
+    VoucherLineGrid m_lines;
     GridModel m_aux;
     GridView* m_view = nullptr;
     GridView* m_auxView = nullptr;
     QMenu* m_rowMenu = nullptr;
     QWidget* m_totalsBar = nullptr;
     QLabel* m_totalsCaption = nullptr;
+    QLabel* m_capitalTotal = nullptr;
     QLabel* m_debitTotal = nullptr;
     QLabel* m_creditTotal = nullptr;
     AuxiliaryPanel* m_auxPanel = nullptr;
     AccountPickList* m_pick = nullptr;
     int m_currentRow = -1;
     bool m_locked = false;
+    bool m_loadedLook = false;
 };
 
 } // namespace tavrin

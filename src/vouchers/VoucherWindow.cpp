@@ -55,11 +55,18 @@ bool sameLines(const QVector<VoucherLine>& a, const QVector<VoucherLine>& b) {
 bool isEnter(int key) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
+
+// The form wants room for its columns: at least 1024×640, more on a large screen, never more than the
+// working area the main window has (the screen's, while it is maximised).
+QSize openingSize(const QSize& room) {
+    const QSize wanted(std::max(1024, room.width() * 3 / 4), std::max(640, room.height() * 4 / 5));
+    return wanted.boundedTo(room);
+}
 } // namespace
 
 VoucherWindow::VoucherWindow(AppContext& ctx, QWidget* parent)
     : QDialog(parent), m_ctx(ctx), m_browser(ctx.db()) {
-    setupWindow(this, QStringLiteral("凭证"), QStringLiteral("凭证"), QSize(697, 525), Placement::Centred,
+    setupWindow(this, QStringLiteral("凭证"), QStringLiteral("凭证"), openingSize(ctx.mainSize), Placement::Centred,
                 true, QColor(236, 244, 236));
     buildControls();
     applyStandardKeys(this);
@@ -103,15 +110,19 @@ void VoucherWindow::buildControls() {
     close->setToolTip(QStringLiteral("关闭"));
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
 
+    // The heading of the national voucher form, as on the paper the voucher is filed on.
+    QLabel* heading = makeLabel(QStringLiteral("记账凭证"), this, QStringLiteral("凭证标题标签"));
+    QFont hf = heading->font();
+    hf.setPointSize(20);
+    hf.setBold(true);
+    hf.setUnderline(true);
+    hf.setLetterSpacing(QFont::AbsoluteSpacing, 6);
+    heading->setFont(hf);
+    heading->setAlignment(Qt::AlignCenter);
     m_company = makeLabel(QString(), this, QStringLiteral("单位透明标签1"));
-    QFont cf = m_company->font();
-    cf.setPointSize(14);
-    cf.setBold(true);
-    m_company->setFont(cf);
     m_condition = makeLabel(QString(), this, QStringLiteral("条件透明标签"));
     // Long texts (a company name, a condition of several comparisons, a project name) take the room there
     // is and wrap; they never push the window wider than its screen.
-    m_company->setAlignment(Qt::AlignCenter);
     m_company->setWordWrap(true);
     m_company->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_condition->setWordWrap(true);
@@ -120,7 +131,8 @@ void VoucherWindow::buildControls() {
     m_number = new QLineEdit(this);
     m_number->setObjectName(QStringLiteral("凭证号编辑框"));
     m_number->setValidator(new QIntValidator(0, 999999999, m_number));
-    m_number->setMaximumWidth(80);
+    m_number->setMaximumWidth(70);
+    m_number->setAlignment(Qt::AlignCenter);
     m_date = new QDateEdit(this);
     m_date->setObjectName(QStringLiteral("日期框1"));
     m_date->setCalendarPopup(true);
@@ -129,6 +141,7 @@ void VoucherWindow::buildControls() {
     m_attachments->setObjectName(QStringLiteral("附件编辑框"));
     m_attachments->setValidator(new QIntValidator(0, 99999, m_attachments));
     m_attachments->setMaximumWidth(50);
+    m_attachments->setAlignment(Qt::AlignCenter);
     connect(m_date, &QDateEdit::dateChanged, this, [this] { updateToolbar(); });
     // Enter in a header box goes back to the lines; it never reaches a button.
     for (QLineEdit* e : {m_number, m_attachments})
@@ -167,30 +180,38 @@ void VoucherWindow::buildControls() {
     m_poster = makeLabel(QString(), this, QStringLiteral("记账透明标签"));
     m_preparer = makeLabel(QString(), this, QStringLiteral("制单透明标签"));
     for (QLabel* l : {m_auditor, m_poster, m_preparer})
-        l->setMinimumWidth(90);
+        l->setMinimumWidth(110);
 
-    // Layout.
+    // Layout: the commands on top, then the form as it is printed: heading, company, date, number and
+    // attachments, the lines with their 合计 row, and the signatures at the foot.
     auto* top = new QHBoxLayout;
     top->addWidget(m_toolbar);
     top->addStretch();
+    for (QPushButton* b : {first, prev, next, last})
+        top->addWidget(b);
+    top->addSpacing(8);
+    top->addWidget(makeLabel(QStringLiteral("F3模糊搜索"), this));
+    top->addSpacing(8);
     top->addWidget(close);
     auto* header = new QHBoxLayout;
-    header->addWidget(makeLabel(QStringLiteral("凭证号"), this));
-    header->addWidget(m_number);
+    header->addWidget(makeLabel(QStringLiteral("核算单位:"), this));
+    header->addWidget(m_company, 2);
     header->addWidget(makeLabel(QStringLiteral("日期"), this));
     header->addWidget(m_date);
-    header->addWidget(makeLabel(QStringLiteral("附件"), this));
+    header->addStretch(1);
+    header->addWidget(makeLabel(QStringLiteral("记字第"), this));
+    header->addWidget(m_number);
+    header->addWidget(makeLabel(QStringLiteral("号"), this));
+    header->addSpacing(16);
+    header->addWidget(makeLabel(QStringLiteral("附单据"), this));
     header->addWidget(m_attachments);
-    header->addStretch();
-    for (QPushButton* b : {first, prev, next, last})
-        header->addWidget(b);
-    header->addWidget(makeLabel(QStringLiteral("F3模糊搜索"), this));
+    header->addWidget(makeLabel(QStringLiteral("张"), this));
     auto* signatures = new QHBoxLayout;
-    signatures->addWidget(makeLabel(QStringLiteral("审核"), this));
-    signatures->addWidget(m_auditor);
-    signatures->addStretch();
     signatures->addWidget(makeLabel(QStringLiteral("记账"), this));
     signatures->addWidget(m_poster);
+    signatures->addStretch();
+    signatures->addWidget(makeLabel(QStringLiteral("审核"), this));
+    signatures->addWidget(m_auditor);
     signatures->addStretch();
     signatures->addWidget(makeLabel(QStringLiteral("制单"), this));
     signatures->addWidget(m_preparer);
@@ -198,7 +219,7 @@ void VoucherWindow::buildControls() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 4, 8, 8);
     layout->addLayout(top);
-    layout->addWidget(m_company);
+    layout->addWidget(heading);
     layout->addWidget(m_condition);
     layout->addLayout(header);
     layout->addWidget(m_editor->view(), 1);

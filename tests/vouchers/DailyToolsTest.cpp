@@ -188,9 +188,9 @@ void DailyToolsTest::reversalNegatesAndKeepsTheOriginal() {
     const QVector<VoucherLine> lines = reversalLines(stored.lines, 5, 1);
     QCOMPARE(lines.size(), 2);
     QCOMPARE(lines[0].summary, QStringLiteral("冲销 1 月 5 号凭证: 收回押金"));
-    QCOMPARE(lines[0].debit, QStringLiteral("-1,234.5"));
+    QCOMPARE(lines[0].debit, QStringLiteral("-1,234.50"));
     QCOMPARE(lines[0].credit, QString());
-    QCOMPARE(lines[1].credit, QStringLiteral("-1,234.5"));
+    QCOMPARE(lines[1].credit, QStringLiteral("-1,234.50"));
     QCOMPARE(lines[1].auxText(AuxAccountCode), QStringLiteral("1002"));
     QVERIFY(!isReversed(f.db(), 5, 1));
 

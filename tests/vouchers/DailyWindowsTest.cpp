@@ -79,7 +79,7 @@ void DailyWindowsTest::copyAPostedVoucherAndSaveIt() {
     QCOMPARE(w.loadedVoucherNumber(), 0);
     QCOMPARE(child<QLineEdit>(w, "凭证号编辑框")->text(), QStringLiteral("2"));
     QCOMPARE(child<QLineEdit>(w, "附件编辑框")->text(), QStringLiteral("2"));
-    QCOMPARE(w.lineGrid().text(3, LineCredit), QStringLiteral("20"));
+    QCOMPARE(w.lineGrid().text(3, LineCredit), QStringLiteral("20.00"));
     QVERIFY(w.isModified());
     QCOMPARE(f.db().scalar("select count(*) from 凭证").toInt(), 3);
     press(Qt::Key_S, Qt::ControlModifier);
@@ -105,8 +105,8 @@ void DailyWindowsTest::reverseAClosedMonthIntoTheOpenOne() {
     press(Qt::Key_R, Qt::ControlModifier);
     QCOMPARE(child<QDateEdit>(w, "日期框1")->date().month(), 2);
     QCOMPARE(w.lineGrid().text(1, LineSummary), QStringLiteral("冲销 1 月 1 号凭证: 备用金"));
-    QCOMPARE(w.lineGrid().text(1, LineDebit), QStringLiteral("-300"));
-    QCOMPARE(w.lineGrid().text(2, LineCredit), QStringLiteral("-300"));
+    QCOMPARE(w.lineGrid().text(1, LineDebit), QStringLiteral("-300.00"));
+    QCOMPARE(w.lineGrid().text(2, LineCredit), QStringLiteral("-300.00"));
     QCOMPARE(w.reverses().number, 1);
     press(Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(f.db().scalar("select count(*) from 凭证 where 借方金额=-300 and substr(入账日期,6,2)='02'").toInt(), 1);
@@ -232,7 +232,7 @@ void DailyWindowsTest::templateSavedAndInsertedByKeys() {
     QCOMPARE(w.loadedVoucherNumber(), 0);
     activate(w);
     QCOMPARE(child<QLineEdit>(w, "凭证号编辑框")->text(), QStringLiteral("2"));
-    QCOMPARE(w.lineGrid().text(3, LineCredit), QStringLiteral("20"));
+    QCOMPARE(w.lineGrid().text(3, LineCredit), QStringLiteral("20.00"));
     QCOMPARE(w.lineGrid().text(1, LineSummary), QStringLiteral("摘要0"));
     press(Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(f.db().scalar("select count(*) from 凭证 where 凭证编号=2").toInt(), 3);

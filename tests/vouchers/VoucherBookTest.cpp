@@ -256,7 +256,7 @@ void VoucherBookTest::loadsNineLinesWithNamesAndDisplayText() {
     QCOMPARE(v.lines[1].aux[AuxStockIn], QStringLiteral("2.5"));
     QCOMPARE(v.lines[1].aux[AuxStockOut], QString());
     QCOMPARE(v.lines[8].account, QStringLiteral("银行存款"));
-    QCOMPARE(v.lines[8].credit, QStringLiteral("80"));
+    QCOMPARE(v.lines[8].credit, QStringLiteral("80.00"));
     QCOMPARE(v.lines[8].debit, QString());
     QCOMPARE(v.preparerName, QStringLiteral("超级管理员"));
     QCOMPARE(v.posterName, QStringLiteral("张三"));
@@ -374,7 +374,7 @@ void VoucherBookTest::veryLongVoucherIsStoredWhole() {
     QCOMPARE(v.lines.size(), 1201);
     QCOMPARE(v.lines[499].summary, QStringLiteral("499"));
     QCOMPARE(v.lines[500].summary, QStringLiteral("500"));
-    QCOMPARE(v.lines.last().credit, QStringLiteral("1,800"));
+    QCOMPARE(v.lines.last().credit, QStringLiteral("1,800.00"));
 }
 
 void VoucherBookTest::chartResolvesParentChildNamesAndFiltersByCodePrefix() {
@@ -432,7 +432,7 @@ void VoucherBookTest::accountRulesOfALine() {
     QVERIFY(resolveLineAccount(l, chart));
     QCOMPARE(l.account, QString());
     QCOMPARE(l.auxText(AuxAccountCode), QString());
-    QCOMPARE(shownAmount(QStringLiteral("１２００")), QStringLiteral("1,200"));
+    QCOMPARE(shownAmount(QStringLiteral("１２００")), QStringLiteral("1,200.00"));
     QCOMPARE(shownAmount(QStringLiteral("12o")), QStringLiteral("12o"));
 }
 

@@ -86,6 +86,7 @@ private slots:
     void monthClosedMeanwhileRefusesTheSave();
     void draftOpensUnsavedAndSaves();
     void keysWalkTheBinder();
+    void formLooksLikeThePaper();
 };
 
 void VoucherWindowTest::typeSavePostAudit() {
@@ -130,9 +131,9 @@ void VoucherWindowTest::typeSavePostAudit() {
     type(w, 2, LineCredit, QStringLiteral("1,200,000.50"));
     w.lineView()->setCurrentCell(3, LineSummary);
     QCOMPARE(w.lineGrid().text(2, LineAccount), QStringLiteral("银行存款"));
-    QCOMPARE(w.lineGrid().text(1, LineDebit), QStringLiteral("1,200,000.5"));
-    QCOMPARE(child<QLabel>(w, "合计透明标签1")->text(), QStringLiteral("1,200,000.5"));
-    QCOMPARE(child<QLabel>(w, "合计透明标签2")->text(), QStringLiteral("1,200,000.5"));
+    QCOMPARE(w.lineGrid().text(1, LineDebit), QStringLiteral("1,200,000.50"));
+    QCOMPARE(child<QLabel>(w, "合计透明标签1")->text(), QStringLiteral("1,200,000.50"));
+    QCOMPARE(child<QLabel>(w, "合计透明标签2")->text(), QStringLiteral("1,200,000.50"));
     // A picture of the filled window for a human look, when asked for.
     if (qEnvironmentVariableIsSet("TAVRIN_SCREENSHOTS"))
         w.grab().save(qEnvironmentVariable("TAVRIN_SCREENSHOTS") + QStringLiteral("/凭证.png"));
@@ -147,7 +148,7 @@ void VoucherWindowTest::typeSavePostAudit() {
     w.dispatch(QStringLiteral("新增"));
     w.goFirst();
     QCOMPARE(w.loadedVoucherNumber(), 1);
-    QCOMPARE(w.lineGrid().text(2, LineCredit), QStringLiteral("1,200,000.5"));
+    QCOMPARE(w.lineGrid().text(2, LineCredit), QStringLiteral("1,200,000.50"));
     QCOMPARE(w.auxiliaryGrid().text(1, AuxFlowCode), QStringLiteral("F01"));
     QVERIFY(!w.isLocked());
     w.dispatch(QStringLiteral("记账"));
@@ -189,7 +190,7 @@ void VoucherWindowTest::loadedVoucherGrowsAndRowsStayPaired() {
     w.goFirst();
     QCOMPARE(w.lineGrid().rows(), 10);
     QCOMPARE(w.auxiliaryGrid().rows(), 10);
-    QCOMPARE(child<QLabel>(w, "合计透明标签1")->text(), QStringLiteral("80"));
+    QCOMPARE(child<QLabel>(w, "合计透明标签1")->text(), QStringLiteral("80.00"));
     // Enter in the last column of the last row adds a row to both grids; Down in the last row too.
     w.lineView()->setCurrentCell(9, LineCredit);
     w.lineView()->handleKey(Qt::Key_Return);
@@ -430,8 +431,8 @@ void VoucherWindowTest::saveResolvesCurrentRowAndKeepsLinesOnDuplicate() {
     // The typed lines stay and the next free number is offered.
     QCOMPARE(w.lineGrid().text(2, LineAccount), QStringLiteral("银行存款"));
     QCOMPARE(number->text(), QStringLiteral("3"));
-    QCOMPARE(child<QLabel>(w, "合计透明标签1")->text(), QStringLiteral("1,000"));
-    QCOMPARE(child<QLabel>(w, "合计透明标签2")->text(), QStringLiteral("1,000"));
+    QCOMPARE(child<QLabel>(w, "合计透明标签1")->text(), QStringLiteral("1,000.00"));
+    QCOMPARE(child<QLabel>(w, "合计透明标签2")->text(), QStringLiteral("1,000.00"));
 }
 
 // Amounts the parser cannot read exactly are refused with the line named, never rounded or read as 0.
@@ -513,7 +514,9 @@ void VoucherWindowTest::longTextRowsAndPostedByDeletedUser() {
     // The long account text wraps and its row is tall enough for every line of it; a short row stays 24.
     const QFont font = w.lineGrid().data(w.lineGrid().index(2, LineAccount), Qt::FontRole).value<QFont>();
     const QFontMetrics metrics(font);
-    QVERIFY(metrics.horizontalAdvance(longName) > w.lineView()->columnWidth(LineAccount));
+    const QString shown = w.lineGrid().data(w.lineGrid().index(2, LineAccount), Qt::DisplayRole).toString();
+    QCOMPARE(shown, QStringLiteral("224101 ") + longName);
+    QVERIFY(metrics.horizontalAdvance(shown) > w.lineView()->columnWidth(LineAccount));
     QVERIFY2(w.lineView()->rowHeight(2) >= 2 * metrics.lineSpacing(),
              qPrintable(QString::number(w.lineView()->rowHeight(2))));
     QCOMPARE(w.lineView()->rowHeight(1), 24);
@@ -605,7 +608,7 @@ void VoucherWindowTest::keyboardAloneEntersAndSavesAVoucher() {
     typeKeys("500");
     press(Qt::Key_Return); // a debit given: 贷方 is skipped -> next line's 摘要
     QCOMPARE(cursor(w), qMakePair(2, int(LineSummary)));
-    QCOMPARE(child<QLabel>(w, "合计透明标签1")->text(), QStringLiteral("500"));
+    QCOMPARE(child<QLabel>(w, "合计透明标签1")->text(), QStringLiteral("500.00"));
 
     press(Qt::Key_Return); // an empty summary: on to the account, which copies the summary above
     QCOMPARE(cursor(w), qMakePair(2, int(LineAccount)));
@@ -624,8 +627,8 @@ void VoucherWindowTest::keyboardAloneEntersAndSavesAVoucher() {
     QCOMPARE(cursor(w), qMakePair(2, int(LineCredit)));
     typeKeys("=");
     press(Qt::Key_Return); // "=" fills the balancing amount
-    QCOMPARE(w.lineGrid().text(2, LineCredit), QStringLiteral("500"));
-    QCOMPARE(child<QLabel>(w, "合计透明标签2")->text(), QStringLiteral("500"));
+    QCOMPARE(w.lineGrid().text(2, LineCredit), QStringLiteral("500.00"));
+    QCOMPARE(child<QLabel>(w, "合计透明标签2")->text(), QStringLiteral("500.00"));
     QCOMPARE(cursor(w), qMakePair(3, int(LineSummary)));
 
     press(Qt::Key_S, Qt::ControlModifier);
@@ -686,7 +689,7 @@ void VoucherWindowTest::f3InsideTheOpenAccountEditorPicksWithoutCrash() {
     w.lineView()->setCurrentCell(1, LineDebit);
     typeKeys("8");
     press(Qt::Key_Return);
-    QCOMPARE(w.lineGrid().text(1, LineDebit), QStringLiteral("8"));
+    QCOMPARE(w.lineGrid().text(1, LineDebit), QStringLiteral("8.00"));
 }
 
 void VoucherWindowTest::enterNeverPressesAButton() {
@@ -723,7 +726,7 @@ void VoucherWindowTest::enterNeverPressesAButton() {
     press(Qt::Key_Escape); // closes the list only
     QVERIFY(w.isVisible());
     QCOMPARE(child<QLineEdit>(w, "凭证号编辑框")->text(), QStringLiteral("2"));
-    QCOMPARE(w.lineGrid().text(1, LineDebit), QStringLiteral("12"));
+    QCOMPARE(w.lineGrid().text(1, LineDebit), QStringLiteral("12.00"));
     QCOMPARE(w.loadedVoucherNumber(), 0);
     QVERIFY(f.messages().shown().isEmpty());
 }
@@ -776,7 +779,7 @@ void VoucherWindowTest::unsavedLinesAskBeforeClosingOrMoving() {
     switch (SaveChoice(answer)) {
     case SaveChoice::Cancel:
         QVERIFY(w.isVisible());
-        QCOMPARE(w.lineGrid().text(1, LineDebit), QStringLiteral("70"));
+        QCOMPARE(w.lineGrid().text(1, LineDebit), QStringLiteral("70.00"));
         QCOMPARE(stored, 0);
         break;
     case SaveChoice::Discard:
@@ -800,15 +803,15 @@ void VoucherWindowTest::amountsBalanceNamesAndRows() {
     // Totals follow each committed cell; full-width digits read as amounts.
     type(w, 1, LineAccount, QStringLiteral("库存现金"));
     type(w, 1, LineDebit, QStringLiteral("１，２００．５"));
-    QCOMPARE(w.lineGrid().text(1, LineDebit), QStringLiteral("1,200.5"));
-    QCOMPARE(child<QLabel>(w, "合计透明标签1")->text(), QStringLiteral("1,200.5"));
+    QCOMPARE(w.lineGrid().text(1, LineDebit), QStringLiteral("1,200.50"));
+    QCOMPARE(child<QLabel>(w, "合计透明标签1")->text(), QStringLiteral("1,200.50"));
     type(w, 2, LineAccount, QStringLiteral("560201"));
     type(w, 2, LineDebit, QStringLiteral("100"));
     type(w, 3, LineAccount, QStringLiteral("银行存款"));
     type(w, 3, LineDebit, QStringLiteral("＝")); // "=" on the debit side moves the balance to the credit
     QCOMPARE(w.lineGrid().text(3, LineDebit), QString());
-    QCOMPARE(w.lineGrid().text(3, LineCredit), QStringLiteral("1,300.5"));
-    QCOMPARE(child<QLabel>(w, "合计透明标签2")->text(), QStringLiteral("1,300.5"));
+    QCOMPARE(w.lineGrid().text(3, LineCredit), QStringLiteral("1,300.50"));
+    QCOMPARE(child<QLabel>(w, "合计透明标签2")->text(), QStringLiteral("1,300.50"));
 
     // An unknown project code on line 2 is refused with the line named.
     w.lineView()->setCurrentCell(2, LineDebit);
@@ -845,7 +848,7 @@ void VoucherWindowTest::amountsBalanceNamesAndRows() {
     QCOMPARE(f.messages().lastText(), QStringLiteral("没有符合条件的凭证"));
     QVERIFY(!w.inQueryMode());
     QCOMPARE(child<QLabel>(w, "条件透明标签")->text(), QString());
-    QCOMPARE(w.lineGrid().text(4, LineCredit), QStringLiteral("1,300.5"));
+    QCOMPARE(w.lineGrid().text(4, LineCredit), QStringLiteral("1,300.50"));
     QVERIFY(w.isModified());
 }
 
@@ -866,7 +869,7 @@ void VoucherWindowTest::monthClosedMeanwhileRefusesTheSave() {
     QCOMPARE(f.messages().lastText(),
              QStringLiteral("1月已在本窗口打开后被结账(可能是其他电脑上的用户),不能再保存凭证。请关闭凭证窗口后重新打开。"));
     QCOMPARE(f.db().scalar("select count(*) from 凭证").toInt(), 0);
-    QCOMPARE(w.lineGrid().text(2, LineCredit), QStringLiteral("40")); // the typed lines stay
+    QCOMPARE(w.lineGrid().text(2, LineCredit), QStringLiteral("40.00")); // the typed lines stay
 }
 
 // A proposed voucher (profit transfer, depreciation) is a new voucher of the current period that only the
@@ -880,10 +883,10 @@ void VoucherWindowTest::draftOpensUnsavedAndSaves() {
     w.showDraft(draftToLines(f.db(), draft));
     QCOMPARE(w.loadedVoucherNumber(), 0);
     QCOMPARE(child<QLineEdit>(w, "凭证号编辑框")->text(), QStringLiteral("1"));
-    QCOMPARE(w.lineGrid().text(1, LineDebit), QStringLiteral("1,500.5"));
+    QCOMPARE(w.lineGrid().text(1, LineDebit), QStringLiteral("1,500.50"));
     QCOMPARE(w.auxiliaryGrid().text(1, AuxPrimaryName), QStringLiteral("北京分部"));
     QCOMPARE(w.auxiliaryGrid().text(2, AuxAccountName), QStringLiteral("本年利润"));
-    QCOMPARE(child<QLabel>(w, "合计透明标签1")->text(), QStringLiteral("1,500.5"));
+    QCOMPARE(child<QLabel>(w, "合计透明标签1")->text(), QStringLiteral("1,500.50"));
     QCOMPARE(f.db().scalar("select count(*) from 凭证").toInt(), 0);
     w.dispatch(QStringLiteral("保存"));
     QVERIFY2(f.messages().shown().isEmpty(), qPrintable(f.messages().lastText()));
@@ -913,6 +916,59 @@ void VoucherWindowTest::keysWalkTheBinder() {
     QCOMPARE(w.loadedVoucherNumber(), 0);
     QCOMPARE(child<QLineEdit>(w, "凭证号编辑框")->text(), QStringLiteral("4"));
     QVERIFY(w.toolbarAction(QStringLiteral("新增"))->toolTip().contains(QStringLiteral("Ctrl+N")));
+}
+
+
+void VoucherWindowTest::formLooksLikeThePaper() {
+    AccountSetFixture f;
+    f.db().execute(QStringLiteral(
+        "insert into 科目 (科目编码, 科目名称, 科目类别, 流量) values ('100201', '工商银行', '资产', 1)"));
+    // On a small working area the window fits it; on a laptop's it opens at least 1024×640.
+    f.ctx().mainSize = QSize(800, 600);
+    QVERIFY(VoucherWindow(f.ctx()).size().boundedTo(QSize(800, 600)) == VoucherWindow(f.ctx()).size());
+    f.ctx().mainSize = QSize(1366, 768);
+    VoucherWindow w(f.ctx());
+    QVERIFY2(w.width() >= 1024 && w.height() >= 640 && w.width() <= 1366 && w.height() <= 768,
+             qPrintable(QStringLiteral("%1x%2").arg(w.width()).arg(w.height())));
+    w.show();
+    QCOMPARE(child<QLabel>(w, "凭证标题标签")->text(), QStringLiteral("记账凭证"));
+
+    type(w, 1, LineSummary, QStringLiteral("提现"));
+    type(w, 1, LineAccount, QStringLiteral("1001"));
+    type(w, 1, LineDebit, QStringLiteral("1234.5"));
+    type(w, 2, LineAccount, QStringLiteral("100201"));
+    type(w, 2, LineCredit, QStringLiteral("1000"));
+    w.lineView()->setCurrentCell(3, LineSummary);
+    // Amounts always with two decimals; the account as code and full path, while the cell keeps the name
+    // that resolving and saving read.
+    QCOMPARE(w.lineGrid().text(1, LineDebit), QStringLiteral("1,234.50"));
+    QCOMPARE(w.lineGrid().text(2, LineCredit), QStringLiteral("1,000.00"));
+    QCOMPARE(w.lineGrid().data(w.lineGrid().index(2, LineAccount), Qt::DisplayRole).toString(),
+             QStringLiteral("100201 银行存款-工商银行"));
+    QCOMPARE(w.lineGrid().text(2, LineAccount), QStringLiteral("工商银行"));
+    auto* capitals = child<QLabel>(w, "合计大写透明标签");
+    QCOMPARE(capitals->text(), QStringLiteral("借贷不平,差额 234.50"));
+    type(w, 2, LineCredit, QStringLiteral("1234.50"));
+    w.lineView()->setCurrentCell(3, LineSummary);
+    QCOMPARE(capitals->text(), QStringLiteral("壹仟贰佰叁拾肆元伍角"));
+    QVERIFY(w.saveVoucher());
+    w.goFirst();
+    QCOMPARE(w.lineGrid().data(w.lineGrid().index(2, LineAccount), Qt::DisplayRole).toString(),
+             QStringLiteral("100201 银行存款-工商银行"));
+    QCOMPARE(capitals->text(), QStringLiteral("壹仟贰佰叁拾肆元伍角"));
+
+    // The amount columns hold the largest amount whole and keep their width; 摘要 and 会计科目 take the rest.
+    GridView* view = w.lineView();
+    QVERIFY(view->fontMetrics().horizontalAdvance(QStringLiteral("9,999,999,999,999.99")) < view->columnWidth(LineDebit));
+    const int debit = view->columnWidth(LineDebit), summary = view->columnWidth(LineSummary),
+              account = view->columnWidth(LineAccount);
+    w.resize(w.width() + 300, w.height());
+    QCoreApplication::processEvents();
+    QCOMPARE(view->columnWidth(LineDebit), debit);
+    QCOMPARE(view->columnWidth(LineCredit), debit);
+    QVERIFY2(view->columnWidth(LineSummary) >= summary + 100 && view->columnWidth(LineAccount) >= account + 100,
+             qPrintable(QStringLiteral("%1 %2").arg(view->columnWidth(LineSummary)).arg(view->columnWidth(LineAccount))));
+    QVERIFY(view->columnWidth(LineSummary) + view->columnWidth(LineAccount) + 2 * debit <= view->viewport()->width() + 2);
 }
 
 QTEST_MAIN(VoucherWindowTest)
