@@ -3,6 +3,7 @@
 //   tavrin_screens [--demo] OUTDIR [caption ...]
 // --demo fills the set with the demo company's year first. "登录" and "主窗口" picture those two windows.
 #include "app/Tasks.h"
+#include "books/BookWindows.h"
 #include "demo/DemoCompany.h"
 #include "platform/Ui.h"
 #include "shell/LoginWindow.h"
@@ -43,11 +44,13 @@ int main(int argc, char** argv) {
         Demo::fillDemoBooks(fixture.db(), options.startYear, noProgress());
         fixture.login().currentPeriod = computeCurrentPeriod(fixture.db(), 1);
     }
-    fixture.ctx().mainSize = QSize(1280, 800);
+    // A common laptop screen: the pictures show whole windows at the size a user sees them.
+    const QSize screen(1366, 768);
+    fixture.ctx().mainSize = screen;
     TaskRegistry tasks;
     registerAllTasks(tasks);
     MainWindow main(fixture.ctx(), tasks);
-    main.resize(1280, 800);
+    main.resize(screen);
     main.startUp();
     main.show();
     for (const QString& caption : captions) {
@@ -81,7 +84,11 @@ int main(int argc, char** argv) {
             continue;
         }
         fixture.navigator().onNextOpen([&](QDialog& w) -> int {
-            if (w.windowState() & Qt::WindowMaximized) w.resize(1280, 800);
+            if (w.windowState() & Qt::WindowMaximized) w.resize(screen);
+            // The detail ledger opens empty until an account is asked for: it is shown for the bank's December.
+            if (auto* ledger = qobject_cast<DetailLedgerWindow*>(&w))
+                ledger->showFor({QStringLiteral("科目编码='100201'"), QStringLiteral("科目编码=?"), {QStringLiteral("100201")}},
+                                {QStringLiteral("科目编码")}, 12, 12);
             // Statements and the depreciation table are shown computed, as a user sees them at month end.
             for (QAction* a : w.findChildren<QAction*>())
                 if (a->text() == QStringLiteral("计算") && a->isEnabled()) {

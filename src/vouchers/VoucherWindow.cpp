@@ -626,7 +626,7 @@ void VoucherWindow::unaudit() {
 }
 
 void VoucherWindow::exportLines() {
-    exportGrid(m_lines, QStringLiteral("凭证") + m_date->text(), -1, m_ctx.desktop).showWith(m_ctx.messages);
+    exportGrid(m_lines, QStringLiteral("凭证") + m_date->text(), -1, m_ctx.saveSeams()).showWith(m_ctx.messages);
 }
 
 // ---- query mode -----------------------------------------------------------------------------------------
