@@ -2,6 +2,7 @@
 // The main window's menu items and buttons by caption. Each subsystem registers what its items do; an
 // item with nothing registered stays disabled.
 #include "AppContext.h"
+#include "ReadOnly.h"
 #include "platform/Toolbar.h"
 #include <QMap>
 
@@ -21,6 +22,7 @@ public:
         return [](AppContext& ctx, QWidget* parent) {
             W w(ctx, parent);
             applyStandardKeys(&w);
+            if (ctx.db().isReadOnly()) disableWritingCommands(&w);
             ctx.navigator.openModal(&w);
         };
     }
