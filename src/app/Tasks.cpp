@@ -119,6 +119,13 @@ void reopenMonthAfterQuestion(AppContext& ctx, QWidget* parent) {
 } // namespace
 
 void registerAllTasks(TaskRegistry& tasks) {
+    tasks.deskFigures = [](AppContext& ctx, MonthDesk& desk) {
+        const Statements::HeadlineFigures f =
+            Statements::headlineFigures(ctx.db(), ctx.login.accountCodeLength, desk.period);
+        desk.cash = f.cash;
+        desk.receivable = f.receivable;
+        desk.payable = f.payable;
+    };
     tasks.add(QStringLiteral("科目"), TaskRegistry::window<AccountsWindow>());
     tasks.add(QStringLiteral("项目"), TaskRegistry::window<ProjectsWindow>());
     tasks.add(QStringLiteral("流量"), TaskRegistry::window<CashFlowItemsWindow>());

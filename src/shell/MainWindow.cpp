@@ -319,7 +319,10 @@ void MainWindow::buildDesk(QWidget* central) {
 
 void MainWindow::refreshDesk() {
     MonthDesk d;
-    if (!guarded(m_ctx.messages, [&] { d = readMonthDesk(m_ctx.db(), m_ctx.login.currentPeriod, m_ctx.login.accountCodeLength); }))
+    if (!guarded(m_ctx.messages, [&] {
+            d = readMonthDesk(m_ctx.db(), m_ctx.login.currentPeriod, m_ctx.login.accountCodeLength);
+            if (m_tasks.deskFigures) m_tasks.deskFigures(m_ctx, d);
+        }))
         return;
     m_desk = d;
     const bool writable = !m_ctx.db().isReadOnly();
@@ -358,9 +361,9 @@ void MainWindow::refreshDesk() {
     m_close->setEnabled(open && writable && m_tasks.has(QStringLiteral("结账")));
     if (!writable) m_close->setToolTip(QStringLiteral("结账：") + readOnlyReason());
     m_figures->setTitle(QStringLiteral("%1月末主要数字").arg(d.period));
-    m_cash->setText(reportAmountText(d.cash));
-    m_receivable->setText(reportAmountText(d.receivable));
-    m_payable->setText(reportAmountText(d.payable));
+    m_cash->setText(d.cash.reportText());
+    m_receivable->setText(d.receivable.reportText());
+    m_payable->setText(d.payable.reportText());
     m_monthProfit->setText(reportAmountText(d.monthProfit));
 }
 

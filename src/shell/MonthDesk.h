@@ -1,6 +1,7 @@
 #pragma once
 // What the open month stands at, read for the main window's page and for the questions asked before a
 // command changes many vouchers at once.
+#include "ledger/Money.h"
 #include "store/Database.h"
 #include <QStringList>
 #include <cmath>
@@ -28,15 +29,17 @@ struct MonthDesk {
     bool profitActivity = false; // any line on an income or expense account this month
     double profitLeft = 0;      // debit − credit left on income and expense accounts in the month
     bool profitTransferred() const { return !profitActivity || std::fabs(profitLeft) < 0.005; }
-    // The balance sheet's rows of the same names (their stored formulas) at the month's end; 本月利润 as the
+    // The balance sheet's rows of the same names at the month's end, as the sheet computes them (filled by
+    // the statements through the task registry; the shell does not know their formulas); 本月利润 as the
     // income statement counts it (revenue − expenses of the month).
-    double cash = 0, receivable = 0, payable = 0, monthProfit = 0;
+    Money cash, receivable, payable;
+    double monthProfit = 0;
     // What would stop the closing or be regretted after it, in words; empty when the month is ready.
     QStringList closingChecks() const;
 };
 
-// Reads everything in one read transaction: the month's lines once (grouped by first-level account), the
-// closed rows before it once, the chart's first level, the stored balance sheet rows, and the asset counts.
+// Reads the month's work in one read transaction: the month's lines once (grouped by first-level account),
+// the chart's first level and the asset counts. The balance sheet's figures are not read here.
 MonthDesk readMonthDesk(Database& db, int currentPeriod, int codeLength);
 
 } // namespace tavrin
