@@ -77,7 +77,9 @@ int main(int argc, char** argv) {
             login.grab().save(out + "/" + caption + ".png");
             continue;
         }
-        const TaskCommand* cmd = tasks.find(caption);
+        // Windows a command opens on its way: the checks before closing are what 结账 shows first.
+        const QString command = caption == QStringLiteral("结账检查") ? QStringLiteral("结账") : caption;
+        const TaskCommand* cmd = tasks.find(command);
         if (!cmd && main.action(caption)) {
             // A command of the main window itself that opens a window (moving the set).
             fixture.navigator().onNextOpen([&](QDialog& w) -> int {

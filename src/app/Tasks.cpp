@@ -17,6 +17,9 @@
 #include "statements/StatementEngine.h"
 #include "statements/StatementWindow.h"
 #include "vouchers/BatchCommands.h"
+#include "vouchers/ChangeLogWindow.h"
+#include "vouchers/RenumberWindow.h"
+#include "vouchers/SetOptionsWindow.h"
 #include "vouchers/VoucherWindow.h"
 
 namespace tavrin {
@@ -140,6 +143,9 @@ void registerAllTasks(TaskRegistry& tasks) {
     tasks.add(QStringLiteral("年度结转"), &openYearEnd);
     tasks.add(QStringLiteral("凭证"), TaskRegistry::window<VoucherWindow>());
     tasks.add(QStringLiteral("凭证打印"), TaskRegistry::window<VoucherPrintWindow>());
+    tasks.add(QStringLiteral("操作日志"), TaskRegistry::window<ChangeLogWindow>());
+    tasks.add(QStringLiteral("账套选项"), TaskRegistry::window<SetOptionsWindow>());
+    tasks.add(QStringLiteral("凭证整理"), refusedInClosedYear(TaskRegistry::window<RenumberWindow>()));
     tasks.add(QStringLiteral("批量记账"), batch(BatchCommand::Post));
     tasks.add(QStringLiteral("批量取消记账"), batch(BatchCommand::Unpost));
     tasks.add(QStringLiteral("批量审核"), batch(BatchCommand::Audit));

@@ -1,4 +1,5 @@
 #include "DemoCompany.h"
+#include "store/SetOptions.h"
 #include "assets/DepreciationTable.h"
 #include "ledger/MonthClosing.h"
 #include "platform/Amount.h"
@@ -393,10 +394,12 @@ void fillDemoBooks(Database& db, int year, Progress& progress) {
         }
         progress.setValue(10 + 6 * m);
         if (m < 12) {
-            const Outcome closed = Closing::closeMonth(db, m, 1);
+            const Outcome closed = Closing::closeMonth(db, m, 1, {}, QStringLiteral("004"));
             if (!closed.ok) throw DbError(closed.text);
         }
     }
+    // The three users work apart: nobody audits what he prepared himself.
+    SetOptions::setOn(db, SetOptions::kSeparateAudit, true);
     progress.setValue(95);
 }
 

@@ -1,5 +1,7 @@
 #include "LedgerStore.h"
+#include "ChangeLog.h"
 #include "store/Dialect.h"
+#include "store/SetOptions.h"
 #include "store/Registry.h"
 #include "store/Rights.h"
 #include <QSet>
@@ -232,6 +234,10 @@ SaveResult saveVoucher(Database& db, const Voucher& v, const LedgerUser& user) {
         done = Outcome::success(QStringLiteral("凭证已保存为 %1 号").arg(number), kSystem);
     }
     insertLines(db, v, number, user.userNumber);
+    LogEntry log{v.reverses.number > 0 ? LogAction::Reverse : LogAction::Create, v.month(), number, {}, {},
+                 v.debitTotal(), v.creditTotal(), QString()};
+    if (v.reverses.number > 0) log.note = reversalNote(v.reverses.number, v.reverses.month);
+    writeLog(db, user.userNumber, log);
     tx.commit();
     return {done, number};
 }
@@ -247,8 +253,11 @@ Outcome changeVoucher(Database& db, const Voucher& v, const LedgerUser& user) {
     if (!allowed.ok) return allowed;
     const Outcome valid = checkVoucher(db, v, user.setYear);
     if (!valid.ok) return valid;
+    const auto [oldDebit, oldCredit] = storedTotals(db, v.number, m);
     db.execute(QStringLiteral("delete from 凭证") + voucherWhere(db), {v.number, m});
     insertLines(db, v, v.number, user.userNumber);
+    writeLog(db, user.userNumber,
+             {LogAction::Change, m, v.number, oldDebit, oldCredit, v.debitTotal(), v.creditTotal(), QString()});
     tx.commit();
     return Outcome::success(QStringLiteral("更新信息成功"), kSystem);
 }
@@ -261,7 +270,9 @@ Outcome deleteVoucher(Database& db, int number, int m, const LedgerUser& user) {
     if (!s.exists) return info(QStringLiteral("凭证不存在,没有删除"));
     const Outcome allowed = editableState(s, QStringLiteral("删除"));
     if (!allowed.ok) return allowed;
+    const auto [oldDebit, oldCredit] = storedTotals(db, number, m);
     db.execute(QStringLiteral("delete from 凭证") + voucherWhere(db), {number, m});
+    writeLog(db, user.userNumber, {LogAction::Delete, m, number, oldDebit, oldCredit, {}, {}, QString()});
     tx.commit();
     return Outcome::success(QStringLiteral("删除凭证成功"), kSystem);
 }
@@ -304,6 +315,16 @@ QString u8(const char* s) {
     return QString::fromUtf8(s);
 }
 
+const QString kSelfAudit = QStringLiteral("制单人与审核人不能为同一人");
+
+// Whether a line of the voucher was prepared by the user (a changed voucher is stored anew by whoever
+// saved it, so every line carries the same preparer).
+bool preparedBy(const Database& db, int number, int m, const QString& userNumber) {
+    return db.scalar(QStringLiteral("select count(*) from 凭证") + voucherWhere(db) + QStringLiteral(" and 制单编号=?"),
+                     {number, m, userNumber})
+               .toInt() > 0;
+}
+
 QString setClause(const MarkRule& r) {
     return QStringLiteral("update 凭证 set %1=%2").arg(u8(r.column), r.setsUser ? QStringLiteral("?") : QStringLiteral("null"));
 }
@@ -321,10 +342,15 @@ Outcome markVoucher(Database& db, Mark mark, int number, int m, const LedgerUser
     if (r.blockedByAudit && s.isAudited()) return info(QStringLiteral("凭证已审核,取消记账失败,请先取消审核"));
     const bool marked = mark == Mark::Post ? s.isPosted() : mark == Mark::Audit && s.isAudited();
     if (marked) return Outcome::success();
+    if (mark == Mark::Audit && SetOptions::isOn(db, SetOptions::kSeparateAudit) &&
+        preparedBy(db, number, m, user.userNumber))
+        return Outcome::refusal(kSelfAudit, kSystem, Messages::Icon::Warning);
     Params params;
     if (r.setsUser) params << user.userNumber;
     params << number << m;
     db.execute(setClause(r) + voucherWhere(db), params);
+    const auto [debit, credit] = storedTotals(db, number, m);
+    writeLog(db, user.userNumber, {u8(r.verb), m, number, {}, {}, debit, credit, QString()});
     tx.commit();
     return Outcome::success();
 }
@@ -348,14 +374,90 @@ BatchResult markPeriod(Database& db, Mark mark, int period, const LedgerUser& us
                 .toInt() > 0)
         return {info(u8(r.blockerText)), 0};
     if (!userMay(db, user.userNumber, u8(r.right))) return {info(QStringLiteral("权限不够")), 0};
+    // With 制单与审核分离 the batch audit leaves the user's own vouchers for another auditor and says how many.
+    QString todo = u8(r.todo);
+    Params todoParams;
+    int ownVouchers = 0;
+    if (mark == Mark::Audit && SetOptions::isOn(db, SetOptions::kSeparateAudit)) {
+        ownVouchers = db.scalar(QStringLiteral("select count(distinct 凭证编号) from 凭证 where %1 and %2 and 制单编号=?")
+                                    .arg(todo, inPeriod),
+                                {period, user.userNumber})
+                          .toInt();
+        todo = QStringLiteral("(%1) and coalesce(制单编号,'')<>?").arg(todo);
+        todoParams << user.userNumber;
+    }
+    writeLogPerVoucher(db, user.userNumber, QStringLiteral("批量") + u8(r.verb), period, todo, todoParams);
     Params params;
     if (r.setsUser) params << user.userNumber;
-    params << period;
+    params << period << todoParams;
     BatchResult result;
-    result.rows = db.execute(setClause(r) + QStringLiteral(" where %1 and %2").arg(u8(r.todo), inPeriod), params);
-    result.outcome = Outcome::success(u8(r.batchDone), kSystem);
+    result.rows = db.execute(setClause(r) + QStringLiteral(" where %1 and %2").arg(inPeriod, todo), params);
+    QString done = u8(r.batchDone);
+    if (ownVouchers > 0)
+        done += QStringLiteral("\n%1张凭证由您本人制单,未审核(%2)").arg(ownVouchers).arg(kSelfAudit);
+    result.outcome = Outcome::success(done, kSystem);
     tx.commit();
     return result;
+}
+
+// ---- renumbering ------------------------------------------------------------------------------------------
+
+QVector<Renumbering> renumberingPlan(const Database& db, int m) {
+    QVector<Renumbering> plan;
+    db.forEach(QStringLiteral("select 凭证编号, min(入账日期) from 凭证 where %1=? group by 凭证编号 "
+                              "order by min(入账日期), 凭证编号")
+                   .arg(voucherMonth(db.dialect())),
+               {m}, [&](const QSqlQuery& q) {
+                   Renumbering r;
+                   r.oldNumber = q.value(0).toInt();
+                   r.newNumber = int(plan.size()) + 1;
+                   r.date = QDate::fromString(q.value(1).toString().left(10), Qt::ISODate);
+                   plan.append(r);
+                   return true;
+               });
+    return plan;
+}
+
+bool hasGaps(const QVector<Renumbering>& plan) {
+    for (const Renumbering& r : plan)
+        if (r.oldNumber != r.newNumber) return true;
+    return false;
+}
+
+Outcome renumberMonth(Database& db, int m, const LedgerUser& user, const QVector<Renumbering>& previewed) {
+    // Numbers of everybody's vouchers change: a month-level command, like closing.
+    if (!userMay(db, user.userNumber, QStringLiteral("审核"))) return info(QStringLiteral("权限不够"));
+    Transaction tx(db, Transaction::Mode::Immediate);
+    const Outcome open = checkMonthOpen(db, m, user, QStringLiteral("整理"));
+    if (!open.ok) return open;
+    const int posted = db.scalar(QStringLiteral("select count(distinct 凭证编号) from 凭证 where %1=? and 记账编号 is not null")
+                                     .arg(voucherMonth(db.dialect())),
+                                 {m})
+                           .toInt();
+    if (posted > 0)
+        return info(QStringLiteral("%1月有%2张凭证已记账,不能整理凭证号。请先取消记账(和审核)后再整理。").arg(m).arg(posted));
+    const QVector<Renumbering> plan = renumberingPlan(db, m);
+    bool same = plan.size() == previewed.size();
+    for (int i = 0; same && i < plan.size(); ++i)
+        same = plan.at(i).oldNumber == previewed.at(i).oldNumber && plan.at(i).newNumber == previewed.at(i).newNumber;
+    if (!same)
+        return info(QStringLiteral("%1月的凭证在预览之后已被修改(可能是其他电脑上的用户),请重新整理。").arg(m));
+    if (!hasGaps(plan)) return Outcome::success(QStringLiteral("%1月的凭证号没有断号,无需整理").arg(m), kSystem);
+    // Through negative numbers, so no voucher ever shares a number with another on the way.
+    const QString update = QStringLiteral("update 凭证 set 凭证编号=?") + voucherWhere(db);
+    int moved = 0;
+    for (const Renumbering& r : plan) {
+        if (r.oldNumber == r.newNumber) continue;
+        db.execute(update, {-r.newNumber, r.oldNumber, m});
+        ++moved;
+    }
+    db.execute(QStringLiteral("update 凭证 set 凭证编号=-凭证编号 where 凭证编号<0 and %1=?").arg(voucherMonth(db.dialect())),
+               {m});
+    writeLog(db, user.userNumber,
+             {LogAction::Renumber, m, 0, {}, {}, {}, {}, QStringLiteral("%1张凭证重新编号").arg(moved)});
+    tx.commit();
+    return Outcome::success(QStringLiteral("凭证整理完毕,%1月共%2张凭证,%3张重新编号").arg(m).arg(plan.size()).arg(moved),
+                            kSystem);
 }
 
 } // namespace tavrin

@@ -87,8 +87,25 @@ struct BatchResult {
     Outcome outcome;
     int rows = 0; // lines changed
 };
+// With the set option 制单与审核分离 on, auditing refuses a voucher the user prepared himself, and the
+// batch audit leaves such vouchers unaudited and says how many.
 BatchResult markPeriod(Database& db, Mark mark, int period, const LedgerUser& user);
 // Lines the batch would change now (the progress bar's maximum).
 int markCandidates(const Database& db, Mark mark, int period);
+
+// ---- renumbering ------------------------------------------------------------------------------------------
+struct Renumbering {
+    int oldNumber = 0;
+    int newNumber = 0;
+    QDate date;
+};
+// What closing the gaps of the month would do: every voucher in the order of its date, then of its old
+// number, numbered from 1. Vouchers that keep their number are listed too.
+QVector<Renumbering> renumberingPlan(const Database& db, int month);
+bool hasGaps(const QVector<Renumbering>& plan);
+// Closes the gaps of an open month as `previewed` showed (all renumbered or none). Refused when the month is
+// closed, when any voucher of it is posted, when the month changed since the preview, and without the right
+// "审核".
+Outcome renumberMonth(Database& db, int month, const LedgerUser& user, const QVector<Renumbering>& previewed);
 
 } // namespace tavrin

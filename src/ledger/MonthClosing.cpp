@@ -1,4 +1,6 @@
 #include "MonthClosing.h"
+#include "Balances.h"
+#include "ChangeLog.h"
 #include "LedgerStore.h"
 #include "store/Dialect.h"
 #include "store/Registry.h"
@@ -20,6 +22,13 @@ QString presence(const char* field, bool present) {
 QString groupCondition(const Group& g) {
     return presence("资产编码", g.asset) + QStringLiteral(" and ") + presence("主项目编码", g.primary) +
            QStringLiteral(" and ") + presence("次项目编码", g.secondary);
+}
+
+// The month's movement as its closing rows hold it, exactly.
+Money monthTotal(const Database& db, int period, const char* field) {
+    return moneyOfCents(db.scalar(QStringLiteral("select %1 from 结账 where 结账期间=?")
+                                      .arg(centsSum(db.dialect(), QString::fromUtf8(field))),
+                                  {period}));
 }
 
 Outcome staleRefusal(const QString& what, int current) {
@@ -75,9 +84,9 @@ Outcome checkRight(const Database& db, const QString& userNumber) {
     return Outcome::success();
 }
 
-MonthClose::MonthClose(Database& db, int period, int startPeriod)
+MonthClose::MonthClose(Database& db, int period, int startPeriod, const QString& userNumber)
     // The write lock is taken first, so the period read below cannot change before the rows are written.
-    : m_db(db), m_tx(db, Transaction::Mode::Immediate), m_period(period) {
+    : m_db(db), m_tx(db, Transaction::Mode::Immediate), m_period(period), m_user(userNumber) {
     const int current = computeCurrentPeriod(db, startPeriod);
     if (current != period) {
         m_check = staleRefusal(QStringLiteral("结账"), current);
@@ -127,21 +136,28 @@ Outcome MonthClose::write(const Progress& progress) {
     }
     if (m_lines == 0) m_db.execute(QStringLiteral("insert into 结账 (结账期间) values (?)"), {m_period});
     m_db.execute(QStringLiteral("delete from ") + kPassTable);
+    writeLog(m_db, m_user, {LogAction::Close, m_period, 0, {}, {}, monthTotal(m_db, m_period, "借方合计"),
+                            monthTotal(m_db, m_period, "贷方合计"), QString()});
     m_tx.commit();
     return Outcome::success(QStringLiteral("结账完毕"), kTitle);
 }
 
-Outcome closeMonth(Database& db, int period, int startPeriod, const Progress& progress) {
-    MonthClose closing(db, period, startPeriod);
+Outcome closeMonth(Database& db, int period, int startPeriod, const Progress& progress, const QString& userNumber) {
+    MonthClose closing(db, period, startPeriod, userNumber);
     if (!closing.check().ok) return closing.check();
     return closing.write(progress);
 }
 
-Outcome reopenMonth(Database& db, int period, int startPeriod) {
+Outcome reopenMonth(Database& db, int period, int startPeriod, const QString& userNumber) {
     Transaction tx(db, Transaction::Mode::Immediate);
     const int current = computeCurrentPeriod(db, startPeriod);
     if (current != period) return staleRefusal(QStringLiteral("取消结账"), current);
-    if (period > 1) db.execute(QStringLiteral("delete from 结账 where 结账期间=?"), {period - 1});
+    if (period > 1) {
+        const LogEntry log{LogAction::Reopen, period - 1, 0, monthTotal(db, period - 1, "借方合计"),
+                           monthTotal(db, period - 1, "贷方合计"), {}, {}, QString()};
+        db.execute(QStringLiteral("delete from 结账 where 结账期间=?"), {period - 1});
+        writeLog(db, userNumber, log);
+    }
     tx.commit();
     return Outcome::success(QStringLiteral("取消结账成功"), kTitle);
 }

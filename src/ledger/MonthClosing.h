@@ -63,7 +63,8 @@ Outcome checkRight(const Database& db, const QString& userNumber);
 // the period moves on.
 class MonthClose {
 public:
-    MonthClose(Database& db, int period, int startPeriod);
+    // `userNumber` is who closes, for the trail of changes.
+    MonthClose(Database& db, int period, int startPeriod, const QString& userNumber = QString());
     MonthClose(const MonthClose&) = delete;
     MonthClose& operator=(const MonthClose&) = delete;
 
@@ -76,16 +77,18 @@ private:
     Database& m_db;
     Transaction m_tx;
     int m_period;
+    QString m_user;
     int m_lines = 0;
     Outcome m_check;
     bool m_written = false;
 };
 
 // Closes month `period` in one go (check and write).
-Outcome closeMonth(Database& db, int period, int startPeriod, const Progress& progress = {});
+Outcome closeMonth(Database& db, int period, int startPeriod, const Progress& progress = {},
+                   const QString& userNumber = QString());
 
 // Reopens the month before `period` (the last closed one) when `period` is above 1; the opening rows of
 // period 0 are never touched.
-Outcome reopenMonth(Database& db, int period, int startPeriod);
+Outcome reopenMonth(Database& db, int period, int startPeriod, const QString& userNumber = QString());
 
 } // namespace tavrin::Closing

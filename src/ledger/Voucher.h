@@ -42,6 +42,8 @@ struct Voucher {
     // The number was typed by the user, not proposed by the program: a proposed number that another machine
     // took meanwhile gives way to the next free one, a typed one is refused as a duplicate.
     bool numberTyped = false;
+    // The voucher this one reverses (红字冲销), recorded in the trail of changes; number 0: none.
+    VoucherKey reverses;
     QVector<LedgerLine> lines;
 
     int month() const { return date.month(); }

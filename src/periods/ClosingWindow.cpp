@@ -1,4 +1,5 @@
 #include "ClosingWindow.h"
+#include "CloseCheckWindow.h"
 #include "YearEndWindow.h"
 #include "ledger/MonthClosing.h"
 #include "YearEnd.h"
@@ -55,7 +56,7 @@ void ClosingWindow::run() {
         };
         outcome = m_prepared ? m_prepared->write(progress)
                              : Closing::closeMonth(m_ctx.db(), m_ctx.login.currentPeriod,
-                                                   m_ctx.login.startPeriod, progress);
+                                                   m_ctx.login.startPeriod, progress, m_ctx.login.userNumber);
     });
     m_bar->hide();
     if (ok) outcome.showWith(m_ctx.messages);
@@ -79,11 +80,22 @@ void closeCurrentMonth(AppContext& ctx, QWidget* parent) {
     if (!right.ok) return right.showWith(ctx.messages);
     if (const Outcome open = YearEnd::refuseIfClosed(ctx.login.currentPeriod); !open.ok)
         return open.showWith(ctx.messages);
+    // What is wrong with the month is shown first: errors stop the closing, warnings are the user's to accept.
+    QVector<Closing::CheckItem> findings;
+    if (!guarded(ctx.messages, [&] {
+            findings = Closing::preCloseChecks(ctx.db(), ctx.login.currentPeriod, ctx.login.startYear,
+                                               ctx.login.accountCodeLength);
+        }))
+        return;
+    if (!findings.isEmpty()) {
+        CloseCheckWindow check(ctx, findings, parent);
+        if (ctx.navigator.openModal(&check) != QDialog::Accepted || Closing::hasErrors(findings)) return;
+    }
     // The month is read once: the check and the totals come from the same pass, kept inside the write lock
     // until the window has written them (or dropped if it never runs).
     guarded(ctx.messages, [&] {
         std::optional<Closing::MonthClose> closing;
-        closing.emplace(ctx.db(), ctx.login.currentPeriod, ctx.login.startPeriod);
+        closing.emplace(ctx.db(), ctx.login.currentPeriod, ctx.login.startPeriod, ctx.login.userNumber);
         if (!closing->check().ok) return closing->check().showWith(ctx.messages);
         if (ctx.login.currentPeriod == 12) {
             if (const QString warning = yearEndWarning(ctx); !warning.isEmpty()) {
@@ -91,7 +103,7 @@ void closeCurrentMonth(AppContext& ctx, QWidget* parent) {
                 // meanwhile, and the month is read again once he has decided.
                 closing.reset();
                 if (!ctx.messages.question(warning, QStringLiteral("注意"))) return;
-                closing.emplace(ctx.db(), ctx.login.currentPeriod, ctx.login.startPeriod);
+                closing.emplace(ctx.db(), ctx.login.currentPeriod, ctx.login.startPeriod, ctx.login.userNumber);
                 if (!closing->check().ok) return closing->check().showWith(ctx.messages);
             }
         }
@@ -121,7 +133,8 @@ void reopenLastMonth(AppContext& ctx, QWidget*) {
     }
     Outcome outcome;
     if (guarded(ctx.messages, [&] {
-            outcome = Closing::reopenMonth(ctx.db(), ctx.login.currentPeriod, ctx.login.startPeriod);
+            outcome = Closing::reopenMonth(ctx.db(), ctx.login.currentPeriod, ctx.login.startPeriod,
+                                           ctx.login.userNumber);
         }))
         outcome.showWith(ctx.messages);
     refreshPeriod(ctx);

@@ -287,7 +287,9 @@ Outcome carryForward(Registry& registry, const Database& old, const LoginContext
     // depreciation, the opening rows.
     const auto fill = [&](Database& neu) {
         Transaction tx(neu, Transaction::Mode::Immediate);
-        for (const char* table : {"科目", "项目", "流量", "用户", "打印设置", "资产负债表", "利润表", "现金流量表"})
+        // Templates, common summaries and the set's options go on; the trail of changes stays with the old year.
+        for (const char* table : {"科目", "项目", "流量", "用户", "打印设置", "资产负债表", "利润表", "现金流量表", "常用凭证",
+                                  "常用摘要", "账套选项"})
             copyTable(old, neu, QString::fromUtf8(table));
         progress.setValue(50);
         const QHash<QString, CarriedAsset> assets = carriedAssets(old);

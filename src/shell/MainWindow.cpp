@@ -61,7 +61,8 @@ const QVector<MenuDef>& menuDefinitions() {
           {QStringLiteral("期初资产"), QLatin1Char('I')},
           {QStringLiteral("工作量"), QLatin1Char('W')},
           {QStringLiteral("用户"), QLatin1Char('U')},
-          {QStringLiteral("修改单位"), QLatin1Char('C')}}},
+          {QStringLiteral("修改单位"), QLatin1Char('C')},
+          {QStringLiteral("账套选项"), QLatin1Char('S')}}},
         {QStringLiteral("查询"), QLatin1Char('Q'),
          {{QStringLiteral("流水账"), QLatin1Char('J')},
           {QStringLiteral("总账"), QLatin1Char('G')},
@@ -72,7 +73,8 @@ const QVector<MenuDef>& menuDefinitions() {
           {QStringLiteral("现金日记账"), QLatin1Char('C')},
           {QStringLiteral("银行日记账"), QLatin1Char('K')},
           {QStringLiteral("多栏账"), QLatin1Char('M')},
-          {QStringLiteral("数量金额账"), QLatin1Char('N')}}},
+          {QStringLiteral("数量金额账"), QLatin1Char('N')},
+          {QStringLiteral("操作日志"), QLatin1Char('L')}}},
         {QStringLiteral("报表"), QLatin1Char('R'),
          {{QStringLiteral("利润表"), QLatin1Char('P')},
           {QStringLiteral("资产负债表"), QLatin1Char('B')},
@@ -82,6 +84,7 @@ const QVector<MenuDef>& menuDefinitions() {
           {QStringLiteral("批量取消记账"), QLatin1Char('U')},
           {QStringLiteral("批量审核"), QLatin1Char('A')},
           {QStringLiteral("批量取消审核"), QLatin1Char('N')},
+          {QStringLiteral("凭证整理"), QLatin1Char('Z')},
           {QStringLiteral("结转损益"), QLatin1Char('T')},
           {QStringLiteral("结账"), QLatin1Char('C')},
           {QStringLiteral("取消结账"), QLatin1Char('R')},
@@ -134,7 +137,8 @@ MainWindow::MainWindow(AppContext& context, const TaskRegistry& tasks, QWidget* 
     if (m_ctx.db().isReadOnly()) {
         static const QStringList writing = {QStringLiteral("批量记账"), QStringLiteral("批量取消记账"), QStringLiteral("批量审核"),
                                             QStringLiteral("批量取消审核"), QStringLiteral("结转损益"), QStringLiteral("结账"),
-                                            QStringLiteral("取消结账"), QStringLiteral("年度结转"), QStringLiteral("修改单位")};
+                                            QStringLiteral("取消结账"), QStringLiteral("年度结转"), QStringLiteral("修改单位"),
+                                            QStringLiteral("凭证整理"), QStringLiteral("账套选项")};
         for (const QString& c : writing)
             if (QAction* a = m_actions.value(c)) {
                 a->setEnabled(false);

@@ -41,6 +41,23 @@ const char* const kAccountSetTables[] = {
     "CREATE TABLE 现金流量表 (报表项目 TEXT, 行次 TEXT, 本期金额 TEXT, 本年金额 TEXT, 上年金额 TEXT)",
 };
 
+// The bookkeeper's own tables of version 5: the trail of changes (written only in the transaction of the
+// change it records, never changed afterwards), voucher templates, common summaries and the set's options.
+// A template's amounts are NULL where the template keeps the accounts only.
+const char* const kDailyTables[] = {
+    "CREATE TABLE 操作日志 (时间 TEXT, 用户编号 TEXT, 操作 TEXT, 凭证期间 INTEGER, 凭证编号 INTEGER, 原借方合计 REAL, "
+    "原贷方合计 REAL, 新借方合计 REAL, 新贷方合计 REAL, 说明 TEXT)",
+    "CREATE TABLE 常用凭证 (凭证名称 TEXT, 行号 INTEGER, 凭证摘要 TEXT, 科目编码 TEXT, 借方金额 REAL, 贷方金额 REAL, "
+    "发票 TEXT, 资产编码 TEXT, 流量编码 TEXT, 主项目编码 TEXT, 次项目编码 TEXT)",
+    "CREATE TABLE 常用摘要 (摘要 TEXT)",
+    "CREATE TABLE 账套选项 (选项 TEXT, 值 TEXT)",
+};
+const char* const kDailyIndexes[] = {
+    "CREATE INDEX 操作日志_期间编号 ON 操作日志 (凭证期间, 凭证编号)",
+    "CREATE INDEX 常用凭证_名称 ON 常用凭证 (凭证名称, 行号)",
+};
+
+
 // Indexes for what the windows filter and group by. The voucher indexes lead with the period expression
 // (the month of the date) so a month's lines are found without a scan; the covering ones let the
 // closing and the books sum a month without touching the table.
@@ -53,6 +70,11 @@ QString withTypes(const char* sql, const Dialect& dialect) {
     const QString rowOrder = dialect.rowOrderColumn();
     if (!rowOrder.isEmpty()) s.insert(s.lastIndexOf(QLatin1Char(')')), QStringLiteral(", ") + rowOrder);
     return s;
+}
+
+void createDailyTables(Database& db) {
+    for (const char* sql : kDailyTables) db.execute(withTypes(sql, db.dialect()));
+    for (const char* sql : kDailyIndexes) db.execute(QString::fromUtf8(sql));
 }
 
 QStringList accountSetIndexes(const Dialect& dialect) {
@@ -91,15 +113,17 @@ QStringList accountSetIndexes(const Dialect& dialect) {
 
 qint64 applicationId(Database::Kind kind) { return kind == Database::Kind::Registry ? kRegistryId : kAccountSetId; }
 
-// Account sets: 2 adds 入账日期 to the index on month and number; 3 adds 处置期间 to 资产; 4 adds 金额线 to 打印设置.
+// Account sets: 2 adds 入账日期 to the index on month and number; 3 adds 处置期间 to 资产; 4 adds 金额线 to 打印设置;
+// 5 adds the trail of changes, templates, common summaries and options.
 // The registry is at version 2 since it lists server sets.
-int currentVersion(Database::Kind kind) { return kind == Database::Kind::Registry ? 2 : 4; }
+int currentVersion(Database::Kind kind) { return kind == Database::Kind::Registry ? 2 : 5; }
 
 QStringList accountSetTables() {
     return {QStringLiteral("科目"),   QStringLiteral("项目"),       QStringLiteral("流量"),   QStringLiteral("资产"),
             QStringLiteral("凭证"),   QStringLiteral("结账"),       QStringLiteral("折旧"),   QStringLiteral("工作量"),
             QStringLiteral("用户"),   QStringLiteral("打印设置"),   QStringLiteral("资产负债表"), QStringLiteral("利润表"),
-            QStringLiteral("现金流量表")};
+            QStringLiteral("现金流量表"), QStringLiteral("操作日志"), QStringLiteral("常用凭证"), QStringLiteral("常用摘要"),
+            QStringLiteral("账套选项")};
 }
 
 void create(Database& db) {
@@ -109,6 +133,7 @@ void create(Database& db) {
     } else {
         for (const char* sql : kAccountSetTables) db.execute(withTypes(sql, db.dialect()));
         for (const QString& sql : accountSetIndexes(db.dialect())) db.execute(sql);
+        createDailyTables(db);
     }
     db.dialect().writeStamp(db, applicationId(db.kind()), currentVersion(db.kind()));
     tx.commit();
@@ -146,6 +171,7 @@ void migrate(Database& db, int fromVersion) {
     // 金额线: whether printed amounts stand in ruled places; a set from before prints them plain, as it did.
     if (db.kind() == Database::Kind::AccountSet && fromVersion < 4)
         db.execute(QStringLiteral("ALTER TABLE 打印设置 ADD COLUMN 金额线 %1 DEFAULT 0").arg(db.dialect().amountType()));
+    if (db.kind() == Database::Kind::AccountSet && fromVersion < 5) createDailyTables(db);
     db.dialect().writeStamp(db, applicationId(db.kind()), currentVersion(db.kind()));
     tx.commit();
 }

@@ -63,6 +63,7 @@ DraftReading toVoucher(const VoucherDraft& d) {
     out.voucher.date = d.date;
     out.voucher.attachments = d.attachments;
     out.voucher.numberTyped = d.numberTyped;
+    out.voucher.reverses = d.reverses;
     auto refuse = [&](const QString& text) {
         out.refusal = lineRefusal(text);
         return out;

@@ -58,6 +58,7 @@ struct VoucherDraft {
     bool numberTyped = true;
     QDate date;
     int attachments = 0;
+    VoucherKey reverses; // the voucher this one reverses; number 0: none
     QVector<VoucherLine> lines;
 };
 

@@ -1,6 +1,9 @@
 #include "VoucherLineEditor.h"
 #include "AccountPickList.h"
 #include "AuxiliaryPanel.h"
+#include "FilterPickDialog.h"
+#include "VoucherTemplates.h"
+#include "platform/Toolbar.h"
 #include "masterdata/LookupPopup.h"
 #include "platform/Amount.h"
 #include "platform/Ui.h"
@@ -378,6 +381,10 @@ bool VoucherLineEditor::rowKey(int key, Qt::KeyboardModifiers mods) {
         lookUpAccount(r);
         return true;
     }
+    if (key == Qt::Key_F3 && c == LineSummary && r > 0 && m_lines.isEditable() && !m_locked) {
+        guarded(m_ctx.messages, [&] { pickSummary(r); });
+        return true;
+    }
     return false;
 }
 
@@ -489,6 +496,36 @@ void VoucherLineEditor::lookUpAccount(int row) {
     applyAccount(l, *a);
     setLine(row, l);
     showAuxInputs(row);
+}
+
+void VoucherLineEditor::pickSummary(int row) {
+    FilterPickDialog d(QStringLiteral("常用摘要"), QStringLiteral("常用摘要"), m_host);
+    Database& db = m_ctx.db();
+    const auto refresh = [&] { d.setItems(offeredSummaries(db, m_ctx.login.currentPeriod)); };
+    d.toolbar()->setGuard([this](const Toolbar::Handler& h) { guarded(m_ctx.messages, h); });
+    d.toolbar()->addCommand(
+        QStringLiteral("增加"), [&] { keepSummary(db, d.filterEdit()->text()), refresh(); },
+        QKeySequence(Qt::CTRL | Qt::Key_Insert));
+    d.toolbar()->addCommand(
+        QStringLiteral("删除"),
+        [&] {
+            const QString s = d.currentText();
+            if (s.isEmpty()) return;
+            if (!isKeptSummary(db, s))
+                return m_ctx.messages.information(QStringLiteral("“%1”是近几个月凭证中用过的摘要,不在常用摘要中").arg(s),
+                                                  QStringLiteral("系统消息"));
+            forgetSummary(db, s);
+            refresh();
+        },
+        QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    refresh();
+    // What was typed in the cell is the first filter.
+    d.filterEdit()->setText(m_lines.text(row, LineSummary));
+    const bool picked = m_ctx.navigator.openModal(&d) == QDialog::Accepted && d.picked();
+    m_view->setFocus();
+    if (!picked || row >= m_lines.rows()) return;
+    m_lines.setText(row, LineSummary, *d.picked());
+    m_view->setCurrentCell(row, LineAccount);
 }
 
 bool VoucherLineEditor::eventFilter(QObject* watched, QEvent* event) {

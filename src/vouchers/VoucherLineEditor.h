@@ -81,6 +81,8 @@ private:
     void openPickList(int row, const QString& filter);
     void accountPicked(int row, const AccountInfo& account);
     void lookUpAccount(int row);
+    // F3 in the summary column: the 常用摘要 list; the pick becomes the line's summary.
+    void pickSummary(int row);
 
     AppContext& m_ctx;
     QWidget* m_host;

@@ -1,6 +1,9 @@
 #include "VoucherWindow.h"
 #include "AccountPickList.h"
 #include "AuxiliaryPanel.h"
+#include "FilterPickDialog.h"
+#include "VoucherCopies.h"
+#include "VoucherTemplates.h"
 #include "VoucherLineEditor.h"
 #include "VoucherPosting.h"
 #include "books/QueryDialog.h"
@@ -11,6 +14,7 @@
 #include "shell/Guard.h"
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -34,7 +38,8 @@ struct ToolDef {
 const ToolDef kTools[] = {{"新增", "新增凭证"},  {"删除", "删除凭证"}, {"保存", "保存凭证"},
                           {"导出", "导出excel"}, {"查询", "高级查询"}, {"打印", "当前凭证打印"},
                           {"记账", "记账"},      {"消记", "取消记账"}, {"审核", "审核"},
-                          {"消审", "取消审核"}};
+                          {"消审", "取消审核"}, {"复制", "复制凭证"},  {"冲销", "红字冲销"},
+                          {"常用", "常用凭证"}};
 
 bool sameLines(const QVector<VoucherLine>& a, const QVector<VoucherLine>& b) {
     if (a.size() != b.size()) return false;
@@ -83,6 +88,14 @@ void VoucherWindow::buildControls() {
     }
     // The keyboard saves too, without leaving the lines.
     m_actions.value(QStringLiteral("保存"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    const QPair<const char*, QKeySequence> toolKeys[] = {{"复制", QKeySequence(Qt::CTRL | Qt::Key_D)},
+                                                         {"冲销", QKeySequence(Qt::CTRL | Qt::Key_R)},
+                                                         {"常用", QKeySequence(Qt::CTRL | Qt::Key_T)}};
+    for (const auto& [caption, key] : toolKeys) {
+        QAction* a = m_actions.value(QString::fromUtf8(caption));
+        a->setShortcut(key);
+        a->setToolTip(QStringLiteral("%1 (%2)").arg(a->toolTip(), key.toString(QKeySequence::NativeText)));
+    }
 
     auto* close = new QToolButton(this);
     close->setObjectName(QStringLiteral("关闭按钮"));
@@ -225,7 +238,10 @@ void VoucherWindow::dispatch(const QString& cap) {
         {QStringLiteral("记账"), [](VoucherWindow* w) { w->mark(Mark::Post); }},
         {QStringLiteral("消记"), [](VoucherWindow* w) { w->mark(Mark::Unpost); }},
         {QStringLiteral("审核"), [](VoucherWindow* w) { w->mark(Mark::Audit); }},
-        {QStringLiteral("消审"), [](VoucherWindow* w) { w->mark(Mark::Unaudit); }}};
+        {QStringLiteral("消审"), [](VoucherWindow* w) { w->mark(Mark::Unaudit); }},
+        {QStringLiteral("复制"), &VoucherWindow::copyVoucher},
+        {QStringLiteral("冲销"), &VoucherWindow::reverseVoucher},
+        {QStringLiteral("常用"), &VoucherWindow::openTemplates}};
     QAction* a = m_actions.value(cap);
     if (a && !a->isEnabled()) return;
     m_editor->commitOpenEditor();
@@ -282,6 +298,7 @@ VoucherDraft VoucherWindow::draft() const {
     d.numberTyped = d.number != m_proposedNumber;
     d.date = m_date->date();
     d.attachments = m_attachments->text().trimmed().toInt();
+    d.reverses = m_reverses;
     d.lines = m_editor->lines();
     return d;
 }
@@ -319,8 +336,8 @@ void VoucherWindow::reject() {
     QDialog::reject();
 }
 
-void VoucherWindow::newVoucher() {
-    if (!confirmLeave()) return;
+bool VoucherWindow::newVoucher() {
+    if (!confirmLeave()) return false;
     m_browser.endQuery();
     m_condition->clear();
     m_editor->clear();
@@ -334,12 +351,82 @@ void VoucherWindow::newVoucher() {
     m_auditor->clear();
     m_poster->clear();
     m_preparer->setText(m_ctx.login.userName);
+    m_reverses = {};
     m_editor->startTyping();
     takeSnapshot();
     updateToolbar();
+    return true;
+}
+
+void VoucherWindow::copyVoucher() {
+    m_editor->settle();
+    const QVector<VoucherLine> lines = m_editor->filledLines();
+    if (lines.isEmpty()) {
+        m_ctx.messages.information(QStringLiteral("凭证没有内容,无法复制"), kSystem);
+        return;
+    }
+    const QString attachments = m_attachments->text();
+    if (!showDraft(lines, dateInPeriod(QDate::currentDate(), m_ctx.login.startYear, m_ctx.login.currentPeriod)))
+        return;
+    m_attachments->setText(attachments);
+}
+
+void VoucherWindow::reverseVoucher() {
+    if (!requireLoaded(QStringLiteral("冲销"))) return;
+    const int n = shownNumber(), m = shownMonth();
+    // The stored voucher is reversed, whatever is typed over it.
+    const LoadedVoucher stored = loadVoucher(m_ctx.db(), n, m);
+    if (!stored.found) return;
+    if (isReversed(m_ctx.db(), n, m) &&
+        !m_ctx.messages.question(QStringLiteral("%1月%2号凭证已经冲销过,是否再次冲销?").arg(m).arg(n), kAttention))
+        return;
+    if (!showDraft(reversalLines(stored.lines, n, m),
+                   dateInPeriod(QDate::currentDate(), m_ctx.login.startYear, m_ctx.login.currentPeriod)))
+        return;
+    m_reverses = {n, m, stored.date};
+}
+
+void VoucherWindow::openTemplates() {
+    m_editor->settle();
+    FilterPickDialog d(QStringLiteral("常用凭证"), QStringLiteral("常用凭证"), this);
+    Database& db = m_ctx.db();
+    auto* keepAmounts = new QCheckBox(QStringLiteral("保存金额"), &d);
+    keepAmounts->setObjectName(QStringLiteral("保存金额复选框"));
+    keepAmounts->setChecked(true);
+    const auto refresh = [&] { d.setItems(templateNames(db)); };
+    d.toolbar()->setGuard([this](const Toolbar::Handler& h) { guarded(m_ctx.messages, h); });
+    d.toolbar()->addCommand(
+        QStringLiteral("存为常用"),
+        [&] {
+            const QString name = d.filterEdit()->text().trimmed();
+            if (!name.isEmpty() && templateExists(db, name) &&
+                !m_ctx.messages.question(QStringLiteral("常用凭证“%1”已存在,是否用当前凭证替换?").arg(name), kAttention))
+                return;
+            saveTemplate(db, name, m_editor->filledLines(), keepAmounts->isChecked()).showWith(m_ctx.messages);
+            refresh();
+        },
+        QKeySequence(Qt::CTRL | Qt::Key_S));
+    d.toolbar()->addCommand(
+        QStringLiteral("删除"),
+        [&] {
+            const QString name = d.currentText();
+            if (name.isEmpty() ||
+                !m_ctx.messages.question(QStringLiteral("删除常用凭证“%1”?").arg(name), kAttention))
+                return;
+            deleteTemplate(db, name);
+            refresh();
+        },
+        QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    d.toolbar()->addWidget(keepAmounts);
+    refresh();
+    if (m_ctx.navigator.openModal(&d) != QDialog::Accepted || !d.picked()) return;
+    const QVector<VoucherLine> lines = templateLines(db, *d.picked());
+    if (lines.isEmpty()) return;
+    showDraft(lines);
 }
 
 void VoucherWindow::afterNewSave(int number) {
+    m_reverses = {};
     m_editor->clear();
     m_attachments->clear();
     m_number->setText(QString::number(number + 1));
@@ -484,16 +571,19 @@ void VoucherWindow::showVoucher(int number, const QDate& date) {
     showKey({number, date.month(), date});
 }
 
-void VoucherWindow::showDraft(const QVector<VoucherLine>& lines, const QDate& date) {
-    newVoucher();
+bool VoucherWindow::showDraft(const QVector<VoucherLine>& lines, const QDate& date) {
+    // The user who keeps the shown voucher's unsaved work keeps it on screen too.
+    if (!newVoucher()) return false;
     if (date.isValid()) m_date->setDate(date);
     m_editor->showLines(lines, false);
     // Still unsaved: closing or moving on asks first.
     m_editor->view()->setCurrentCell(1, LineSummary);
+    return true;
 }
 
 void VoucherWindow::loadShown() {
     const int n = shownNumber(), m = shownMonth();
+    m_reverses = {};
     const LoadedVoucher v = loadVoucher(m_ctx.db(), n, m);
     m_editor->showLines(v.lines, true);
 

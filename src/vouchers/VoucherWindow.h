@@ -24,7 +24,15 @@ public:
 
     // Toolbar commands, dispatched on the caption.
     void dispatch(const QString& caption);
-    void newVoucher();
+    // Returns false when the user kept the shown voucher (its unsaved work) instead.
+    bool newVoucher();
+    // The shown voucher as a new unsaved voucher of the current period (复制), and a saved voucher's red-ink
+    // reversal (红字冲销), also of a closed month, into the current period.
+    void copyVoucher();
+    void reverseVoucher();
+    // 常用凭证: the list of templates; Enter starts a new voucher with the picked one's lines, 存为常用 keeps the
+    // shown voucher under the typed name.
+    void openTemplates();
     // Returns whether the voucher was stored.
     bool saveVoucher();
     void deleteVoucher();
@@ -47,7 +55,9 @@ public:
     // Loads the number in 凭证号编辑框 in the month of 日期框1.
     void loadShown();
     // A new voucher of the current period holding proposed lines, not yet saved.
-    void showDraft(const QVector<VoucherLine>& lines, const QDate& date = {});
+    bool showDraft(const QVector<VoucherLine>& lines, const QDate& date = {});
+    // The voucher that the shown unsaved one reverses; number 0 when it reverses none.
+    VoucherKey reverses() const { return m_reverses; }
 
     void insertRow() { m_editor->insertRow(); }
     void deleteRow() { m_editor->deleteRow(); }
@@ -108,6 +118,7 @@ private:
     int m_proposedNumber = 0;
     int m_loadedNumber = 0;
     int m_loadedMonth = 0;
+    VoucherKey m_reverses;
     bool m_locked = false;
     // What the shown voucher held when it was loaded, cleared or saved: the lines that are filled and the
     // attachment count. Typed work differs from it.

@@ -145,8 +145,11 @@ void ClosingTest::refusesMonthThatCannotClose() {
     insertLines(f.db(), lines);
 
     closeCurrentMonth(f.ctx(), nullptr);
-    QVERIFY2(f.messages().lastText().startsWith(message), qPrintable(f.messages().lastText()));
-    QVERIFY(f.navigator().openedNames().isEmpty());
+    // Refused before the 结账 window opens: by the checks' list, or with the message for what they cannot see.
+    QVERIFY(!f.navigator().openedNames().contains(QStringLiteral("结账")));
+    QVERIFY2(f.navigator().openedNames() == QStringList{QStringLiteral("结账检查")} ||
+                 f.messages().lastText().startsWith(message),
+             qPrintable(f.messages().lastText()));
 
     // The same refusal inside the transaction, for a month that changed after the window was opened.
     const Outcome o = Closing::closeMonth(f.db(), 1, 1);
@@ -298,7 +301,7 @@ void ClosingTest::commandsNeedAuditRight() {
 
 void ClosingTest::closingWindowClosesAndRefreshesMain() {
     AccountSetFixture f;
-    insertLines(f.db(), {StoredLine("1002").debit(100).primary("P01"), StoredLine("1002").credit(100)});
+    insertLines(f.db(), {StoredLine("1002").debit(100).primary("P01").cashFlow("01"), StoredLine("1002").credit(100).cashFlow("01")});
     int refreshed = 0;
     f.ctx().refreshMain = [&] { ++refreshed; };
     int barMaximum = -1;
@@ -324,7 +327,7 @@ void ClosingTest::closingWindowClosesAndRefreshesMain() {
 
 void ClosingTest::mainWindowPeriodFollowsCloseAndReopen() {
     AccountSetFixture f;
-    insertLines(f.db(), {StoredLine("1001").debit(10), StoredLine("6001").credit(10)});
+    insertLines(f.db(), {StoredLine("1001").debit(10).cashFlow("01"), StoredLine("5001").credit(10)});
     TaskRegistry tasks;
     tasks.add(QStringLiteral("结账"), &closeCurrentMonth);
     tasks.add(QStringLiteral("取消结账"), &reopenLastMonth);

@@ -1,4 +1,4 @@
-// Kills a month close, a big voucher save, a batch post, the first start and a year end at random moments, and
+// Kills a month close, a big voucher save, a batch post, a renumbering of a month, the first start and a year end at random moments, and
 // checks each time that the file is sound and holds all of the command's work or none of it (a year end
 // stopped after its new file was whole is finished as the user would: the next 年度结转 registers the file). A few kills run in CI; a
 // bench run sets TAVRIN_KILL_RUNS (at least 20) for more. TAVRIN_KILL_SEED repeats a run's random moments.
@@ -75,11 +75,14 @@ void KillTest::initTestCase() {
     m_random.seed(seed);
     qInfo("kill moments from TAVRIN_KILL_SEED=%u, %d kills per command", seed, killRuns());
     Registry reg = Registry::open(m_seeds.path());
-    for (const char* name : {"close", "post", "save"}) {
+    for (const char* name : {"close", "post", "save", "renumber"}) {
         const QString n = QString::fromLatin1(name);
         QVERIFY(reg.createSet({n, n, QStringLiteral("公司"), QStringLiteral("1"), QStringLiteral("2024"), QStringLiteral("4")}).ok);
         Database db = Database::open(seedFile(n), Database::Kind::AccountSet);
         if (n != QLatin1String("save")) seedMonth(db, n == QLatin1String("close"));
+        // Every other number left out, and the dates out of the numbers' order.
+        if (n == QLatin1String("renumber"))
+            db.execute(QStringLiteral("update 凭证 set 凭证编号=凭证编号*2, 入账日期=printf('2024-01-%02d', 1+(凭证编号*7)%28)"));
         db.checkpoint();
     }
     // A program folder with set 甲, its year closed on the month's lines, for the year end.
@@ -139,6 +142,18 @@ QString KillTest::stateAfter(const QString& scenario, const QString& target) {
         const double lines = db.scalar(QStringLiteral("select sum(借方金额)-sum(贷方金额)+sum(借方金额) from 凭证")).toDouble();
         return std::abs(closed - lines) < 1e-6 ? QStringLiteral("all:%1").arg(rows) : QStringLiteral("half close, %1 rows").arg(rows);
     }
+    if (scenario == QLatin1String("renumber")) {
+        // Whole vouchers of ten lines each, numbered as seeded (even) or 1..n: never a mixture.
+        const int broken = db.scalar(QStringLiteral("select count(*) from (select 凭证编号 from 凭证 group by 凭证编号 "
+                                                    "having count(*)<>10 or count(distinct 入账日期)<>1) as x")).toInt();
+        const int vouchers = db.scalar(QStringLiteral("select count(distinct 凭证编号) from 凭证")).toInt();
+        const int odd = db.scalar(QStringLiteral("select count(distinct 凭证编号) from 凭证 where 凭证编号%2=1")).toInt();
+        const int highest = db.scalar(QStringLiteral("select max(凭证编号) from 凭证")).toInt();
+        if (broken != 0) return QStringLiteral("%1 vouchers torn").arg(broken);
+        if (odd == 0 && highest == 2 * vouchers) return QStringLiteral("none");
+        if (highest == vouchers) return QStringLiteral("all:%1").arg(vouchers);
+        return QStringLiteral("half renumbered, highest %1 of %2").arg(highest).arg(vouchers);
+    }
     if (scenario == QLatin1String("post")) {
         const int posted = db.scalar(QStringLiteral("select count(*) from 凭证 where 记账编号 is not null")).toInt();
         return posted == 0 ? QStringLiteral("none") : posted == kLines ? QStringLiteral("all") : QStringLiteral("%1 lines posted").arg(posted);
@@ -153,6 +168,7 @@ void KillTest::killAtRandomMoments_data() {
     QTest::newRow("month close") << "close" << QStringList();
     QTest::newRow("voucher save") << "save" << QStringList{QString::number(kSaveLines)};
     QTest::newRow("batch post") << "post" << QStringList();
+    QTest::newRow("renumbering") << "renumber" << QStringList();
     QTest::newRow("first start") << "registry" << QStringList();
     QTest::newRow("year end") << "carry" << QStringList();
 }

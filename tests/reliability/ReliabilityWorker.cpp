@@ -145,6 +145,11 @@ int main(int argc, char** argv) {
             say("start");
             const Outcome o = saveNewVoucher(db, draft, writer());
             say(o.ok ? "done" : "refused");
+        } else if (what == QLatin1String("renumber")) {
+            const QVector<Renumbering> plan = renumberingPlan(db, 1);
+            say("start");
+            const Outcome o = renumberMonth(db, 1, {QStringLiteral("001"), 2024, 1, 1}, plan);
+            say(o.ok ? "done" : "refused");
         } else if (what == QLatin1String("post")) {
             say("start");
             const BatchResult r = runBatchCommand(db, BatchCommand::Post, 1, auditor());

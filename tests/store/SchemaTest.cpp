@@ -36,6 +36,10 @@ private slots:
         QTest::newRow("资产负债表") << "资产负债表" << QStringList{"资产", "行次1", "年初数1", "期末数1", "负债及所有者权益", "行次2", "年初数2", "期末数2"};
         QTest::newRow("利润表") << "利润表" << QStringList{"项目", "行次", "本期数", "本年累计数", "上年累计数"};
         QTest::newRow("现金流量表") << "现金流量表" << QStringList{"报表项目", "行次", "本期金额", "本年金额", "上年金额"};
+        QTest::newRow("操作日志") << "操作日志" << QStringList{"时间", "用户编号", "操作", "凭证期间", "凭证编号", "原借方合计", "原贷方合计", "新借方合计", "新贷方合计", "说明"};
+        QTest::newRow("常用凭证") << "常用凭证" << QStringList{"凭证名称", "行号", "凭证摘要", "科目编码", "借方金额", "贷方金额", "发票", "资产编码", "流量编码", "主项目编码", "次项目编码"};
+        QTest::newRow("常用摘要") << "常用摘要" << QStringList{"摘要"};
+        QTest::newRow("账套选项") << "账套选项" << QStringList{"选项", "值"};
     }
     void accountSetTables() {
         QFETCH(QString, table);
@@ -45,7 +49,7 @@ private slots:
         QCOMPARE(columnsOf(tmpl, table), columns);
         QCOMPARE(columnsOf(home.registry().database(), "账套"),
                  QStringList({"账套名称", "数据库名称", "单位名称", "启用年份", "启用期间", "科目长度", "删除密码", "服务器"}));
-        QCOMPARE(Schema::accountSetTables().size(), 13);
+        QCOMPARE(Schema::accountSetTables().size(), 17);
     }
 
     // A registry written before server sets were listed gains the column on first open, and its rows read as
@@ -79,9 +83,14 @@ private slots:
             db.execute("insert into 资产 (资产编码, 资产名称) values ('A1', '车床')");
             db.execute("alter table 资产 drop column 处置期间");
             db.execute("alter table 打印设置 drop column 金额线");
+            for (const char* t : {"操作日志", "常用凭证", "常用摘要", "账套选项"})
+                db.execute(QStringLiteral("drop table %1").arg(QString::fromUtf8(t)));
             db.dialect().writeStamp(db, Schema::applicationId(Database::Kind::AccountSet), 2);
         }
         Database db = Database::open(path, Database::Kind::AccountSet);
+        // It gains the trail of changes, templates, summaries and options, empty.
+        QCOMPARE(columnsOf(db, "操作日志").size(), 10);
+        QCOMPARE(db.scalar("select count(*) from 账套选项").toInt(), 0);
         QCOMPARE(columnsOf(db, "资产").last(), QStringLiteral("处置期间"));
         QVERIFY(db.scalar("select 处置期间 from 资产 where 资产编码='A1'").isNull());
         // Each later version follows in the same opening: a set of version 2 prints plain amounts, as it did.
