@@ -10,6 +10,8 @@
 #include "shell/LoginWindow.h"
 #include "shell/MainWindow.h"
 #include "support/Fixture.h"
+#include "vouchers/VoucherTemplates.h"
+#include "vouchers/VoucherWindow.h"
 #include <QAction>
 #include <algorithm>
 #include <QApplication>
@@ -75,6 +77,36 @@ int main(int argc, char** argv) {
             login.show();
             QApplication::processEvents();
             login.grab().save(out + "/" + caption + ".png");
+            continue;
+        }
+        // The lists the voucher window opens: 常用凭证 (with two of the demo's vouchers kept as templates) and
+        // 常用摘要 (F3 in the first summary).
+        if (caption == QStringLiteral("常用凭证") || caption == QStringLiteral("常用摘要")) {
+            fixture.navigator().onNextOpen([&](QDialog& d) -> int {
+                auto* voucher = qobject_cast<VoucherWindow*>(&d);
+                if (!voucher) return QDialog::Rejected;
+                fixture.navigator().onNextOpen([&](QDialog& list) -> int {
+                    QApplication::processEvents();
+                    list.grab().save(out + "/" + caption + ".png");
+                    return QDialog::Rejected;
+                });
+                if (caption == QStringLiteral("常用摘要")) {
+                    voucher->lineView()->setCurrentCell(1, LineSummary);
+                    voucher->lineView()->handleKey(Qt::Key_F3);
+                    return QDialog::Rejected;
+                }
+                for (int n = 1, kept = 0; n <= 24 && kept < 4; ++n) {
+                    voucher->showVoucher(n, QDate(options.startYear, 12, 1));
+                    const QVector<VoucherLine> lines = voucher->lines();
+                    if (lines.isEmpty() || templateExists(fixture.db(), lines.first().summary)) continue;
+                    saveTemplate(fixture.db(), lines.first().summary, lines, kept % 2 == 0);
+                    ++kept;
+                }
+                voucher->newVoucher();
+                voucher->dispatch(QStringLiteral("常用"));
+                return QDialog::Rejected;
+            });
+            (*tasks.find(QStringLiteral("凭证")))(fixture.ctx(), &main);
             continue;
         }
         // Windows a command opens on its way: the checks before closing are what 结账 shows first.

@@ -2,6 +2,7 @@
 // the same month, committed: the floor any closing must pay. Usage: bench_closing [lines in the month,
 // default 50000] [lines in each other month, default 10000].
 #include "ledger/MonthClosing.h"
+#include "periods/CloseChecks.h"
 #include "store/Dialect.h"
 #include "store/Registry.h"
 #include <QCoreApplication>
@@ -81,12 +82,16 @@ int main(int argc, char** argv) {
         tx.commit();
     }
 
-    QVector<double> closing, reopening, floor;
+    QVector<double> closing, reopening, floor, checks;
     int rows = 0;
     for (int run = 0; run < 7; ++run) {
         floor << floorMs(db);
         QElapsedTimer t;
         t.start();
+        // What the user waits for before the closing itself: the checks of the month and the trial balance.
+        Closing::preCloseChecks(db, kMonth, 2024, 4);
+        checks << t.nsecsElapsed() / 1e6;
+        t.restart();
         const Outcome closed = Closing::closeMonth(db, kMonth, kMonth);
         closing << t.nsecsElapsed() / 1e6;
         if (!closed.ok) {
@@ -105,5 +110,6 @@ int main(int argc, char** argv) {
     std::printf("  bare INSERT...SELECT...GROUP BY:    %8.1f ms\n", f);
     std::printf("  ratio closing / floor:              %8.2f\n", f > 0 ? c / f : 0.0);
     std::printf("  reopening (median of 7):            %8.1f ms\n", median(reopening));
+    std::printf("  checks before closing (median of 7): %7.1f ms\n", median(checks));
     return c < 1000 ? 0 : 2;
 }

@@ -1,5 +1,6 @@
 #include "ChangeLogWindow.h"
 #include "exchange/GridExchange.h"
+#include "ledger/LedgerStore.h"
 #include "platform/GridView.h"
 #include "platform/Toolbar.h"
 #include "platform/Ui.h"
@@ -120,6 +121,11 @@ void ChangeLogWindow::openCurrentVoucher() {
     if (r < 1 || r > m_rows.size()) return;
     const LogRow& row = m_rows.at(r - 1);
     if (row.number <= 0 || row.month <= 0) return;
+    // The trail keeps what happened; the voucher itself may be gone since.
+    if (!voucherState(m_ctx.db(), row.number, row.month).exists)
+        return m_ctx.messages.information(
+            QStringLiteral("%1月%2号凭证已不存在(已删除或已重新编号)").arg(row.month).arg(row.number),
+            QStringLiteral("系统消息"));
     m_ctx.openVoucher(this, {row.number, row.month, QDate(m_ctx.login.startYear, row.month, 1)});
 }
 

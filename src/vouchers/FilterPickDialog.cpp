@@ -26,6 +26,10 @@ FilterPickDialog::FilterPickDialog(const QString& name, const QString& caption, 
     m_edit->setFocus();
 }
 
+void FilterPickDialog::setHint(const QString& hint) {
+    m_edit->setPlaceholderText(hint);
+}
+
 void FilterPickDialog::setItems(const QStringList& items) {
     m_items = items;
     refilter();

@@ -18,6 +18,8 @@ public:
     FilterPickDialog(const QString& name, const QString& caption, QWidget* parent = nullptr);
 
     void setItems(const QStringList& items);
+    // What the box is for, shown while it is empty.
+    void setHint(const QString& hint);
     QLineEdit* filterEdit() const { return m_edit; }
     QListWidget* list() const { return m_list; }
     Toolbar* toolbar() const { return m_toolbar; }

@@ -519,6 +519,7 @@ void VoucherLineEditor::pickSummary(int row) {
         },
         QKeySequence(Qt::CTRL | Qt::Key_Delete));
     refresh();
+    d.setHint(QStringLiteral("输入文字筛选,Enter选用;Ctrl+Insert把输入的摘要加入常用摘要"));
     // What was typed in the cell is the first filter.
     d.filterEdit()->setText(m_lines.text(row, LineSummary));
     const bool picked = m_ctx.navigator.openModal(&d) == QDialog::Accepted && d.picked();

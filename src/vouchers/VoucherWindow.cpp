@@ -418,6 +418,7 @@ void VoucherWindow::openTemplates() {
         },
         QKeySequence(Qt::CTRL | Qt::Key_Delete));
     d.toolbar()->addWidget(keepAmounts);
+    d.setHint(QStringLiteral("输入名称筛选,Enter插入;输入新名称按Ctrl+S存为常用凭证"));
     refresh();
     if (m_ctx.navigator.openModal(&d) != QDialog::Accepted || !d.picked()) return;
     const QVector<VoucherLine> lines = templateLines(db, *d.picked());

@@ -203,6 +203,10 @@ private slots:
         f.db().execute("update 用户 set 密码=? where 编号='001'", {PasswordHash::hash("旧密码")});
         tradeAYear(f, true);
         QCOMPARE(f.login().currentPeriod, 13);
+        f.db().execute("insert into 常用凭证 (凭证名称, 行号, 科目编码) values ('房租', 1, '5602')");
+        f.db().execute("insert into 常用摘要 (摘要) values ('支付房租')");
+        f.db().execute("insert into 账套选项 (选项, 值) values ('制单与审核分离', '1')");
+        f.db().execute("insert into 操作日志 (时间, 用户编号, 操作) values ('2024-12-31 18:00:00', '001', '结账')");
         // Q4's profit was transferred in December, so nothing is left on the profit accounts.
         QVERIFY(YearEnd::untransferredProfitAccounts(f.db(), 4).isEmpty());
 
@@ -240,8 +244,14 @@ private slots:
         // The asset carries the year's depreciation.
         QCOMPARE(next.scalar("select 年初折旧 from 资产 where 资产编码='A01'").toDouble(), 10000 + 12 * 1900.0);
         QCOMPARE(next.scalar("select count(*) from 折旧").toInt(), 0);
+        // Templates, common summaries and options go on; the trail of changes stays with the old year.
+        QCOMPARE(next.scalar("select 科目编码 from 常用凭证 where 凭证名称='房租'").toString(), QStringLiteral("5602"));
+        QCOMPARE(next.scalar("select count(*) from 常用摘要").toInt(), 1);
+        QCOMPARE(next.scalar("select 值 from 账套选项 where 选项='制单与审核分离'").toString(), QStringLiteral("1"));
+        QCOMPARE(next.scalar("select count(*) from 操作日志").toInt(), 0);
         // The old year is untouched.
         QCOMPARE(f.db().scalar("select count(*) from 结账 where 结账期间=12").toInt() > 0, true);
+        QVERIFY(f.db().scalar("select count(*) from 操作日志").toInt() > 1);
     }
 
     // The new year's register opens with each asset as the old year ends, agreeing with the opening balances

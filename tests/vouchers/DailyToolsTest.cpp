@@ -55,6 +55,7 @@ private slots:
     void selfAuditRule();
     void renumberingClosesGapsInDateOrder();
     void renumberingRefusals();
+    void renumberingRefusedWhileAnotherCopyWrites();
     void templateRoundTrip_data();
     void templateRoundTrip();
     void summariesUsedMostComeFirst();
@@ -305,6 +306,30 @@ void DailyToolsTest::renumberingRefusals() {
     for (const DbRow& r : f.db().query("select 凭证编号 from 凭证 group by 凭证编号 order by 凭证编号")) numbers << r.text(0);
     QCOMPARE(numbers, QStringList({"2", "4", "7"}));
     QCOMPARE(logRows(f.db()), rowsBefore + 2); // the save and the post, nothing of the refusals
+}
+
+// Another copy of the program holds the write lock longer than one waits: the renumbering says so and
+// changes nothing.
+void DailyToolsTest::renumberingRefusedWhileAnotherCopyWrites() {
+    AccountSetFixture f;
+    QVERIFY(balancedVoucher(2, kJan).save(f.db()).ok);
+    QVERIFY(balancedVoucher(5, kJan).save(f.db()).ok);
+    Database other = f.db().openAgain();
+    other.setBusyTimeout(200);
+    const QVector<Renumbering> plan = renumberingPlan(other, 1);
+    QString refusal;
+    {
+        Transaction writing(f.db(), Transaction::Mode::Immediate);
+        try {
+            renumberMonth(other, 1, ledgerUser(f.login()), plan);
+        } catch (const DbError& e) {
+            refusal = e.message();
+        }
+    }
+    QVERIFY2(refusal.contains(QStringLiteral("请稍后再试")), qPrintable(refusal)); // as each engine words it
+    QCOMPARE(f.db().scalar("select max(凭证编号) from 凭证").toInt(), 5);
+    QVERIFY(renumberMonth(other, 1, ledgerUser(f.login()), plan).ok);
+    QCOMPARE(f.db().scalar("select max(凭证编号) from 凭证").toInt(), 2);
 }
 
 void DailyToolsTest::templateRoundTrip_data() {

@@ -9,6 +9,8 @@
 #include "support/VoucherBuilder.h"
 #include "vouchers/ChangeLogWindow.h"
 #include "vouchers/RenumberWindow.h"
+#include "vouchers/SetOptionsWindow.h"
+#include <QCheckBox>
 #include "vouchers/VoucherPosting.h"
 #include "vouchers/VoucherTemplates.h"
 #include <QListWidget>
@@ -59,6 +61,7 @@ private slots:
     void summaryListByF3();
     void templateSavedAndInsertedByKeys();
     void renumberWindowPreviewsAndAsks();
+    void optionSwitchedByKeysNeedsTheRight();
 };
 
 void DailyWindowsTest::copyAPostedVoucherAndSaveIt() {
@@ -150,13 +153,16 @@ void DailyWindowsTest::trailFiltersAsOneTypesAndOpensTheVoucher() {
     QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(w, "内容编辑框"));
     commitText(QStringLiteral("新增"));
     QCOMPARE(w.rowCount(), 2);
-    // Down into the list, Down to the older row, Enter opens its voucher.
-    press(Qt::Key_Down);
+    // Down into the list, Enter opens the voucher of the row; a voucher deleted since is said to be gone.
     press(Qt::Key_Down);
     press(Qt::Key_Return);
     QCOMPARE(opened.size(), 1);
-    QCOMPARE(opened.first().number, 1);
+    QCOMPARE(opened.first().number, 2);
     QCOMPARE(opened.first().month, 1);
+    press(Qt::Key_Down);
+    press(Qt::Key_Return);
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(f.messages().lastText(), QStringLiteral("1月1号凭证已不存在(已删除或已重新编号)"));
     child<QComboBox>(w, "操作组合框")->setCurrentText(QStringLiteral("删除"));
     QCOMPARE(w.rowCount(), 0);
     w.exportRows();
@@ -250,6 +256,27 @@ void DailyWindowsTest::renumberWindowPreviewsAndAsks() {
     QVERIFY(f.messages().lastText().startsWith(QStringLiteral("凭证整理完毕")));
     QCOMPARE(w.grid().text(1, 2), QStringLiteral("1"));
     QVERIFY(!w.toolbar()->command(QStringLiteral("整理"))->isEnabled());
+}
+
+void DailyWindowsTest::optionSwitchedByKeysNeedsTheRight() {
+    AccountSetFixture f;
+    SetOptionsWindow w(f.ctx());
+    activate(w);
+    auto* box = child<QCheckBox>(w, "制单与审核分离复选框");
+    QVERIFY(!box->isChecked()); // off for a new set
+    QCOMPARE(QApplication::focusWidget(), box);
+    press(Qt::Key_Space);
+    press(Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(SetOptions::isOn(f.db(), SetOptions::kSeparateAudit));
+    QCOMPARE(readLog(f.db(), {}).first().action, QStringLiteral("修改选项"));
+    // A user without the right 审核 is refused, and the box shows what is stored.
+    f.db().execute("insert into 用户 (编号, 用户, 密码, 权限) values ('002', '张制单', '', '制单')");
+    f.actAs("002", "张制单", "制单");
+    press(Qt::Key_Space);
+    press(Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(f.messages().lastText(), QStringLiteral("权限不够"));
+    QVERIFY(SetOptions::isOn(f.db(), SetOptions::kSeparateAudit));
+    QVERIFY(box->isChecked());
 }
 
 QTEST_MAIN(DailyWindowsTest)
