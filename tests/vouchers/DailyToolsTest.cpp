@@ -356,8 +356,8 @@ void DailyToolsTest::templateRoundTrip() {
     QCOMPARE(back[0].auxText(AuxAccountCode), QStringLiteral("5602"));
     QCOMPARE(back[0].auxText(AuxPrimaryName), QStringLiteral("总部"));
     QCOMPARE(back[1].auxText(AuxAccountCode), QStringLiteral("2211"));
-    QCOMPARE(back[0].debit, keepAmounts ? QStringLiteral("8,000") : QString());
-    QCOMPARE(back[1].credit, keepAmounts ? QStringLiteral("8,000") : QString());
+    QCOMPARE(back[0].debit, keepAmounts ? QStringLiteral("8,000.00") : QString());
+    QCOMPARE(back[1].credit, keepAmounts ? QStringLiteral("8,000.00") : QString());
     if (keepAmounts) {
         VoucherDraft d;
         d.number = 1;

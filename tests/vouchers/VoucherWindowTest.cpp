@@ -515,7 +515,7 @@ void VoucherWindowTest::longTextRowsAndPostedByDeletedUser() {
     const QFont font = w.lineGrid().data(w.lineGrid().index(2, LineAccount), Qt::FontRole).value<QFont>();
     const QFontMetrics metrics(font);
     const QString shown = w.lineGrid().data(w.lineGrid().index(2, LineAccount), Qt::DisplayRole).toString();
-    QCOMPARE(shown, QStringLiteral("224101 ") + longName);
+    QCOMPARE(shown, QStringLiteral("224101 其他应付款-") + longName);
     QVERIFY(metrics.horizontalAdvance(shown) > w.lineView()->columnWidth(LineAccount));
     QVERIFY2(w.lineView()->rowHeight(2) >= 2 * metrics.lineSpacing(),
              qPrintable(QString::number(w.lineView()->rowHeight(2))));
