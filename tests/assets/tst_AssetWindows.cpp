@@ -205,7 +205,7 @@ void TestAssetWindows::disposeFromTheTable() {
     w.toolbar()->run(QStringLiteral("处置"));
     QCOMPARE(date, QDate(2008, 5, 31));
     QCOMPARE(voucherLines, (QStringList{QStringLiteral("1606//590.34/"), QStringLiteral("1602/A1/9.66/"),
-                                        QStringLiteral("1601/A1//600")}));
+                                        QStringLiteral("1601/A1//600.00")}));
     QCOMPARE(db.scalar(QStringLiteral("select 处置期间 from 资产")).toInt(), 5);
     QCOMPARE(w.model().text(1, 1), QStringLiteral("A1")); // still in May's table
     m_f->login().currentPeriod = 6;
@@ -255,8 +255,8 @@ void TestAssetWindows::depreciationTableComputeSaveVoucherHistory() {
         return capture(d);
     });
     w.toolbar()->run(QStringLiteral("凭证"));
-    QCOMPARE(voucherLines, (QStringList{QStringLiteral("5602//28.5/"), QStringLiteral("1602/A1//9.5"),
-                                        QStringLiteral("1602/A2//19")}));
+    QCOMPARE(voucherLines, (QStringList{QStringLiteral("5602//28.50/"), QStringLiteral("1602/A1//9.50"),
+                                        QStringLiteral("1602/A2//19.00")}));
     // Dated the period's last day, after the month's own lines.
     QCOMPARE(voucherDate, QDate(2008, 5, 31));
 
