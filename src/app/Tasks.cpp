@@ -3,6 +3,7 @@
 #include "assets/DepreciationWindow.h"
 #include "assets/WorkloadWindow.h"
 #include "books/BookWindows.h"
+#include "masterdata/AccountChart.h"
 #include "masterdata/MasterDataWindows.h"
 #include "masterdata/UsersWindow.h"
 #include "periods/ClosingWindow.h"
@@ -48,6 +49,9 @@ void closeMonthWithYearEndCheck(AppContext& ctx, QWidget* parent) {
 } // namespace
 
 void registerAllTasks(TaskRegistry& tasks) {
+    tasks.addDatabaseCheck({QStringLiteral("数据库文件完好，但有凭证分录记在有下级科目的上级科目上（前%1条）：\n%2\n"
+                                           "账簿和报表照常列出它们；请在凭证中把这些分录改记到末级科目。"),
+                            [](const Database& db) { return linesOnParentAccounts(db); }});
     tasks.add(QStringLiteral("科目"), TaskRegistry::window<AccountsWindow>());
     tasks.add(QStringLiteral("项目"), TaskRegistry::window<ProjectsWindow>());
     tasks.add(QStringLiteral("流量"), TaskRegistry::window<CashFlowItemsWindow>());

@@ -4,6 +4,8 @@
 #include "AppContext.h"
 #include "platform/Toolbar.h"
 #include <QMap>
+#include <QVector>
+#include <functional>
 
 namespace tavrin {
 
@@ -16,6 +18,15 @@ public:
     }
     bool has(const QString& caption) const { return m_commands.contains(caption); }
 
+    // A finding of 检查数据库 that a subsystem knows how to look for in a sound file: the lines it finds
+    // (none when all is well) and the warning that lists them ("%1" the count shown, "%2" the lines).
+    struct DatabaseCheck {
+        QString warning;
+        std::function<QStringList(const Database&)> find;
+    };
+    void addDatabaseCheck(DatabaseCheck check) { m_checks.append(std::move(check)); }
+    const QVector<DatabaseCheck>& databaseChecks() const { return m_checks; }
+
     // Opens a task window of type W modal through the navigator, constructed as W(AppContext&, QWidget*).
     template <typename W> static TaskCommand window() {
         return [](AppContext& ctx, QWidget* parent) {
@@ -27,6 +38,7 @@ public:
 
 private:
     QMap<QString, TaskCommand> m_commands;
+    QVector<DatabaseCheck> m_checks;
 };
 
 } // namespace tavrin
