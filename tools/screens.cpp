@@ -2,8 +2,9 @@
 // text can be checked by eye, and the manual shows the real windows:
 //   tavrin_screens [--demo] [--size=WxH] OUTDIR [caption ...]
 // --demo fills the set with the demo company's year first; --size sets the screen's working area the main
-// window fills (1280x800 without it). "登录" and "主窗口" picture those two windows.
+// window fills (1366x768, a common laptop screen, without it). "登录" and "主窗口" picture those two windows.
 #include "app/Tasks.h"
+#include "books/BookWindows.h"
 #include "demo/DemoCompany.h"
 #include "platform/Ui.h"
 #include "shell/LoginWindow.h"
@@ -27,7 +28,8 @@ int main(int argc, char** argv) {
     installChineseTranslations(app);
     QStringList args = QCoreApplication::arguments().mid(1);
     const bool demo = args.removeAll(QStringLiteral("--demo")) > 0;
-    QSize screen(1280, 800);
+    // A common laptop screen by default: the pictures show whole windows at the size a user sees them.
+    QSize screen(1366, 768);
     for (const QString& a : args)
         if (a.startsWith(QStringLiteral("--size="))) {
             const QStringList wh = a.mid(7).split(QLatin1Char('x'));
@@ -126,6 +128,10 @@ int main(int argc, char** argv) {
         }
         fixture.navigator().onNextOpen([&](QDialog& w) -> int {
             if (w.windowState() & Qt::WindowMaximized) w.resize(screen);
+            // The detail ledger opens empty until an account is asked for: it is shown for the bank's December.
+            if (auto* ledger = qobject_cast<DetailLedgerWindow*>(&w))
+                ledger->showFor({QStringLiteral("科目编码='100201'"), QStringLiteral("科目编码=?"), {QStringLiteral("100201")}, {QStringLiteral("科目编码")}},
+                                {QStringLiteral("科目编码")}, 12, 12);
             // Statements and the depreciation table are shown computed, as a user sees them at month end.
             for (QAction* a : w.findChildren<QAction*>())
                 if (a->text() == QStringLiteral("计算") && a->isEnabled()) {

@@ -2,6 +2,7 @@
 // chart, months 1 to 11 closed, beside the bare grouped selects that any computation must pay. Usage:
 // bench_statements [lines in the year]
 #include "ledger/MonthClosing.h"
+#include "shell/MonthDesk.h"
 #include "statements/StatementEngine.h"
 #include "store/Registry.h"
 #include <QCoreApplication>
@@ -131,6 +132,23 @@ int main(int argc, char** argv) {
         std::printf("  %s  计算 %7.1f ms   bare grouped selects %7.1f ms   ratio %.2f\n",
                     qPrintable(QString::fromUtf8(c.name)), o, f, f > 0 ? o / f : 0.0);
         if (o > 300 || o > 2 * f) status = 2;
+    }
+    {
+        // The main window's month desk: the month's lines and the closed rows once each, with the voucher counts.
+        const QString counts = QStringLiteral("select count(distinct 凭证编号), count(distinct case when 审核编号 is null "
+                                              "then 凭证编号 end) from 凭证 where %1=?")
+                                   .arg(month);
+        QVector<double> ours, floor;
+        for (int run = 0; run < 5; ++run) {
+            floor << timeMs([&] {
+                for (const QString& sql : {monthGroup, closingGroup, counts})
+                    drain(db, sql, {kMonth});
+            });
+            ours << timeMs([&] { readMonthDesk(db, kMonth, 4); });
+        }
+        const double o = median(ours), f = median(floor);
+        std::printf("  主窗口本月概况  %7.1f ms   bare selects %7.1f ms   ratio %.2f\n", o, f, f > 0 ? o / f : 0.0);
+        if (o > 200) status = 2;
     }
     std::printf("  query plans:\n");
     for (const QString& sql : {monthGroup, closingGroup, flowGroup})

@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
     DialogNavigator navigator;
     SystemDesktop desktop;
     SystemFileDialogs fileDialogs;
-    Services services{messages, navigator, desktop, fileDialogs};
+    SettingsMemory memory;
+    Services services{messages, navigator, desktop, fileDialogs, memory};
 
     const QString folder = resolveProgramFolder(QCoreApplication::arguments());
     std::unique_ptr<Registry> registry;

@@ -213,7 +213,7 @@ void DepreciationWindow::disposeCurrent() {
 }
 
 void DepreciationWindow::exportSheet() {
-    exportGrid(m_model, QStringLiteral("折旧表"), -1, m_ctx.desktop).showWith(m_ctx.messages);
+    exportGrid(m_model, QStringLiteral("折旧表"), -1, m_ctx.saveSeams()).showWith(m_ctx.messages);
 }
 
 void DepreciationWindow::openHistory(int row) {
@@ -252,7 +252,7 @@ DepreciationHistoryWindow::DepreciationHistoryWindow(AppContext& ctx, const QStr
     auto* toolbar = new Toolbar(QStringLiteral("工具条1"), this);
     toolbar->setGuard([this](const Toolbar::Handler& h) { guarded(m_ctx.messages, h); });
     toolbar->addCommand(QStringLiteral("导出"), [this] {
-                exportGrid(m_model, QStringLiteral("折旧表"), -1, m_ctx.desktop).showWith(m_ctx.messages);
+                exportGrid(m_model, QStringLiteral("折旧表"), -1, m_ctx.saveSeams()).showWith(m_ctx.messages);
             })->setToolTip(QStringLiteral("导出excel"));
     layout->addWidget(toolbar);
     layout->addWidget(makeLabel(code + name, this, QStringLiteral("透明标签1")));

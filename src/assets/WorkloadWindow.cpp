@@ -132,7 +132,7 @@ void WorkloadWindow::save() {
 }
 
 void WorkloadWindow::exportSheet() {
-    exportGrid(m_model, QStringLiteral("工作量表"), -1, m_ctx.desktop).showWith(m_ctx.messages);
+    exportGrid(m_model, QStringLiteral("工作量表"), -1, m_ctx.saveSeams()).showWith(m_ctx.messages);
 }
 
 void WorkloadWindow::reject() {

@@ -121,7 +121,7 @@ bool BookWindow::periodsValid() {
     return o.ok;
 }
 
-void BookWindow::exportAs(const QString& title) { exportGrid(m_model, title, -1, m_ctx.desktop).showWith(m_ctx.messages); }
+void BookWindow::exportAs(const QString& title) { exportGrid(m_model, title, -1, m_ctx.saveSeams()).showWith(m_ctx.messages); }
 
 void BookWindow::openVoucherOf(int reportRow, int dateColumn, int numberColumn) {
     const ReportRows* r = rows();

@@ -1,7 +1,7 @@
 #include "GridExchange.h"
 #include "platform/Spreadsheet.h"
 #include <QDir>
-#include <QTemporaryDir>
+#include <QFile>
 
 namespace tavrin {
 
@@ -21,17 +21,6 @@ QString columnLetters(int k) {
     return letters;
 }
 
-// A title becomes a file name: characters no file system takes are replaced, and an empty one gets a name.
-QString fileNameFor(const QString& title) {
-    QString name = title.trimmed();
-    static const QString forbidden = QStringLiteral("/\\:*?\"<>|");
-    for (QChar& ch : name)
-        if (forbidden.contains(ch) || ch.unicode() < 0x20) ch = QLatin1Char('_');
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        name = QStringLiteral("导出");
-    return name + QStringLiteral(".xlsx");
-}
-
 bool isBlank(const QString& text) {
     for (const QChar ch : text)
         if (!ch.isSpace()) return false;
@@ -44,7 +33,7 @@ QString sheetCellName(int row, int column) {
     return columnLetters(column + 1) + QString::number(row + 1);
 }
 
-Outcome exportGrid(const GridModel& grid, const QString& title, int columnCount, Desktop& desktop) {
+Outcome exportGrid(const GridModel& grid, const QString& title, int columnCount, const SaveSeams& seams) {
     const int n = columnCount < 0 ? grid.columns() : std::min(columnCount, grid.columns());
     // A grid showing report rows hands them over as they are; a grid of typed text is read into rows of the
     // same kind first, so both reach the workbook through one writer (amounts as numbers, codes as text).
@@ -64,31 +53,27 @@ Outcome exportGrid(const GridModel& grid, const QString& title, int columnCount,
     }
     const ReportRows& rows = grid.report() ? *grid.report() : typed;
 
-    // Each export gets a folder of its own, so the workbook keeps the plain title as its name and a second
-    // export of the same grid never meets the first one, which may still be open in the spreadsheet program.
-    // Qt answers an empty temporary folder when TMPDIR names a missing one; a relative template would then
-    // drop the workbook into whatever the current folder happens to be.
-    const QString temp = QDir::tempPath();
-    if (temp.isEmpty() || !QDir(temp).exists())
-        return Outcome::refusal(QStringLiteral("找不到临时文件夹，无法导出。请检查环境变量 TMPDIR。"),
-                                kErrorTitle);
-    QTemporaryDir folder(QDir(temp).filePath(QStringLiteral("tavrin-export-XXXXXX")));
-    if (!folder.isValid())
-        return Outcome::refusal(
-            QStringLiteral("无法在临时文件夹中建立导出文件夹：%1").arg(folder.errorString()), kErrorTitle);
-    folder.setAutoRemove(false); // the workbook must outlive this call: the user looks at it afterwards
-    const QString path = folder.filePath(fileNameFor(title));
+    const std::optional<QString> path =
+        askSavePath(seams, QStringLiteral("导出"), title, QStringLiteral(".xlsx"), QStringLiteral("Excel文件(*.xlsx)"));
+    if (!path) return Outcome::success();
+    // Written beside the chosen file first: a workbook the user chose to replace is kept when the new one
+    // cannot be written.
+    const QString part = *path + QStringLiteral(".part");
     try {
-        writeWorkbook(path, title, rows, n);
+        writeWorkbook(part, title, rows, n);
     } catch (const SpreadsheetError& e) {
-        QDir(folder.path()).removeRecursively();
-        return Outcome::refusal(e.message(), kErrorTitle);
+        return Outcome::refusal(QString(e.message()).replace(part, *path), kErrorTitle);
     }
-    if (!desktop.openDocument(path))
-        return Outcome::refusal(
-            QStringLiteral("工作簿已导出到“%1”，但无法打开它。请检查是否安装了电子表格程序。")
-                .arg(QDir::toNativeSeparators(path)),
-            kErrorTitle);
+    if (QFile::exists(*path) && !QFile::remove(*path)) {
+        QFile::remove(part);
+        return Outcome::refusal(QStringLiteral("无法替换“%1”：文件可能正被其他程序打开。").arg(QDir::toNativeSeparators(*path)),
+                                kErrorTitle);
+    }
+    if (!QFile::rename(part, *path)) {
+        QFile::remove(part);
+        return Outcome::refusal(QStringLiteral("无法写入“%1”。").arg(QDir::toNativeSeparators(*path)), kErrorTitle);
+    }
+    offerToOpen(seams, *path, QStringLiteral("工作簿"));
     return Outcome::success();
 }
 

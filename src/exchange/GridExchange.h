@@ -1,6 +1,6 @@
 #pragma once
 // Export of a task window's grid to a new workbook, and import of a workbook's first sheet into a grid.
-#include "platform/Desktop.h"
+#include "platform/SaveLocation.h"
 #include "platform/GridModel.h"
 #include "platform/Outcome.h"
 
@@ -12,10 +12,10 @@ QString sheetCellName(int row, int column);
 
 enum class ImportForm { Marker, Numbering };
 
-// Writes every row of the grid (header row first), columns 0 .. columnCount - 1, each cell as text, into a
-// fresh "<title>.xlsx" in the temporary folder and hands it to the desktop. columnCount < 0 means all
-// columns. The grid is not changed.
-Outcome exportGrid(const GridModel& grid, const QString& title, int columnCount, Desktop& desktop);
+// Asks where the workbook goes (the save dialog on "<title>_<period>.xlsx"), writes every row of the grid
+// (header row first), columns 0 .. columnCount - 1, there and offers to open it. columnCount < 0 means all
+// columns. Cancel writes nothing and says nothing. The grid is not changed.
+Outcome exportGrid(const GridModel& grid, const QString& title, int columnCount, const SaveSeams& seams);
 
 // Asks for a workbook (.xls or .xlsx) and fills the grid from its first sheet. Cancel leaves the grid as
 // it was and returns a success with no text; an unreadable file returns a refusal and leaves the grid as it

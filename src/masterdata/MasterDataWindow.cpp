@@ -222,7 +222,7 @@ void MasterDataWindow::importSheet() {
 void MasterDataWindow::exportSheet() {
     const MasterGridDescription& desc = m_grid->description();
     guarded(m_ctx.messages, [&] {
-        exportGrid(m_grid->model(), desc.exportTitle, desc.exportColumns, m_ctx.desktop)
+        exportGrid(m_grid->model(), desc.exportTitle, desc.exportColumns, m_ctx.saveSeams())
             .showWith(m_ctx.messages);
     });
 }

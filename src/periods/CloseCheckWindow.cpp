@@ -19,7 +19,7 @@ CloseCheckWindow::CloseCheckWindow(AppContext& ctx, QVector<Closing::CheckItem> 
     m_toolbar->addCommand(QStringLiteral("继续结账"), [this] { accept(); }, QKeySequence(Qt::CTRL | Qt::Key_Return));
     m_toolbar->addCommand(QStringLiteral("凭证"), [this] { openCurrentVoucher(); }, QKeySequence(Qt::Key_F5));
     m_toolbar->addCommand(QStringLiteral("导出"), [this] {
-        exportGrid(m_grid, QStringLiteral("结账检查"), -1, m_ctx.desktop).showWith(m_ctx.messages);
+        exportGrid(m_grid, QStringLiteral("结账检查"), -1, m_ctx.saveSeams()).showWith(m_ctx.messages);
     });
     m_toolbar->setCommandEnabled(QStringLiteral("继续结账"), !errors);
     auto* note = makeLabel(errors ? QStringLiteral("%1月有以下错误,改正后才能结账。按 Enter 打开所在的凭证,Esc 关闭。")

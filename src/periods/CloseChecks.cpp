@@ -23,7 +23,8 @@ QVector<CheckItem> preCloseChecks(const Database& db, int period, int year, int 
     const Dialect& d = db.dialect();
     const QDate first(year, qBound(1, period, 12), 1);
 
-    // Per voucher, in one read: its marks, its totals in cents and whether a cash line lacks its item.
+    // Per voucher, in one read: its marks, its totals in cents and whether a cash line lacks its item (a
+    // voucher with a line off the cash accounts).
     struct Seen {
         bool unposted = false, unaudited = false, cashWithoutItem = false;
         Money debit, credit;
@@ -31,7 +32,8 @@ QVector<CheckItem> preCloseChecks(const Database& db, int period, int year, int 
     };
     QMap<int, Seen> vouchers;
     db.forEach(QStringLiteral("select v.凭证编号, min(v.入账日期), count(*) - count(v.记账编号), count(*) - count(v.审核编号), "
-                              "%1, %2, sum(case when k.流量=1 and coalesce(v.流量编码,'')='' then 1 else 0 end) "
+                              "%1, %2, sum(case when k.流量=1 and coalesce(v.流量编码,'')='' then 1 else 0 end), "
+                              "sum(case when k.流量=1 then 0 else 1 end) "
                               "from 凭证 v left join 科目 k on k.科目编码=v.科目编码 where %3=? group by v.凭证编号 "
                               "order by v.凭证编号")
                    .arg(centsSum(d, QStringLiteral("v.借方金额")), centsSum(d, QStringLiteral("v.贷方金额")),
@@ -43,7 +45,8 @@ QVector<CheckItem> preCloseChecks(const Database& db, int period, int year, int 
                    s.unaudited = q.value(3).toInt() > 0;
                    s.debit = moneyOfCents(q.value(4));
                    s.credit = moneyOfCents(q.value(5));
-                   s.cashWithoutItem = q.value(6).toInt() > 0;
+                   // Money moved between cash accounts (all lines on them) flows neither in nor out: no item.
+                   s.cashWithoutItem = q.value(6).toInt() > 0 && q.value(7).toInt() > 0;
                    vouchers.insert(q.value(0).toInt(), s);
                    return true;
                });

@@ -14,4 +14,11 @@ std::optional<QString> SystemFileDialogs::openFile(const QString& title, const Q
     return path;
 }
 
+std::optional<QString> SystemFileDialogs::saveFile(const QString& title, const QString& suggestedPath,
+                                                   const QString& filter) {
+    const QString path = QFileDialog::getSaveFileName(QApplication::activeWindow(), title, suggestedPath, filter);
+    if (path.isEmpty()) return std::nullopt;
+    return path;
+}
+
 } // namespace tavrin

@@ -33,11 +33,14 @@ public:
     virtual ~FileDialogs() = default;
     // Returns the chosen path, or nothing when the user cancelled.
     virtual std::optional<QString> openFile(const QString& title, const QString& filter) = 0;
+    // The save dialog, opened on the suggested path (folder and name); the chosen path, or nothing on Cancel.
+    virtual std::optional<QString> saveFile(const QString& title, const QString& suggestedPath, const QString& filter) = 0;
 };
 
 class SystemFileDialogs : public FileDialogs {
 public:
     std::optional<QString> openFile(const QString& title, const QString& filter) override;
+    std::optional<QString> saveFile(const QString& title, const QString& suggestedPath, const QString& filter) override;
 };
 
 class ScriptedFileDialogs : public FileDialogs {
@@ -49,7 +52,18 @@ public:
         if (a.isEmpty()) return std::nullopt;
         return a;
     }
+    // Without a scripted answer the user takes the suggested path, as Enter in the dialog does.
+    std::optional<QString> saveFile(const QString&, const QString& suggestedPath, const QString& filter) override {
+        lastFilter = filter;
+        suggested << suggestedPath;
+        if (saveAnswers.isEmpty()) return suggestedPath;
+        QString a = saveAnswers.takeFirst();
+        if (a.isEmpty()) return std::nullopt;
+        return a;
+    }
     QStringList answers; // an empty entry stands for Cancel
+    QStringList saveAnswers; // likewise, for the save dialog
+    QStringList suggested; // the paths the save dialog was opened on
     QString lastFilter;
 };
 

@@ -73,6 +73,12 @@ void QtPrintService::preview(const PrintDocument& document, QWidget* parent) {
         QAction* pdf = bar->addAction(QStringLiteral("导出PDF"));
         pdf->setToolTip(QStringLiteral("导出PDF文件"));
         QObject::connect(pdf, &QAction::triggered, &dialog, [this, &document, &dialog] {
+            if (m_seams) {
+                QString error;
+                if (!exportPdf(*this, document, *m_seams, &error))
+                    if (QLabel* label = dialog.findChild<QLabel*>(QStringLiteral("打印提示"))) label->setText(error);
+                return;
+            }
             const QString path = QFileDialog::getSaveFileName(&dialog, QStringLiteral("导出PDF"),
                                                               document.title + QStringLiteral(".pdf"),
                                                               QStringLiteral("PDF (*.pdf)"));
@@ -125,7 +131,16 @@ bool QtPrintService::writePdf(const PrintDocument& document, const QString& path
     return true;
 }
 
-PrintService& defaultPrintService() {
+bool exportPdf(PrintService& service, const PrintDocument& document, const SaveSeams& seams, QString* error) {
+    const std::optional<QString> path =
+        askSavePath(seams, QStringLiteral("导出PDF"), document.title, QStringLiteral(".pdf"), QStringLiteral("PDF (*.pdf)"));
+    if (!path) return true;
+    if (!service.writePdf(document, *path, error)) return false;
+    offerToOpen(seams, *path, QStringLiteral("PDF文件"));
+    return true;
+}
+
+QtPrintService& defaultPrintService() {
     static QtPrintService service;
     return service;
 }

@@ -2,6 +2,7 @@
 // Printed documents go through this service: a preview from which the user prints or writes a PDF, a
 // printer chosen in the print dialog, or a PDF file. A document is its paper, margins, page count and a
 // function that paints one page, so nothing is laid out twice and a long run paints only the pages shown.
+#include "SaveLocation.h"
 #include <QImage>
 #include <QMarginsF>
 #include <QSizeF>
@@ -43,7 +44,16 @@ public:
     void preview(const PrintDocument& document, QWidget* parent) override;
     bool print(const PrintDocument& document, QWidget* parent) override;
     bool writePdf(const PrintDocument& document, const QString& path, QString* error = nullptr) override;
+    // The preview's "导出PDF" asks through these where the file goes and offers to open it.
+    void useSaveSeams(const SaveSeams& seams) { m_seams.emplace(seams); }
+
+private:
+    std::optional<SaveSeams> m_seams;
 };
+
+// Asks where the PDF goes (the save dialog on "<title>_<period>.pdf"), writes it and offers to open it;
+// false with the reason in *error when it could not be written. Cancel writes nothing and returns true.
+bool exportPdf(PrintService& service, const PrintDocument& document, const SaveSeams& seams, QString* error = nullptr);
 
 // Paints every page of the document on a printer or PDF writer, one sheet per page, with the document's
 // paper and margins. Returns false when the device cannot be painted on.
@@ -77,6 +87,6 @@ private:
 };
 
 // The service used when the application sets none.
-PrintService& defaultPrintService();
+QtPrintService& defaultPrintService();
 
 } // namespace tavrin

@@ -4,6 +4,7 @@
 #include "LoginContext.h"
 #include "ledger/Voucher.h"
 #include "platform/Desktop.h"
+#include "platform/SaveLocation.h"
 #include "platform/Messages.h"
 #include "platform/Navigator.h"
 #include "platform/PrintService.h"
@@ -21,18 +22,20 @@ struct Services {
     Navigator& navigator;
     Desktop& desktop;
     FileDialogs& fileDialogs;
+    MachineMemory& memory;
 };
 
 class AppContext {
 public:
     AppContext(Services services, Registry& registry, Database accountSet, LoginContext login)
         : messages(services.messages), navigator(services.navigator), desktop(services.desktop),
-          fileDialogs(services.fileDialogs), registry(registry), m_db(std::move(accountSet)), login(std::move(login)) {}
+          fileDialogs(services.fileDialogs), memory(services.memory), registry(registry), m_db(std::move(accountSet)), login(std::move(login)) {}
 
     Messages& messages;
     Navigator& navigator;
     Desktop& desktop;
     FileDialogs& fileDialogs;
+    MachineMemory& memory;
     Registry& registry;
 
     Database& db() { return m_db; }
@@ -47,7 +50,12 @@ public:
     Progress& progress() { return mainProgress ? *mainProgress : noProgress(); }
     // Preview, printer and PDF; Qt's dialogs unless the application or a test sets another service.
     PrintService* printService = nullptr;
-    PrintService& printer() { return printService ? *printService : defaultPrintService(); }
+    PrintService& printer() {
+        if (printService) return *printService;
+        QtPrintService& service = defaultPrintService();
+        service.useSaveSeams(saveSeams());
+        return service;
+    }
     // Re-runs the main window's start-up (after a month is closed or reopened, or the company renamed).
     std::function<void()> refreshMain;
     // Shows a stored voucher in the voucher window, modal (a book's drill-down). The application sets it, as
@@ -55,6 +63,14 @@ public:
     std::function<void(QWidget* parent, const VoucherKey& key)> voucherOpener;
     void openVoucher(QWidget* parent, const VoucherKey& key) {
         if (voucherOpener) voucherOpener(parent, key);
+    }
+
+    // The save dialog, the desktop and the questions of an export or a PDF, with the open month for the name.
+    SaveSeams saveSeams() {
+        const QString period = login.currentPeriod > 12
+                                   ? QStringLiteral("%1年").arg(login.startYear)
+                                   : QStringLiteral("%1年%2月").arg(login.startYear).arg(login.currentPeriod);
+        return {fileDialogs, desktop, messages, memory, period};
     }
 
 private:

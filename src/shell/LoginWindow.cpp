@@ -74,7 +74,8 @@ LoginWindow::LoginWindow(Services services, Registry& registry, QWidget* parent)
     connect(m_sets, &DropDownList::aboutToDropDown, this, &LoginWindow::fillAccountSets);
     connect(m_sets, &QComboBox::textActivated, this, &LoginWindow::readPickedSet);
     connect(m_userList, &DropDownList::aboutToDropDown, this, &LoginWindow::fillUsers);
-    connect(m_password, &QLineEdit::returnPressed, m_login, [this] { m_login->setFocus(); });
+    // Enter in the password box logs in: the set and the user are picked by then, usually remembered.
+    connect(m_password, &QLineEdit::returnPressed, this, &LoginWindow::logIn);
     connect(m_login, &QPushButton::clicked, this, &LoginWindow::logIn);
     m_login->installEventFilter(this);
     connect(create, &QPushButton::clicked, this, [this] {
@@ -86,8 +87,52 @@ LoginWindow::LoginWindow(Services services, Registry& registry, QWidget* parent)
         m_services.navigator.openModal(&w);
     });
     connect(m_demo, &QPushButton::clicked, this, &LoginWindow::createDemo);
+    if (m_registry.database().isReadOnly()) {
+        // Sets on read-only media are opened for reading; none is created or deleted there.
+        for (QPushButton* b : {create, remove, m_demo}) {
+            b->setEnabled(false);
+            b->setToolTip(QStringLiteral("程序文件夹是只读的（只读介质，或您没有写入权限的文件夹），不能创建或删除账套。"));
+        }
+    }
     m_sets->setFocus();
     if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+    restoreLastPick();
+}
+
+namespace {
+const QString kRecentSets = QStringLiteral("login/recentSets");
+const QString kLastUser = QStringLiteral("login/lastUser");
+constexpr int kRecentKept = 8;
+} // namespace
+
+void LoginWindow::restoreLastPick() {
+    const QStringList recent = m_services.memory.list(kRecentSets);
+    if (recent.isEmpty()) return;
+    fillAccountSets();
+    const int i = m_sets->findText(recent.first());
+    if (i < 0) return;
+    m_sets->setCurrentIndex(i);
+    readPickedSet(recent.first());
+    // A server set would ask for the server's password before the user has done anything: its users are read
+    // when the user list drops down, as for a set picked by hand.
+    if (!m_picked || m_picked->onServer()) return;
+    fillUsers();
+    const int u = m_userList->findText(m_services.memory.text(kLastUser));
+    if (u < 0) {
+        m_userList->setFocus();
+        return;
+    }
+    m_userList->setCurrentIndex(u);
+    m_password->setFocus();
+}
+
+void LoginWindow::remember(const QString& setName, const QString& userName) {
+    QStringList recent = m_services.memory.list(kRecentSets);
+    recent.removeAll(setName);
+    recent.prepend(setName);
+    while (recent.size() > kRecentKept) recent.removeLast();
+    m_services.memory.setValue(kRecentSets, recent);
+    m_services.memory.setValue(kLastUser, userName);
 }
 
 bool LoginWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -103,7 +148,13 @@ bool LoginWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void LoginWindow::fillAccountSets() {
     guarded(m_services.messages, [&] {
-        const QStringList names = m_registry.setNames();
+        // The sets used on this machine lately come first, the latest on top; then the others in registry order.
+        const QStringList all = m_registry.setNames();
+        QStringList names;
+        for (const QString& r : m_services.memory.list(kRecentSets))
+            if (all.contains(r) && !names.contains(r)) names << r;
+        for (const QString& n : all)
+            if (!names.contains(n)) names << n;
         m_sets->clear();
         m_sets->addItems(names);
         m_sets->setCurrentIndex(-1);
@@ -248,6 +299,7 @@ void LoginWindow::logIn() {
         m_context.userNumber = u.number;
         m_context.userRight = u.right;
         m_context.userName = u.name;
+        remember(m_context.accountSetName, u.name);
         emit loggedIn(m_context);
         return;
     }
@@ -277,7 +329,7 @@ void LoginWindow::createDemo() {
 }
 
 void LoginWindow::offerDemoWhenEmpty() {
-    if (!m_demoMaker) return;
+    if (!m_demoMaker || m_registry.database().isReadOnly()) return;
     bool empty = false;
     guarded(m_services.messages, [&] { empty = m_registry.setNames().isEmpty(); });
     if (empty && m_services.messages.question(QStringLiteral("还没有任何账套。是否先创建一个演示账套，看看一家商贸公司一年的账？\n"

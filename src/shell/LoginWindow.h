@@ -31,6 +31,8 @@ public:
     void createDemo();
     // On a first start without any account set, offers the demo.
     void offerDemoWhenEmpty();
+    // Picks the set and the user logged in last on this machine, leaving the password to type.
+    void restoreLastPick();
 
 signals:
     // Emitted once, on a successful login; the account set is handed over open.
@@ -49,6 +51,8 @@ private:
     std::optional<Database> openPicked(const AccountSetEntry& entry);
     // The users of the picked set in table order, read from its books now.
     static QVector<UserRecord> readUsers(const Database& db);
+    // The set goes to the top of the recent sets; the user is kept as the last one. Never the password.
+    void remember(const QString& setName, const QString& userName);
     // The registry row of the picked set as it stands now, or the refusal to show: the set was deleted or
     // replaced by another copy of the program since it was picked, or its row names a file outside the
     // program folder.

@@ -6,6 +6,10 @@
 #include "platform/ProgramFolder.h"
 #include "shell/Guard.h"
 #include "shell/RegistryWindows.h"
+#include "shell/ReadOnly.h"
+#include "platform/Amount.h"
+#include <QGroupBox>
+#include <QKeyEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -36,33 +40,112 @@ QLabel* fixedLabel(QWidget* parent, const QString& text) {
     l->setFont(f);
     return l;
 }
+QChar moveKey() {
+    for (const MenuDef& m : menuDefinitions())
+        for (const MenuItemDef& i : m.items)
+            if (i.caption == kMoveItem) return i.key;
+    return {};
+}
 } // namespace
+
+const QVector<MenuDef>& menuDefinitions() {
+    // Keys follow the English word where one is usual (Post, Audit, Close, Reopen, Backup ...); each is unique
+    // within its menu so a key press picks one item and never walks to the next.
+    static const QVector<MenuDef> menus = {
+        {QStringLiteral("基础资料"), QLatin1Char('B'),
+         {{QStringLiteral("期初"), QLatin1Char('O')},
+          {QStringLiteral("科目"), QLatin1Char('A')},
+          {QStringLiteral("项目"), QLatin1Char('P')},
+          {QStringLiteral("流量"), QLatin1Char('F')},
+          {QStringLiteral("资产"), QLatin1Char('G')},
+          {QStringLiteral("期初资产"), QLatin1Char('I')},
+          {QStringLiteral("工作量"), QLatin1Char('W')},
+          {QStringLiteral("用户"), QLatin1Char('U')},
+          {QStringLiteral("修改单位"), QLatin1Char('C')},
+          {QStringLiteral("账套选项"), QLatin1Char('S')}}},
+        {QStringLiteral("查询"), QLatin1Char('Q'),
+         {{QStringLiteral("流水账"), QLatin1Char('J')},
+          {QStringLiteral("总账"), QLatin1Char('G')},
+          {QStringLiteral("折旧表"), QLatin1Char('D')},
+          {QStringLiteral("流量明细表"), QLatin1Char('F')},
+          {QStringLiteral("科目汇总表"), QLatin1Char('S')},
+          {QStringLiteral("科目余额表"), QLatin1Char('B')},
+          {QStringLiteral("现金日记账"), QLatin1Char('C')},
+          {QStringLiteral("银行日记账"), QLatin1Char('K')},
+          {QStringLiteral("多栏账"), QLatin1Char('M')},
+          {QStringLiteral("数量金额账"), QLatin1Char('N')},
+          {QStringLiteral("操作日志"), QLatin1Char('L')}}},
+        {QStringLiteral("报表"), QLatin1Char('R'),
+         {{QStringLiteral("利润表"), QLatin1Char('P')},
+          {QStringLiteral("资产负债表"), QLatin1Char('B')},
+          {QStringLiteral("现金流量表"), QLatin1Char('C')}}},
+        {QStringLiteral("期末"), QLatin1Char('M'),
+         {{QStringLiteral("批量记账"), QLatin1Char('P')},
+          {QStringLiteral("批量取消记账"), QLatin1Char('U')},
+          {QStringLiteral("批量审核"), QLatin1Char('A')},
+          {QStringLiteral("批量取消审核"), QLatin1Char('N')},
+          {QStringLiteral("凭证整理"), QLatin1Char('Z')},
+          {QStringLiteral("结转损益"), QLatin1Char('T')},
+          {QStringLiteral("结账"), QLatin1Char('C')},
+          {QStringLiteral("取消结账"), QLatin1Char('R')},
+          {QStringLiteral("年度结转"), QLatin1Char('Y')},
+          {QStringLiteral("备份数据库"), QLatin1Char('K')},
+          {kMoveItem, QLatin1Char('M')},
+          {QStringLiteral("检查数据库"), QLatin1Char('D')},
+          {QStringLiteral("操作手册"), QLatin1Char('H')}}},
+    };
+    return menus;
+}
+
+const QVector<MenuItemDef>& buttonDefinitions() {
+    static const QVector<MenuItemDef> buttons = {{QStringLiteral("凭证"), QLatin1Char('V')},
+                                                 {QStringLiteral("明细账"), QLatin1Char('L')},
+                                                 {QStringLiteral("汇总表"), QLatin1Char('S')},
+                                                 {QStringLiteral("凭证打印"), QLatin1Char('P')}};
+    return buttons;
+}
+
+QString withAccessKey(const QString& caption, QChar key) {
+    const QString mark = QStringLiteral("(&%1)").arg(key);
+    if (caption.endsWith(QChar(0x2026))) return caption.chopped(1) + mark + QChar(0x2026);
+    return caption + mark;
+}
 
 MainWindow::MainWindow(AppContext& context, const TaskRegistry& tasks, QWidget* parent)
     : QMainWindow(parent), m_ctx(context), m_tasks(tasks) {
     setObjectName(QStringLiteral("主窗口"));
     resize(800, 599);
 
-    auto* basics = menuBar()->addMenu(QStringLiteral("基础资料"));
-    for (const char* c : {"期初", "科目", "项目", "流量", "资产", "期初资产", "工作量", "用户", "修改单位", "账套选项"})
-        addItem(basics, QString::fromUtf8(c));
-    auto* queries = menuBar()->addMenu(QStringLiteral("查询"));
-    for (const char* c : {"流水账", "总账", "折旧表", "流量明细表", "科目汇总表", "科目余额表", "现金日记账", "银行日记账",
-                          "多栏账", "数量金额账", "操作日志"})
-        addItem(queries, QString::fromUtf8(c));
-    auto* reports = menuBar()->addMenu(QStringLiteral("报表"));
-    for (const char* c : {"利润表", "资产负债表", "现金流量表"}) addItem(reports, QString::fromUtf8(c));
-    auto* closing = menuBar()->addMenu(QStringLiteral("期末"));
-    for (const char* c : {"批量记账", "批量取消记账", "批量审核", "批量取消审核", "凭证整理", "结转损益", "结账", "取消结账", "年度结转",
-                          "备份数据库"})
-        addItem(closing, QString::fromUtf8(c));
-    // One item whose caption tells where the set goes: onto a server from a file, back into a file from one.
-    m_move = closing->addAction(SetMove::commandCaption(m_ctx.db()));
-    m_move->setObjectName(QStringLiteral("移动账套"));
-    connect(m_move, &QAction::triggered, this, [this] { trigger(m_move->text()); });
-    m_actions.insert(SetMove::kToServerCaption, m_move);
-    m_actions.insert(SetMove::kToFileCaption, m_move);
-    for (const char* c : {"检查数据库", "操作手册"}) addItem(closing, QString::fromUtf8(c));
+    for (const MenuDef& menuDef : menuDefinitions()) {
+        QMenu* menu = menuBar()->addMenu(withAccessKey(menuDef.caption, menuDef.key));
+        menu->setObjectName(menuDef.caption);
+        for (const MenuItemDef& item : menuDef.items) {
+            if (item.caption == kMoveItem) {
+                // One item whose caption tells where the set goes: onto a server from a file, back into a
+                // file from one.
+                m_move = menu->addAction(QString());
+                m_move->setObjectName(QStringLiteral("移动账套"));
+                connect(m_move, &QAction::triggered, this, [this] { trigger(SetMove::commandCaption(m_ctx.db())); });
+                m_actions.insert(SetMove::kToServerCaption, m_move);
+                m_actions.insert(SetMove::kToFileCaption, m_move);
+                continue;
+            }
+            addItem(menu, item.caption, item.key);
+        }
+    }
+
+    if (m_ctx.db().isReadOnly()) {
+        static const QStringList writing = {QStringLiteral("批量记账"), QStringLiteral("批量取消记账"), QStringLiteral("批量审核"),
+                                            QStringLiteral("批量取消审核"), QStringLiteral("结转损益"), QStringLiteral("结账"),
+                                            QStringLiteral("取消结账"), QStringLiteral("年度结转"), QStringLiteral("修改单位"),
+                                            QStringLiteral("凭证整理"), QStringLiteral("账套选项")};
+        for (const QString& c : writing)
+            if (QAction* a = m_actions.value(c)) {
+                a->setEnabled(false);
+                a->setToolTip(c + QStringLiteral("：") + readOnlyReason());
+            }
+        m_move->setEnabled(false);
+    }
 
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("主窗口背景"));
@@ -77,18 +160,18 @@ MainWindow::MainWindow(AppContext& context, const TaskRegistry& tasks, QWidget* 
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    const std::pair<const char*, const char*> buttonDefs[] = {
-        {"凭证按钮", "凭证"}, {"明细账按钮", "明细账"}, {"汇总表按钮", "汇总表"}, {"凭证打印按钮", "凭证打印"}};
-    for (const auto& [name, caption] : buttonDefs) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), central);
-        b->setObjectName(QString::fromUtf8(name));
+    for (const MenuItemDef& def : buttonDefinitions()) {
+        const QString c = def.caption;
+        auto* b = new QPushButton(withAccessKey(c, def.key), central);
+        b->setObjectName(c + QStringLiteral("按钮"));
         b->setMinimumSize(120, 48);
         QFont f = b->font();
         f.setPointSize(12);
         b->setFont(f);
-        const QString c = QString::fromUtf8(caption);
         b->setEnabled(m_tasks.has(c));
         connect(b, &QPushButton::clicked, this, [this, c] { trigger(c); });
+        b->installEventFilter(this);
+        m_deskCaptions.insert(b, c);
         buttons->addWidget(b);
         buttons->addSpacing(12);
     }
@@ -114,12 +197,27 @@ MainWindow::MainWindow(AppContext& context, const TaskRegistry& tasks, QWidget* 
     m_progress->setObjectName(QStringLiteral("进度条1"));
     m_progress->hide();
 
+    buildDesk(central);
+
     auto* layout = new QVBoxLayout(central);
-    layout->setContentsMargins(40, 30, 40, 20);
+    layout->setContentsMargins(40, 24, 40, 16);
     layout->addWidget(m_company, 0, Qt::AlignHCenter);
-    layout->addStretch(2);
+    if (m_ctx.db().isReadOnly()) {
+        auto* banner = new QLabel(QStringLiteral("只读：") + readOnlyReason(), central);
+        banner->setObjectName(QStringLiteral("只读提示标签"));
+        banner->setWordWrap(true);
+        banner->setStyleSheet(QStringLiteral("background: #fff3cd; border: 1px solid #e0b000; padding: 6px; color: #6b4a00;"));
+        layout->addWidget(banner);
+    }
+    layout->addSpacing(12);
+    auto* panels = new QHBoxLayout;
+    panels->addWidget(m_work, 3);
+    panels->addSpacing(20);
+    panels->addWidget(m_figures, 2);
+    layout->addLayout(panels);
+    layout->addSpacing(20);
     layout->addLayout(buttons);
-    layout->addStretch(3);
+    layout->addStretch(1);
     auto* bottom = new QHBoxLayout;
     bottom->addLayout(info);
     bottom->addStretch();
@@ -138,8 +236,155 @@ MainWindow::MainWindow(AppContext& context, const TaskRegistry& tasks, QWidget* 
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 
-QAction* MainWindow::addItem(QMenu* menu, const QString& caption) {
-    QAction* a = menu->addAction(caption);
+QPushButton* MainWindow::deskLink(QWidget* parent, const QString& name, const QString& caption) {
+    auto* b = new QPushButton(parent);
+    b->setObjectName(name);
+    b->setFlat(true);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral("QPushButton { color: #1a56a0; text-decoration: underline; text-align: left; border: none; "
+                                    "padding: 2px 4px; } QPushButton:focus { background: #dbe8f7; } "
+                                    "QPushButton:disabled { color: #333; text-decoration: none; }"));
+    b->installEventFilter(this);
+    connect(b, &QPushButton::clicked, this, [this, caption] { trigger(caption); });
+    m_deskCaptions.insert(b, caption);
+    return b;
+}
+
+void MainWindow::buildDesk(QWidget* central) {
+    const QString panelStyle = QStringLiteral("QGroupBox { background: white; border: 1px solid #c5d3e6; border-radius: 6px; "
+                                              "margin-top: 14px; padding: 14px 10px 8px 10px; font-size: 11pt; } "
+                                              "QGroupBox::title { subcontrol-origin: margin; left: 12px; padding: 0 6px; "
+                                              "color: #2a5d9a; font-weight: bold; }");
+    m_work = new QGroupBox(central);
+    m_work->setObjectName(QStringLiteral("本月工作"));
+    m_work->setStyleSheet(panelStyle);
+    auto* work = new QGridLayout(m_work);
+    work->setHorizontalSpacing(14);
+    work->setVerticalSpacing(6);
+    const auto rowTitle = [&](const QString& t) {
+        auto* l = new QLabel(t, m_work);
+        l->setStyleSheet(QStringLiteral("color: #555;"));
+        return l;
+    };
+    m_entered = deskLink(m_work, QStringLiteral("已录入链接"), QStringLiteral("凭证"));
+    m_notPosted = deskLink(m_work, QStringLiteral("未记账链接"), QStringLiteral("批量记账"));
+    m_notAudited = deskLink(m_work, QStringLiteral("未审核链接"), QStringLiteral("批量审核"));
+    auto* voucherRow = new QHBoxLayout;
+    voucherRow->addWidget(m_entered);
+    voucherRow->addWidget(m_notPosted);
+    voucherRow->addWidget(m_notAudited);
+    voucherRow->addStretch();
+    work->addWidget(rowTitle(QStringLiteral("凭证")), 0, 0);
+    work->addLayout(voucherRow, 0, 1);
+    m_depreciation = deskLink(m_work, QStringLiteral("折旧链接"), QStringLiteral("折旧表"));
+    work->addWidget(rowTitle(QStringLiteral("折旧")), 1, 0);
+    work->addWidget(m_depreciation, 1, 1, Qt::AlignLeft);
+    m_profit = deskLink(m_work, QStringLiteral("损益链接"), QStringLiteral("结转损益"));
+    work->addWidget(rowTitle(QStringLiteral("损益")), 2, 0);
+    work->addWidget(m_profit, 2, 1, Qt::AlignLeft);
+    m_checks = new QLabel(m_work);
+    m_checks->setObjectName(QStringLiteral("结账检查标签"));
+    m_checks->setTextFormat(Qt::RichText);
+    m_checks->setWordWrap(true);
+    work->addWidget(rowTitle(QStringLiteral("结账前检查")), 3, 0, Qt::AlignTop);
+    work->addWidget(m_checks, 3, 1);
+    m_close = new QPushButton(QStringLiteral("结账(&C)"), m_work);
+    m_close->setObjectName(QStringLiteral("结账按钮"));
+    m_close->setMinimumSize(110, 34);
+    m_close->setEnabled(m_tasks.has(QStringLiteral("结账")));
+    m_close->installEventFilter(this);
+    connect(m_close, &QPushButton::clicked, this, [this] { trigger(QStringLiteral("结账")); });
+    m_deskCaptions.insert(m_close, QStringLiteral("结账"));
+    work->addWidget(m_close, 4, 1, Qt::AlignLeft);
+    work->setColumnStretch(1, 1);
+
+    m_figures = new QGroupBox(central);
+    m_figures->setObjectName(QStringLiteral("月末数字"));
+    m_figures->setStyleSheet(panelStyle);
+    auto* figures = new QGridLayout(m_figures);
+    figures->setVerticalSpacing(10);
+    const std::pair<const char*, QLabel**> rows[] = {
+        {"货币资金", &m_cash}, {"应收账款", &m_receivable}, {"应付账款", &m_payable}, {"本月利润", &m_monthProfit}};
+    int r = 0;
+    for (const auto& [caption, label] : rows) {
+        const QString c = QString::fromUtf8(caption);
+        figures->addWidget(rowTitle(c), r, 0);
+        *label = new QLabel(m_figures);
+        (*label)->setObjectName(c + QStringLiteral("数字"));
+        (*label)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        QFont f = (*label)->font();
+        f.setPointSize(14);
+        (*label)->setFont(f);
+        figures->addWidget(*label, r, 1);
+        ++r;
+    }
+    figures->setColumnStretch(1, 1);
+}
+
+void MainWindow::refreshDesk() {
+    MonthDesk d;
+    if (!guarded(m_ctx.messages, [&] {
+            d = readMonthDesk(m_ctx.db(), m_ctx.login.currentPeriod, m_ctx.login.accountCodeLength);
+            if (m_tasks.deskFigures) m_tasks.deskFigures(m_ctx, d);
+        }))
+        return;
+    m_desk = d;
+    const bool writable = !m_ctx.db().isReadOnly();
+    const auto link = [this, writable](QPushButton* b, const QString& text, bool active) {
+        b->setText(text);
+        const QAction* item = m_actions.value(m_deskCaptions.value(b));
+        b->setEnabled(active && m_tasks.has(m_deskCaptions.value(b)) && (!item || item->isEnabled()));
+        if (!writable && item && !item->isEnabled()) b->setToolTip(item->toolTip());
+    };
+    m_work->setTitle(d.yearClosed ? QStringLiteral("本年度已结账（12月）") : QStringLiteral("%1月的工作").arg(d.period));
+    const bool open = !d.yearClosed;
+    link(m_entered, QStringLiteral("已录入 %1 张").arg(d.vouchers.entered), true);
+    link(m_notPosted,
+         d.vouchers.notPosted ? QStringLiteral("未记账 %1 张 · 批量记账(&J)").arg(d.vouchers.notPosted) : QStringLiteral("全部已记账"),
+         open && d.vouchers.notPosted > 0);
+    link(m_notAudited,
+         d.vouchers.notAudited ? QStringLiteral("未审核 %1 张 · 批量审核(&A)").arg(d.vouchers.notAudited) : QStringLiteral("全部已审核"),
+         open && d.vouchers.notAudited > 0);
+    if (d.assets == 0)
+        link(m_depreciation, QStringLiteral("没有固定资产，无需计提"), false);
+    else
+        link(m_depreciation,
+             d.depreciationComputed ? QStringLiteral("本月已计提 · 折旧表(&D)") : QStringLiteral("本月未计提 · 计提折旧(&D)"), true);
+    if (d.profitTransferred())
+        link(m_profit, d.profitActivity ? QStringLiteral("已结转") : QStringLiteral("本月没有损益发生"), false);
+    else
+        link(m_profit, QStringLiteral("未结转，损益类科目余额 %1 · 结转损益(&T)").arg(reportAmountText(d.profitLeft)), open);
+    const QStringList checks = d.closingChecks();
+    if (d.yearClosed)
+        m_checks->setText(QStringLiteral("12月已结账，账簿只能查看。"));
+    else if (checks.isEmpty())
+        m_checks->setText(QStringLiteral("<span style='color:#1d7a35'>✔ 可以结账</span>"));
+    else
+        m_checks->setText(QStringLiteral("<span style='color:#b03000'>✘ ") + checks.join(QStringLiteral("<br>✘ ")) +
+                          QStringLiteral("</span>"));
+    m_close->setEnabled(open && writable && m_tasks.has(QStringLiteral("结账")));
+    if (!writable) m_close->setToolTip(QStringLiteral("结账：") + readOnlyReason());
+    m_figures->setTitle(QStringLiteral("%1月末主要数字").arg(d.period));
+    m_cash->setText(d.cash.reportText());
+    m_receivable->setText(d.receivable.reportText());
+    m_payable->setText(d.payable.reportText());
+    m_monthProfit->setText(reportAmountText(d.monthProfit));
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // A link or the closing button with the focus answers Enter as it answers Space.
+    if (event->type() == QEvent::KeyPress && m_deskCaptions.contains(watched)) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            static_cast<QPushButton*>(watched)->click();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+QAction* MainWindow::addItem(QMenu* menu, const QString& caption, QChar key) {
+    QAction* a = menu->addAction(withAccessKey(caption, key));
     a->setObjectName(caption);
     a->setToolTip(caption);
     static const QStringList builtIn = {QStringLiteral("修改单位"), QStringLiteral("备份数据库"), QStringLiteral("检查数据库"),
@@ -164,6 +409,8 @@ void MainWindow::trigger(const QString& caption) {
     if (caption == QStringLiteral("操作手册")) return openManual();
     if (const TaskCommand* cmd = m_tasks.find(caption)) {
         guarded(m_ctx.messages, [&] { (*cmd)(m_ctx, this); });
+        // The task window has closed or the command has run: the desk shows the month as it now stands.
+        refreshDesk();
         // The task window has closed: what it stored moves from the write-ahead file into the database file,
         // so a copy of the .mdb file alone (what users make) holds it. A failed checkpoint loses nothing.
         try {
@@ -230,14 +477,21 @@ void MainWindow::startUp() {
         m_ctx.login.companyName = entry ? entry->companyName : QString();
         m_company->setText(m_ctx.login.companyName);
         m_year->setText(QString::number(m_ctx.login.startYear));
-        setWindowTitle(m_ctx.login.accountSetName);
-        m_move->setText(SetMove::commandCaption(m_ctx.db()));
-        m_move->setToolTip(m_move->text());
+        // Several sets may be open in several copies of the program: the title tells them apart in the task bar.
+        setWindowTitle(QStringLiteral("%1 - %2 - %3年 - %4%5")
+                           .arg(m_ctx.login.accountSetName, m_ctx.login.companyName)
+                           .arg(m_ctx.login.startYear)
+                           .arg(m_ctx.login.userName,
+                                m_ctx.db().isReadOnly() ? QStringLiteral("（只读）") : QString()));
+        const QString moveCaption = SetMove::commandCaption(m_ctx.db());
+        m_move->setText(withAccessKey(moveCaption, moveKey()));
+        m_move->setToolTip(moveCaption);
         m_ctx.login.currentPeriod = computeCurrentPeriod(m_ctx.db(), m_ctx.login.startPeriod);
         // After December every month of the year is closed: the year is closed, not in a 13th month.
         m_period->setText(m_ctx.login.currentPeriod > 12 ? QStringLiteral("已年结")
                                                           : QString::number(m_ctx.login.currentPeriod));
     });
+    refreshDesk();
 }
 
 void MainWindow::backup() {

@@ -1,12 +1,36 @@
 #pragma once
 #include "AppContext.h"
+#include "MonthDesk.h"
 #include "TaskRegistry.h"
+#include <QGroupBox>
+#include <QPushButton>
 #include <QLabel>
 #include <QMainWindow>
 #include <QProgressBar>
+#include <QHash>
+#include <QVector>
 #include <memory>
 
 namespace tavrin {
+
+// The main window's menus with their access keys (Alt+key opens a menu, the key alone picks an item in it).
+// The manual lists the same table; a test holds the two together.
+struct MenuItemDef {
+    QString caption;
+    QChar key;
+};
+struct MenuDef {
+    QString caption;
+    QChar key;
+    QVector<MenuItemDef> items;
+};
+const QVector<MenuDef>& menuDefinitions();
+// The buttons on the main window's page, by caption, with their access keys.
+const QVector<MenuItemDef>& buttonDefinitions();
+// "批量记账" with key P → "批量记账(&P)"; a trailing "…" stays last, as desktop menus write it.
+QString withAccessKey(const QString& caption, QChar key);
+// Stands in the table for the item that moves the set (its caption depends on where the set is).
+inline const QString kMoveItem = QStringLiteral("移动账套");
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -25,13 +49,19 @@ public:
     void openManual();
     // Runs the engine's check over the open set's file and reports what it found.
     void checkDatabase();
+    // Reads the month again and shows it; run after every command and task window.
+    void refreshDesk();
+    const MonthDesk& desk() const { return m_desk; }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 
 private:
-    QAction* addItem(QMenu* menu, const QString& caption);
+    QAction* addItem(QMenu* menu, const QString& caption, QChar key);
+    void buildDesk(QWidget* central);
+    QPushButton* deskLink(QWidget* parent, const QString& name, const QString& caption);
 
     AppContext& m_ctx;
     const TaskRegistry& m_tasks;
@@ -44,6 +74,15 @@ private:
     QLabel* m_userRight;
     QLabel* m_userNumber;
     QProgressBar* m_progress;
+    // The month's desk: links that open the task or run the command of their caption.
+    MonthDesk m_desk;
+    QHash<QObject*, QString> m_deskCaptions;
+    QGroupBox* m_work = nullptr;
+    QGroupBox* m_figures = nullptr;
+    QPushButton *m_entered = nullptr, *m_notPosted = nullptr, *m_notAudited = nullptr, *m_depreciation = nullptr,
+                *m_profit = nullptr, *m_close = nullptr;
+    QLabel* m_checks = nullptr;
+    QLabel *m_cash = nullptr, *m_receivable = nullptr, *m_payable = nullptr, *m_monthProfit = nullptr;
     std::unique_ptr<BarProgress> m_barProgress;
 };
 

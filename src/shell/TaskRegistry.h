@@ -2,6 +2,8 @@
 // The main window's menu items and buttons by caption. Each subsystem registers what its items do; an
 // item with nothing registered stays disabled.
 #include "AppContext.h"
+#include "MonthDesk.h"
+#include "ReadOnly.h"
 #include "platform/Toolbar.h"
 #include <QMap>
 #include <QVector>
@@ -32,9 +34,14 @@ public:
         return [](AppContext& ctx, QWidget* parent) {
             W w(ctx, parent);
             applyStandardKeys(&w);
+            if (ctx.db().isReadOnly()) disableWritingCommands(&w);
             ctx.navigator.openModal(&w);
         };
     }
+
+    // Fills the desk's balance-sheet figures at the end of its month; the statements set it, as they own
+    // the sheet's formulas.
+    std::function<void(AppContext& ctx, MonthDesk& desk)> deskFigures;
 
 private:
     QMap<QString, TaskCommand> m_commands;

@@ -581,6 +581,19 @@ Computed compute(Database& db, Kind kind, int codeLength, int month, const Layou
     return cashFlow(db, month, layout);
 }
 
+HeadlineFigures headlineFigures(Database& db, int codeLength, int month) {
+    const Computed c = compute(db, Kind::BalanceSheet, codeLength, month, loadLayout(db, Kind::BalanceSheet));
+    HeadlineFigures f;
+    // Sheet columns: 1 the left caption, 4 its 期末数, 5 the right caption, 8 its 期末数.
+    for (int r = 0; r < c.sheet.rowCount(); ++r) {
+        const QString left = c.sheet.text(r, 1).trimmed(), right = c.sheet.text(r, 5).trimmed();
+        if (left == QStringLiteral("货币资金")) f.cash = Money::fromStored(c.sheet.number(r, 4));
+        if (left == QStringLiteral("应收账款")) f.receivable = Money::fromStored(c.sheet.number(r, 4));
+        if (right == QStringLiteral("应付账款")) f.payable = Money::fromStored(c.sheet.number(r, 8));
+    }
+    return f;
+}
+
 Computed compute(Kind kind, const QVector<Account>& accounts, const BalanceSnapshot& snapshot, int month,
                  const Layout& layout) {
     if (kind == Kind::BalanceSheet) return balanceSheet(accounts, snapshot, month, layout);

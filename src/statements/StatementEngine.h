@@ -76,6 +76,12 @@ Computed compute(Database& db, Kind kind, int codeLength, int month, const Layou
 Computed compute(Kind kind, const QVector<Account>& accounts, const BalanceSnapshot& snapshot, int month,
                  const Layout& layout);
 
+// The balance sheet's 货币资金, 应收账款 and 应付账款 at the end of a month, as the stored sheet computes them
+// (the rows of those captions; zero where the sheet has no such row).
+struct HeadlineFigures {
+    Money cash, receivable, payable;
+};
+HeadlineFigures headlineFigures(Database& db, int codeLength, int month);
 // The line value of the income statement from the summed amounts of revenue (R) and expense (E) accounts
 // and the formula's stored length.
 Money incomeLineValue(Money revenue, Money expense, int length);

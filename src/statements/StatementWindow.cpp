@@ -173,7 +173,7 @@ void StatementWindow::importSheet() {
 }
 
 void StatementWindow::exportSheet() {
-    exportGrid(*m_model, Statements::describe(m_kind).name, -1, m_ctx.desktop).showWith(m_ctx.messages);
+    exportGrid(*m_model, Statements::describe(m_kind).name, -1, m_ctx.saveSeams()).showWith(m_ctx.messages);
 }
 
 } // namespace tavrin

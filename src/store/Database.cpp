@@ -1,4 +1,5 @@
 #include "Database.h"
+#include <QUrl>
 #include "InUseLock.h"
 #include "Schema.h"
 #include "SetTransfer.h"
@@ -144,7 +145,8 @@ Database::Database(const ServerAddress& a, const QString& password, Kind kind)
 
 Database::Database(Database&& o) noexcept
     : m_path(std::move(o.m_path)), m_connectionName(std::move(o.m_connectionName)), m_kind(o.m_kind),
-      m_server(std::move(o.m_server)), m_db(std::move(o.m_db)), m_dialect(o.m_dialect), m_inUse(std::move(o.m_inUse)) {
+      m_server(std::move(o.m_server)), m_db(std::move(o.m_db)), m_dialect(o.m_dialect), m_inUse(std::move(o.m_inUse)),
+      m_readOnly(o.m_readOnly) {
     o.m_connectionName.clear();
     o.m_db = QSqlDatabase();
 }
@@ -159,6 +161,7 @@ Database& Database::operator=(Database&& o) noexcept {
         m_dialect = o.m_dialect;
         m_db = std::move(o.m_db);
         m_inUse = std::move(o.m_inUse);
+        m_readOnly = o.m_readOnly;
         o.m_connectionName.clear();
         o.m_db = QSqlDatabase();
     }
@@ -215,7 +218,10 @@ Database Database::open(const QString& path, Kind kind, Sharing sharing) {
     if (!info.exists() || !info.isFile())
         throw DbError(QStringLiteral("数据库文件不存在：%1").arg(shown(path)), DbError::Cause::Missing);
     std::unique_ptr<InUseLock> lock;
-    if (kind == Kind::AccountSet && sharing == Sharing::Exclusive) {
+    // Books archived on read-only media (or in a folder the user may not write) open for reading: no lock
+    // file can be made there and nobody can write them, so there is nothing to lock against.
+    const bool readOnly = readOnlyPlace(path);
+    if (!readOnly && kind == Kind::AccountSet && sharing == Sharing::Exclusive) {
         // Without the lock another copy could open the set half-way through and write where nobody reads.
         switch (InUseLock::tryAcquire(path, InUseLock::Mode::Exclusive, lock)) {
         case InUseLock::Result::Acquired:
@@ -227,7 +233,7 @@ Database Database::open(const QString& path, Kind kind, Sharing sharing) {
         case InUseLock::Result::Unavailable:
             throw readOnlyError(path);
         }
-    } else if (kind == Kind::AccountSet &&
+    } else if (!readOnly && kind == Kind::AccountSet &&
                InUseLock::tryAcquire(path, InUseLock::Mode::Shared, lock) == InUseLock::Result::HeldByOthers) {
         throw DbError(QStringLiteral("账套正在被删除或移动，无法打开：%1").arg(shown(path)), DbError::Cause::InUse);
     }
@@ -244,6 +250,13 @@ Database Database::open(const QString& path, Kind kind, Sharing sharing) {
         break;
     }
     Database db(path, kind);
+    if (readOnly) {
+        // Immutable: the engine makes no journal or shared-memory file beside it (it could not).
+        db.m_db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) +
+                                QStringLiteral("?mode=ro&immutable=1"));
+        db.m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+        db.m_readOnly = true;
+    }
     if (!db.m_db.open()) throw db.failure(db.m_db.lastError());
     // From here on the file is ours: whatever fails is damage, a full disk or a locked or read-only file, and
     // is told as such.
@@ -259,6 +272,14 @@ Database Database::open(const QString& path, Kind kind, Sharing sharing) {
         throw DbError(QStringLiteral("%1 不是本软件的%2文件").arg(shown(path), kindName), DbError::Cause::NotOurs);
     if (version > Schema::currentVersion(kind))
         throw DbError(QStringLiteral("%1 由更新版本的软件创建，请升级软件后再打开").arg(shown(path)));
+    if (readOnly) {
+        if (version < Schema::currentVersion(kind))
+            throw DbError(QStringLiteral("%1 由旧版本的软件创建，需要升级后才能打开，但它所在的位置是只读的。\n"
+                                         "请把它复制到有写入权限的文件夹后再打开。")
+                              .arg(shown(path)),
+                          DbError::Cause::ReadOnly);
+        return db;
+    }
     db.configure();
     Schema::migrate(db, int(version));
     db.m_inUse = std::move(lock);

@@ -111,6 +111,9 @@ public:
     // The file, or for a server set the display form of its address.
     QString path() const { return m_path; }
     bool isServer() const { return m_server.isValid(); }
+    // Opened from read-only media or a folder the user may not write: every read works, every write is
+    // refused by the engine and told as such.
+    bool isReadOnly() const { return m_readOnly; }
     const ServerAddress& server() const { return m_server; }
     Kind kind() const { return m_kind; }
     bool isOpen() const;
@@ -166,6 +169,7 @@ private:
     std::shared_ptr<const Dialect> m_dialect;
     // Held while an account-set file is open, so no other copy deletes it under us.
     std::shared_ptr<InUseLock> m_inUse;
+    bool m_readOnly = false;
 };
 
 // Rolls back unless commit() is called, so an early return or an exception can never leave half a change.

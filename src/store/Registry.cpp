@@ -66,7 +66,8 @@ Registry Registry::open(const QString& folder) {
     const QString path = registryPath(folder);
     if (!QFileInfo::exists(path)) createComplete(path, Database::Kind::Registry, [](Database&) {});
     Database db = Database::open(path, Database::Kind::Registry);
-    ensureTemplate(folder);
+    // A program folder on read-only media lists its sets; no set is created there, so no template is needed.
+    if (!db.isReadOnly()) ensureTemplate(folder);
     return Registry(folder, std::move(db));
 }
 

@@ -113,7 +113,7 @@ void ChangeLogWindow::refill() {
 }
 
 void ChangeLogWindow::exportRows() {
-    exportGrid(m_grid, QStringLiteral("操作日志"), -1, m_ctx.desktop).showWith(m_ctx.messages);
+    exportGrid(m_grid, QStringLiteral("操作日志"), -1, m_ctx.saveSeams()).showWith(m_ctx.messages);
 }
 
 void ChangeLogWindow::openCurrentVoucher() {

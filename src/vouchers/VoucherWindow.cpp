@@ -513,7 +513,7 @@ void VoucherWindow::mark(Mark mark) {
 }
 
 void VoucherWindow::exportLines() {
-    exportGrid(m_editor->lineGrid(), QStringLiteral("凭证") + m_date->text(), -1, m_ctx.desktop).showWith(m_ctx.messages);
+    exportGrid(m_editor->lineGrid(), QStringLiteral("凭证") + m_date->text(), -1, m_ctx.saveSeams()).showWith(m_ctx.messages);
 }
 
 // ---- query mode -----------------------------------------------------------------------------------------

@@ -1,7 +1,10 @@
 // Export of a grid to a workbook and import of a sheet into a grid, as the task windows use them.
 #include "exchange/GridExchange.h"
+#include "platform/PrintService.h"
 #include "platform/Spreadsheet.h"
+#include <QPainter>
 #include "support/Fixture.h"
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -34,13 +37,17 @@ void fillStatementGrid(GridModel& grid) {
                   {"3", "合计", "", "1,000", "1,500.5", "合计", "", "80", "90"}});
 }
 
-class FailingDesktop : public Desktop {
-public:
-    bool openDocument(const QString& path) override {
-        opened << path;
-        return false;
-    }
-    QStringList opened;
+// What an export talks to: the save dialog, the desktop, the question to open, and the remembered folder
+// (a temporary one, so nothing lands in the documents folder of whoever runs the tests).
+struct ExportRig {
+    QTemporaryDir folder;
+    ScriptedFileDialogs dialogs;
+    RecordingDesktop desktop;
+    RecordingMessages messages;
+    InMemoryMemory memory;
+    ExportRig() { memory.setValue("export/folder", folder.path()); }
+    SaveSeams seams() { return {dialogs, desktop, messages, memory, QStringLiteral("2024年12月")}; }
+    QString path(const QString& name) const { return folder.filePath(name); }
 };
 
 } // namespace
@@ -54,9 +61,11 @@ private slots:
     void exportWritesEveryCellAsText();
     void exportWritesOnlyTheGivenColumns();
     void exportWritesAmountsAsNumbersAndCodesAsText();
-    void repeatedExportsDoNotClash();
+    void exportAsksWhereAndRemembersTheFolder();
+    void exportCancelledOrDeclined();
     void exportReportsADesktopThatCannotOpen();
-    void exportReportsATemporaryFolderThatCannotBeWritten();
+    void exportIntoAFolderThatCannotBeWrittenKeepsTheOldFile();
+    void pdfAsksWhereLikeAWorkbook();
 
     void importFixture_data();
     void importFixture();
@@ -93,16 +102,17 @@ void GridExchangeTest::exportWritesEveryCellAsText() {
     GridModel grid;
     fillStatementGrid(grid);
     const Rows before = snapshot(grid);
-    RecordingDesktop desktop;
+    ExportRig rig;
 
-    const Outcome outcome = exportGrid(grid, "资产负债表", -1, desktop);
+    const Outcome outcome = exportGrid(grid, "资产负债表", -1, rig.seams());
 
     QVERIFY2(outcome.ok, qPrintable(outcome.text));
     QVERIFY(outcome.text.isEmpty());
-    QCOMPARE(desktop.opened.size(), 1);
-    const QString path = desktop.opened.first();
-    QCOMPARE(QFileInfo(path).fileName(), QString("资产负债表.xlsx"));
-    QVERIFY(QFileInfo(path).absolutePath().startsWith(QDir::tempPath()));
+    // The dialog offers the window and the period as the name; the user takes it, then opens the workbook.
+    const QString path = rig.path("资产负债表_2024年12月.xlsx");
+    QCOMPARE(rig.dialogs.suggested, QStringList({path}));
+    QCOMPARE(rig.messages.lastText(), QStringLiteral("工作簿已保存到：\n%1\n是否现在打开?").arg(QDir::toNativeSeparators(path)));
+    QCOMPARE(rig.desktop.opened, QStringList({path}));
     const Rows sheet = readFirstSheet(path);
     // a1 .. i4: the header row and three data rows, nine columns, "1,000" and blanks kept as they were.
     QCOMPARE(sheet.size(), 4);
@@ -112,23 +122,21 @@ void GridExchangeTest::exportWritesEveryCellAsText() {
     QCOMPARE(sheet.at(1), before.at(1));
     QCOMPARE(sheet.at(2), before.at(2));
     QCOMPARE(snapshot(grid), before);
-    QDir(QFileInfo(path).absolutePath()).removeRecursively();
 }
 
 // The chart of accounts exports its first four columns only.
 void GridExchangeTest::exportWritesOnlyTheGivenColumns() {
     GridModel grid;
     fillStatementGrid(grid);
-    RecordingDesktop desktop;
-    QVERIFY(exportGrid(grid, "科目表", 4, desktop).ok);
-    const Rows sheet = readFirstSheet(desktop.opened.first());
+    ExportRig rig;
+    QVERIFY(exportGrid(grid, "科目表", 4, rig.seams()).ok);
+    const Rows sheet = readFirstSheet(rig.desktop.opened.first());
     QCOMPARE(sheet.size(), 4);
     qsizetype widest = 0;
     for (const QStringList& row : sheet)
         widest = std::max(widest, row.size());
     QCOMPARE(widest, 4); // columns e to i stay out, though the grid has text there
     QCOMPARE(sheet.at(1), QStringList({"1", "货币资金", "1", "1,000"}));
-    QDir(QFileInfo(desktop.opened.first()).absolutePath()).removeRecursively();
 }
 
 // A spreadsheet must be able to sum an exported ledger, and "01" must not turn into 1.
@@ -147,61 +155,102 @@ void GridExchangeTest::exportWritesAmountsAsNumbersAndCodesAsText() {
     GridModel reportGrid;
     reportGrid.setReport(report);
 
-    RecordingDesktop desktop;
-    QVERIFY(exportGrid(typedGrid, "明细", -1, desktop).ok);
-    QVERIFY(exportGrid(reportGrid, "报表", -1, desktop).ok);
+    ExportRig rig;
+    QVERIFY(exportGrid(typedGrid, "明细", -1, rig.seams()).ok);
+    QVERIFY(exportGrid(reportGrid, "报表", -1, rig.seams()).ok);
     // The reader gives a number cell back as its plain value and a text cell as it was written.
-    const Rows typed = readFirstSheet(desktop.opened.at(0));
+    const Rows typed = readFirstSheet(rig.desktop.opened.at(0));
     QCOMPARE(typed.at(1), QStringList({"01", "收款", "1234.5"}));
     QCOMPARE(typed.at(2), QStringList({"1002", "付款"}));
     QCOMPARE(typed.at(3), QStringList({"2202", "备注", "待定"}));
-    const Rows fromReport = readFirstSheet(desktop.opened.at(1));
+    const Rows fromReport = readFirstSheet(rig.desktop.opened.at(1));
     QCOMPARE(fromReport.at(0), QStringList({"科目编码", "金额"}));
     QCOMPARE(fromReport.at(1), QStringList({"0101", "100"}));
-    for (const QString& path : desktop.opened) QDir(QFileInfo(path).absolutePath()).removeRecursively();
 }
 
-// The first workbook may still be open in the spreadsheet program when the user exports again.
-void GridExchangeTest::repeatedExportsDoNotClash() {
+// The documents folder first; once the user picked another folder (and typed a name without ".xlsx"), the
+// next export starts there. A dated title keeps its date instead of the period; "/" cannot be in a name.
+void GridExchangeTest::exportAsksWhereAndRemembersTheFolder() {
     GridModel grid;
     fillStatementGrid(grid);
-    RecordingDesktop desktop;
-    QVERIFY(exportGrid(grid, "凭证2024/01/05", -1, desktop).ok);
-    grid.setText(1, 1, "库存现金");
-    QVERIFY(exportGrid(grid, "凭证2024/01/05", -1, desktop).ok);
-    QCOMPARE(desktop.opened.size(), 2);
-    QVERIFY(desktop.opened.at(0) != desktop.opened.at(1));
-    QCOMPARE(readFirstSheet(desktop.opened.at(0)).at(1).at(1), QString("货币资金"));
-    QCOMPARE(readFirstSheet(desktop.opened.at(1)).at(1).at(1), QString("库存现金"));
-    for (const QString& p : desktop.opened)
-        QDir(QFileInfo(p).absolutePath()).removeRecursively();
+    ExportRig rig;
+    InMemoryMemory fresh;
+    SaveSeams first{rig.dialogs, rig.desktop, rig.messages, fresh, QStringLiteral("2024年12月")};
+    QTemporaryDir other;
+    rig.dialogs.saveAnswers << other.filePath("十二月报表");
+    QVERIFY(exportGrid(grid, "凭证2024/12/05", -1, first).ok);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString start = QFileInfo(documents).isDir() ? documents : QDir::homePath();
+    QCOMPARE(rig.dialogs.suggested.at(0), QDir(start).filePath("凭证2024_12_05.xlsx"));
+    QVERIFY(QFile::exists(other.filePath("十二月报表.xlsx")));
+    QVERIFY(exportGrid(grid, "明细账", -1, first).ok);
+    QCOMPARE(rig.dialogs.suggested.at(1), other.filePath("明细账_2024年12月.xlsx"));
+}
+
+void GridExchangeTest::exportCancelledOrDeclined() {
+    GridModel grid;
+    fillStatementGrid(grid);
+    ExportRig rig;
+    rig.dialogs.saveAnswers << QString();
+    const Outcome cancelled = exportGrid(grid, "利润表", -1, rig.seams());
+    QVERIFY(cancelled.ok);
+    QVERIFY(cancelled.text.isEmpty());
+    QVERIFY(rig.messages.shown().isEmpty());
+    QVERIFY(!QFile::exists(rig.path("利润表_2024年12月.xlsx")));
+
+    rig.messages.answerNext(false);
+    QVERIFY(exportGrid(grid, "利润表", -1, rig.seams()).ok);
+    QVERIFY(rig.desktop.opened.isEmpty());
+    QVERIFY(QFile::exists(rig.path("利润表_2024年12月.xlsx")));
 }
 
 void GridExchangeTest::exportReportsADesktopThatCannotOpen() {
     GridModel grid;
     fillStatementGrid(grid);
-    FailingDesktop desktop;
-    const Outcome outcome = exportGrid(grid, "利润表", -1, desktop);
-    QVERIFY(!outcome.ok);
-    QCOMPARE(outcome.title, QString("错误"));
-    QVERIFY(outcome.text.contains("利润表.xlsx"));
-    QVERIFY(QFile::exists(desktop.opened.first())); // written, so the user can still find it
-    QDir(QFileInfo(desktop.opened.first()).absolutePath()).removeRecursively();
+    ExportRig rig;
+    rig.desktop.canOpen = false;
+    QVERIFY(exportGrid(grid, "利润表", -1, rig.seams()).ok);
+    QCOMPARE(rig.messages.last()->icon, Messages::Icon::Warning);
+    QVERIFY(rig.messages.lastText().contains(QDir::toNativeSeparators(rig.path("利润表_2024年12月.xlsx"))));
+    QVERIFY(QFile::exists(rig.path("利润表_2024年12月.xlsx"))); // written, so the user can still find it
 }
 
-void GridExchangeTest::exportReportsATemporaryFolderThatCannotBeWritten() {
-    QTemporaryDir dir;
-    const QByteArray saved = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(dir.filePath("没有这个文件夹")));
+// A workbook the user chose to replace stays as it was when the new one cannot be written there.
+void GridExchangeTest::exportIntoAFolderThatCannotBeWrittenKeepsTheOldFile() {
     GridModel grid;
     fillStatementGrid(grid);
-    RecordingDesktop desktop;
-    const Outcome outcome = exportGrid(grid, "利润表", -1, desktop);
-    qputenv("TMPDIR", saved);
+    ExportRig rig;
+    QTemporaryDir locked;
+    const QString old = locked.filePath("旧.xlsx");
+    QFile f(old);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("old");
+    f.close();
+    QFile::setPermissions(locked.path(), QFile::ReadOwner | QFile::ExeOwner);
+    if (QFileInfo(locked.path()).isWritable()) QSKIP("running as a user who writes anywhere");
+    rig.dialogs.saveAnswers << old;
+    const Outcome outcome = exportGrid(grid, "利润表", -1, rig.seams());
+    QFile::setPermissions(locked.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QVERIFY(!outcome.ok);
     QCOMPARE(outcome.title, QString("错误"));
-    QVERIFY(!outcome.text.isEmpty());
-    QVERIFY(desktop.opened.isEmpty());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("old"));
+    QVERIFY(rig.desktop.opened.isEmpty());
+}
+
+void GridExchangeTest::pdfAsksWhereLikeAWorkbook() {
+    ExportRig rig;
+    PrintDocument document;
+    document.title = QStringLiteral("记账凭证");
+    document.pageCount = 1;
+    document.paintPage = [](int, QPainter& p) { p.drawText(10, 10, QStringLiteral("记账凭证")); };
+    QtPrintService pdf;
+    QVERIFY(exportPdf(pdf, document, rig.seams()));
+    const QString path = rig.path("记账凭证_2024年12月.pdf");
+    QCOMPARE(rig.dialogs.suggested, QStringList({path}));
+    QCOMPARE(rig.dialogs.lastFilter, QStringLiteral("PDF (*.pdf)"));
+    QVERIFY(QFileInfo(path).size() > 0);
+    QCOMPARE(rig.desktop.opened, QStringList({path}));
 }
 
 void GridExchangeTest::importFixture_data() {

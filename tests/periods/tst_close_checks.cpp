@@ -57,6 +57,10 @@ void CloseChecksTest::eachCheckTrips_data() {
     QTest::newRow("cash line without item")
         << (clean + QVector<StoredLine>{StoredLine("1001").number(3).debit(5), StoredLine("5001").number(3).credit(5)})
         << false << QStringList{"W:缺少现金流量项目"};
+    // 提取备用金: money between cash accounts flows neither in nor out, so it needs no item.
+    QTest::newRow("cash moved between cash accounts")
+        << (clean + QVector<StoredLine>{StoredLine("1001").number(3).debit(5), StoredLine("1002").number(3).credit(5)})
+        << false << QStringList();
     QTest::newRow("opening does not balance") << clean << true << QStringList{"E:试算不平衡", "E:试算不平衡"};
 }
 

@@ -294,7 +294,7 @@ void OpeningsTest::exportAndImport() {
 
     w.runCommand(QStringLiteral("导出"));
     QCOMPARE(f.desktop().opened.size(), 1);
-    QVERIFY(f.desktop().opened.first().endsWith(QStringLiteral("期初余额表.xlsx")));
+    QVERIFY(f.desktop().opened.first().endsWith(QStringLiteral("期初余额表_2024年1月.xlsx")));
     const QVector<QStringList> sheet = readFirstSheet(f.desktop().opened.first());
     QCOMPARE(sheet.value(0).value(0), QStringLiteral("序号"));
     QCOMPARE(sheet.value(0).value(8), QStringLiteral("出库合计"));

@@ -169,20 +169,61 @@ private slots:
         QCOMPARE(spy.at(0).at(0).value<LoginContext>().accountSetPath, rig.home.path() + "/b.mdb");
     }
 
-    void enterMovesFocusThenLogsIn() {
+    // Enter in the password box logs in; Enter on the focused 登录 button too.
+    void enterLogsIn() {
         LoginRig rig;
         QSignalSpy spy(rig.window.get(), &LoginWindow::loggedIn);
         rig.window->show();
         QApplication::setActiveWindow(rig.window.get());
         QVERIFY(QTest::qWaitForWindowActive(rig.window.get()));
         pick(rig.sets, "甲账套");
-        pick(rig.users, "超级管理员");
+        pick(rig.users, "李四");
         rig.password->setFocus();
+        QTest::keyClicks(rig.password, "two");
         QTest::keyClick(rig.password, Qt::Key_Return);
+        QCOMPARE(rig.services.messages.texts(), QStringList({"密码错误"}));
         QCOMPARE(spy.count(), 0);
-        QCOMPARE(QApplication::focusWidget(), rig.loginButton);
-        QTest::keyClick(rig.loginButton, Qt::Key_Return);
+        rig.password->clear();
+        QTest::keyClicks(rig.password, "one");
+        QTest::keyClick(rig.password, Qt::Key_Return);
         QCOMPARE(spy.count(), 1);
+        rig.loginButton->setFocus();
+        QTest::keyClick(rig.loginButton, Qt::Key_Return);
+        QCOMPARE(spy.count(), 2);
+    }
+
+    // The next start offers the sets used here first, with the last set and user picked and the cursor in
+    // the password box: typing the password and Enter logs in. The password itself is never kept.
+    void remembersTheLastSetAndUser() {
+        LoginRig rig;
+        pick(rig.sets, "乙账套");
+        pick(rig.users, "超级管理员");
+        rig.loginButton->click();
+        pick(rig.sets, "甲账套");
+        pick(rig.users, "李四");
+        rig.password->setText("one");
+        rig.loginButton->click();
+
+        LoginWindow again(rig.services.services(), rig.home.registry());
+        QString number;
+        QObject::connect(&again, &LoginWindow::loggedIn, [&](const LoginContext& c) { number = c.userNumber; });
+        again.show();
+        QApplication::setActiveWindow(&again);
+        QVERIFY(QTest::qWaitForWindowActive(&again));
+        auto* sets = again.findChild<QComboBox*>("账套组合框");
+        QCOMPARE(sets->currentText(), QStringLiteral("甲账套"));
+        QCOMPARE(again.findChild<QComboBox*>("用户组合框")->currentText(), QStringLiteral("李四"));
+        QStringList order;
+        for (int i = 0; i < sets->count(); ++i) order << sets->itemText(i);
+        QCOMPARE(order.mid(0, 2), QStringList({"甲账套", "乙账套"}));
+        auto* password = again.findChild<QLineEdit*>("密码编辑框");
+        QCOMPARE(QApplication::focusWidget(), password);
+        QVERIFY(password->text().isEmpty());
+        QTest::keyClicks(password, "one");
+        QTest::keyClick(password, Qt::Key_Return);
+        QCOMPARE(number, QStringLiteral("002"));
+        for (const char* key : {"login/recentSets", "login/lastUser"})
+            QVERIFY(!rig.services.memory.value(key).toStringList().join(",").contains("one"));
     }
 
     void createAndDeleteThroughTheWindows() {
@@ -312,7 +353,7 @@ private slots:
         rig.password->setText("one");
         rig.loginButton->click();
         QVERIFY(main);
-        QCOMPARE(main->windowTitle(), QStringLiteral("甲账套"));
+        QCOMPARE(main->windowTitle(), QStringLiteral("甲账套 - 甲公司 - 2024年 - 李四"));
         auto label = [&](const char* name) { return main->findChild<QLabel*>(name)->text(); };
         QCOMPARE(label("单位透明标签"), QStringLiteral("甲公司"));
         QCOMPARE(label("年份透明标签"), QStringLiteral("2024"));
@@ -331,7 +372,7 @@ private slots:
             QTest::qWait(50);
             main->grab().save(shots + "/main.png");
             for (auto* menu : main->findChildren<QMenu*>()) {
-                if (menu->title() != "期末") continue;
+                if (menu->objectName() != "期末") continue;
                 menu->popup(main->mapToGlobal(QPoint(100, 30)));
                 QTest::qWait(50);
                 menu->grab().save(shots + "/menu.png");

@@ -1,7 +1,10 @@
 #include "shell/MainWindow.h"
+#include "shell/Manual.h"
 #include "support/Fixture.h"
 #include <QDir>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QTextBrowser>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QtTest>
@@ -23,7 +26,7 @@ private slots:
         MainWindow w(f.ctx(), tasks);
         QStringList menus;
         for (QAction* a : w.menuBar()->actions()) menus << a->text();
-        QCOMPARE(menus, QStringList({"基础资料", "查询", "报表", "期末"}));
+        QCOMPARE(menus, QStringList({"基础资料(&B)", "查询(&Q)", "报表(&R)", "期末(&M)"}));
         for (const char* item : {"期初", "科目", "项目", "流量", "资产", "期初资产", "工作量", "用户", "修改单位", "流水账", "折旧表",
                                  "流量明细表", "科目汇总表", "科目余额表", "利润表", "资产负债表", "现金流量表", "批量记账",
                                  "批量取消记账", "批量审核", "批量取消审核", "结账", "取消结账", "备份数据库", "操作手册"})
@@ -151,25 +154,45 @@ private slots:
         }
     }
 
-    void manualOpensFromTheProgramFolder() {
+    // The manual opens inside the program whatever the desktop offers, with its contents and a search; the
+    // browser gets a copy written into the program folder, replacing an old one.
+    void manualOpensInItsOwnViewer() {
         test::AccountSetFixture f;
         TaskRegistry tasks;
         MainWindow w(f.ctx(), tasks);
-        w.action("操作手册")->trigger();
         const QString path = f.home().path() + "/操作手册.html";
-        QCOMPARE(f.desktop().opened, QStringList({path}));
         QFile manual(path);
-        QVERIFY(manual.open(QIODevice::ReadOnly));
-        QVERIFY(QString::fromUtf8(manual.readAll()).contains("操作手册"));
-        manual.close();
-
-        // An old manual left by an earlier version is replaced; without a browser it opens inside.
         QVERIFY(manual.open(QIODevice::WriteOnly | QIODevice::Truncate));
         manual.write("old");
         manual.close();
         f.desktop().canOpen = false;
+        QStringList titles;
+        QString text, found, notFound;
+        bool foundMissing = true;
+        f.navigator().onNextOpen([&](QDialog& d) -> int {
+            auto* contents = d.findChild<QListWidget*>("目录列表");
+            for (int i = 0; i < contents->count(); ++i) titles << contents->item(i)->text();
+            auto* browser = d.findChild<QTextBrowser*>("手册浏览框");
+            text = browser->toPlainText();
+            auto* search = d.findChild<QLineEdit*>("查找编辑框");
+            search->setFocus();
+            QTest::keyClicks(search, "Alt");
+            QTest::keyClick(search, Qt::Key_Return);
+            found = browser->textCursor().selectedText();
+            foundMissing = qobject_cast<ManualWindow*>(&d)->findNext(QStringLiteral("没有这个词xyz"));
+            notFound = d.findChild<QLabel*>("查找结果标签")->text();
+            d.findChild<QPushButton*>("浏览器按钮")->click();
+            return QDialog::Rejected;
+        });
         w.action("操作手册")->trigger();
-        QCOMPARE(f.navigator().openedNames().last(), QString("操作手册"));
+        QCOMPARE(f.navigator().openedNames(), QStringList({"操作手册"}));
+        QVERIFY(titles.contains(QStringLiteral("3. 主窗口")));
+        QVERIFY(text.contains(QStringLiteral("键盘操作")));
+        QCOMPARE(found, QStringLiteral("Alt"));
+        QVERIFY(!foundMissing);
+        QCOMPARE(notFound, QStringLiteral("找不到“没有这个词xyz”"));
+        QCOMPARE(f.desktop().opened, QStringList({path}));
+        QVERIFY(f.messages().lastText().contains(QDir::toNativeSeparators(path)));
         QVERIFY(manual.open(QIODevice::ReadOnly));
         QVERIFY(QString::fromUtf8(manual.readAll()).contains("键盘操作"));
     }

@@ -387,7 +387,7 @@ private slots:
         MainWindow w(s.ctx(), tasks);
         QAction* move = w.action(SetMove::kToServerCaption);
         QVERIFY(move);
-        QCOMPARE(move->text(), SetMove::kToServerCaption);
+        QCOMPARE(move->text(), withAccessKey(SetMove::kToServerCaption, QLatin1Char('M')));
 
         // Without the top right nothing opens.
         s.ctx().login.userNumber = QStringLiteral("999");
@@ -423,7 +423,7 @@ private slots:
         QVERIFY(s.db().isServer());
         QCOMPARE(s.ctx().login.server, target.address);
         QCOMPARE(s.ctx().login.accountSetPath, target.address.display());
-        QCOMPARE(move->text(), SetMove::kToFileCaption);
+        QCOMPARE(move->text(), withAccessKey(SetMove::kToFileCaption, QLatin1Char('M')));
 
         // And back, after the question.
         s.messages().answerNext(true);
@@ -432,7 +432,7 @@ private slots:
         QVERIFY(!s.db().isServer());
         QVERIFY(!s.ctx().login.server.isValid());
         QCOMPARE(s.ctx().login.accountSetPath, s.filePath());
-        QCOMPARE(move->text(), SetMove::kToServerCaption);
+        QCOMPARE(move->text(), withAccessKey(SetMove::kToServerCaption, QLatin1Char('M')));
     }
 };
 

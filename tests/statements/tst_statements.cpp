@@ -544,6 +544,7 @@ void StatementsTest::windowSaveImportExportRoundTrip() {
     w.runCommand(QStringLiteral("导出"));
     QCOMPARE(f.desktop().opened.size(), 1);
     const QString exported = f.desktop().opened.first();
+    f.messages().clear(); // the export's offer to open the file
 
     // A changed grid saved replaces the stored layout in grid order...
     w.grid().setText(1, 3, QStringLiteral("1001"));

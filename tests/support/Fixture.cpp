@@ -98,6 +98,8 @@ AccountSetFixture::AccountSetFixture(const AccountSetOptions& o)
     }
     login.currentPeriod = computeCurrentPeriod(db, o.startPeriod);
     m_ctx = std::make_unique<AppContext>(m_services.services(), m_home.registry(), std::move(db), login);
+    // Exports go into the set's own temporary folder, never into the documents folder of whoever runs the tests.
+    m_services.memory.setValue(QStringLiteral("export/folder"), m_home.path());
 }
 
 AccountSetFixture::~AccountSetFixture() {

@@ -13,7 +13,8 @@ struct TestServices {
     TestNavigator navigator;
     RecordingDesktop desktop;
     ScriptedFileDialogs fileDialogs;
-    Services services() { return {messages, navigator, desktop, fileDialogs}; }
+    InMemoryMemory memory;
+    Services services() { return {messages, navigator, desktop, fileDialogs, memory}; }
 };
 
 // A temporary program folder with its registry and template. Building them costs a password hash and the
@@ -61,6 +62,7 @@ public:
     TestNavigator& navigator() { return m_services.navigator; }
     RecordingDesktop& desktop() { return m_services.desktop; }
     ScriptedFileDialogs& fileDialogs() { return m_services.fileDialogs; }
+    InMemoryMemory& memory() { return m_services.memory; }
     TempHome& home() { return m_home; }
 
     // Logs in as another user (the row need not exist).
