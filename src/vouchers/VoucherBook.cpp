@@ -300,7 +300,7 @@ QDate typedDate(const QString& typed, const QDate& shown, bool complete) {
     static const QRegularExpression separators(QStringLiteral("[-/.]"));
     const QStringList parts = typed.trimmed().split(separators);
     for (const QString& p : parts)
-        if (p.isEmpty() || p.size() > 4) return {};
+        if (p.isEmpty() || p.size() > 8) return {};
     const int y = shown.year();
     if (parts.size() == 3)
         return parts.at(0).size() == 4 ? QDate(parts.at(0).toInt(), parts.at(1).toInt(), parts.at(2).toInt()) : QDate();

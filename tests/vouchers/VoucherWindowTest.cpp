@@ -196,9 +196,12 @@ void VoucherWindowTest::loadedVoucherGrowsAndRowsStayPaired() {
     QCOMPARE(w.lineGrid().rows(), 10);
     QCOMPARE(w.auxiliaryGrid().rows(), 10);
     QCOMPARE(child<QLabel>(w, "合计透明标签1")->text(), QStringLiteral("80"));
-    // Enter in the last column of the last row adds a row to both grids; Down in the last row too.
+    // Enter past the last row (its amount, then the bank's cash-flow item) adds a row to both grids; Down
+    // in the last row too.
     w.lineView()->setCurrentCell(9, LineCredit);
     w.lineView()->handleKey(Qt::Key_Return);
+    QCOMPARE(w.lineGrid().rows(), 10);
+    QTest::keyClick(child<QLineEdit>(w, "流量编辑框"), Qt::Key_Return);
     QCOMPARE(w.lineGrid().rows(), 11);
     w.lineView()->setCurrentCell(10, LineSummary);
     w.lineView()->handleKey(Qt::Key_Down);
@@ -609,7 +612,9 @@ void VoucherWindowTest::keyboardAloneEntersAndSavesAVoucher() {
     QCOMPARE(w.lineGrid().text(1, LineAccount), QStringLiteral("库存现金"));
     QCOMPARE(cursor(w), qMakePair(1, int(LineDebit)));
     typeKeys("500");
-    press(Qt::Key_Return); // a debit given: 贷方 is skipped -> next line's 摘要
+    press(Qt::Key_Return); // a debit given: 贷方 is skipped -> the cash-flow item cash asks for
+    QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(w, "流量编辑框"));
+    press(Qt::Key_Return); // none given -> next line's 摘要
     QCOMPARE(cursor(w), qMakePair(2, int(LineSummary)));
     QCOMPARE(child<QLabel>(w, "合计透明标签1")->text(), QStringLiteral("500"));
 
@@ -632,6 +637,7 @@ void VoucherWindowTest::keyboardAloneEntersAndSavesAVoucher() {
     press(Qt::Key_Return); // "=" fills the balancing amount
     QCOMPARE(w.lineGrid().text(2, LineCredit), QStringLiteral("500"));
     QCOMPARE(child<QLabel>(w, "合计透明标签2")->text(), QStringLiteral("500"));
+    press(Qt::Key_Return); // past the bank's cash-flow item
     QCOMPARE(cursor(w), qMakePair(3, int(LineSummary)));
 
     press(Qt::Key_S, Qt::ControlModifier);
@@ -937,7 +943,6 @@ void VoucherWindowTest::focusComesBackToTheLines() {
     };
 
     // A message box over an open cell: the typing goes on in the lines, never in the voucher number.
-    press(Qt::Key_Return);
     typeKeys("27");
     QMessageBox box(QMessageBox::Information, QStringLiteral("系统消息"), QStringLiteral("x"), QMessageBox::Ok, &w);
     QTimer::singleShot(50, &box, &QDialog::accept);
