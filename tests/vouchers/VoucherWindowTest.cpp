@@ -1062,7 +1062,7 @@ void VoucherWindowTest::keysReachFlowItemAndProject() {
     press(Qt::Key_Return); // no debit -> 贷方
     typeKeys("=");
     press(Qt::Key_Return);
-    QCOMPARE(w.lineGrid().text(2, LineCredit), amountText(1130));
+    QCOMPARE(w.lineGrid().text(2, LineCredit), lineAmountText(1130));
     QCOMPARE(QApplication::focusWidget(), primary);
     QVERIFY(!flow->isVisible());
     typeKeys("P01");
