@@ -4,6 +4,7 @@
 #include "platform/Ui.h"
 #include "shell/LoginWindow.h"
 #include "shell/MainWindow.h"
+#include "shell/ServerPasswordDialog.h"
 #include "shell/Guard.h"
 #include <QApplication>
 #include <QDate>
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
             Database db = openLoggedInSet(loginContext);
             context = std::make_unique<AppContext>(services, *registry, std::move(db), loginContext);
             mainWindow = std::make_unique<MainWindow>(*context, tasks);
+            askServerPasswordOnReconnect(*context, mainWindow.get());
             mainWindow->showMaximized();
             login->close();
         });

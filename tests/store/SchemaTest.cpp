@@ -36,6 +36,7 @@ private slots:
         QTest::newRow("资产负债表") << "资产负债表" << QStringList{"资产", "行次1", "年初数1", "期末数1", "负债及所有者权益", "行次2", "年初数2", "期末数2"};
         QTest::newRow("利润表") << "利润表" << QStringList{"项目", "行次", "本期数", "本年累计数", "上年累计数"};
         QTest::newRow("现金流量表") << "现金流量表" << QStringList{"报表项目", "行次", "本期金额", "本年金额", "上年金额"};
+        QTest::newRow("账套信息") << "账套信息" << QStringList{"单位名称", "启用年份", "启用期间", "科目长度"};
     }
     void accountSetTables() {
         QFETCH(QString, table);
@@ -45,7 +46,7 @@ private slots:
         QCOMPARE(columnsOf(tmpl, table), columns);
         QCOMPARE(columnsOf(home.registry().database(), "账套"),
                  QStringList({"账套名称", "数据库名称", "单位名称", "启用年份", "启用期间", "科目长度", "删除密码", "服务器"}));
-        QCOMPARE(Schema::accountSetTables().size(), 13);
+        QCOMPARE(Schema::accountSetTables().size(), 14);
     }
 
     // A registry written before server sets were listed gains the column on first open, and its rows read as
@@ -63,7 +64,7 @@ private slots:
         QCOMPARE(columnsOf(reg.database(), "账套").last(), QStringLiteral("服务器"));
         const auto entry = reg.find(QStringLiteral("旧"));
         QVERIFY(entry && !entry->onServer());
-        ServerAddress a{QStringLiteral("db.example"), 5433, QStringLiteral("books"), QStringLiteral("kuaiji")};
+        ServerAddress a = ServerAddress::fromText(QStringLiteral("host=db.example;port=5433;dbname=books;user=kuaiji"));
         reg.setServer(QStringLiteral("旧"), a);
         QVERIFY(reg.find(QStringLiteral("旧"))->server == a);
         QVERIFY(!reg.database().scalar("select 服务器 from 账套").toString().contains(QStringLiteral("password")));
