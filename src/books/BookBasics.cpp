@@ -3,14 +3,6 @@
 
 namespace tavrin {
 
-BalanceSide sideOfCategory(const QString& category) {
-    static const QStringList debit = {QStringLiteral("资产"), QStringLiteral("成本"), QStringLiteral("损益")};
-    static const QStringList credit = {QStringLiteral("负债"), QStringLiteral("权益"), QStringLiteral("收入")};
-    if (debit.contains(category)) return BalanceSide::Debit;
-    if (credit.contains(category)) return BalanceSide::Credit;
-    return BalanceSide::None;
-}
-
 double signedMovement(BalanceSide side, double debit, double credit) {
     switch (side) {
     case BalanceSide::Debit: return debit - credit;

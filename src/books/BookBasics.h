@@ -1,6 +1,7 @@
 #pragma once
 // What every book shares: the balance side an account's category gives, the 借/贷/平 mark beside a
 // balance, the names of codes loaded once per fill, and the period range check.
+#include "ledger/Money.h"
 #include "platform/Outcome.h"
 #include "platform/ReportRows.h"
 #include "shell/LoginContext.h"
@@ -9,12 +10,6 @@
 #include <QHash>
 
 namespace tavrin {
-
-enum class BalanceSide { None, Debit, Credit };
-
-// "资产", "成本", "损益" keep debit balances, "负债", "权益", "收入" credit balances; any other category
-// has no balance at all.
-BalanceSide sideOfCategory(const QString& category);
 
 // A balance signed by its account's side: debit-side accounts count debit − credit, credit-side ones the
 // reverse; no side gives 0.
