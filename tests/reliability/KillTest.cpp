@@ -19,9 +19,10 @@ namespace {
 const QString kWorker = QStringLiteral(TAVRIN_RELIABILITY_WORKER);
 constexpr int kLines = 30000;    // voucher lines of the month that is closed or posted
 constexpr int kSaveLines = 2000; // lines of the voucher that is saved
+constexpr int kMoveLines = 4000; // lines of the set moved onto the server (every run copies and compares it)
 
 // The month's lines for closing (audited) or for posting (not posted), written in one statement.
-void seedMonth(Database& db, bool audited) {
+void seedMonth(Database& db, bool audited, int lines = kLines) {
     db.execute(QStringLiteral(
                    "insert into 凭证 (凭证编号,入账日期,凭证摘要,科目编码,借方金额,贷方金额,主项目编码,资产编码,制单编号,"
                    "记账编号,审核编号) "
@@ -31,7 +32,7 @@ void seedMonth(Database& db, bool audited) {
                    "case when i%3=0 then 'P'||(i%7) end, case when i%5=0 then 'A'||(i%4) end, '001', ?, ? "
                    "from (with recursive n(i) as (select 0 union all select i+1 from n where i<?) select i from n)"),
                {audited ? QVariant(QStringLiteral("001")) : QVariant(), audited ? QVariant(QStringLiteral("001")) : QVariant(),
-                kLines - 1});
+                lines - 1});
 }
 
 struct Scenario {
@@ -93,7 +94,7 @@ void KillTest::initTestCase() {
         const QString n = QString::fromLatin1(name);
         QVERIFY(reg.createSet({n, n, QStringLiteral("公司"), QStringLiteral("1"), QStringLiteral("2024"), QStringLiteral("4")}).ok);
         Database db = Database::open(seedFile(n), Database::Kind::AccountSet);
-        if (n != QLatin1String("save")) seedMonth(db, n != QLatin1String("post"));
+        if (n != QLatin1String("save")) seedMonth(db, n != QLatin1String("post"), n == QLatin1String("move") ? kMoveLines : kLines);
         db.checkpoint();
     }
 }
@@ -123,7 +124,7 @@ QString KillTest::stateAfter(const QString& scenario, const QString& target) {
             Database db = reg.openSet(*entry);
             if (move && QFileInfo::exists(reg.accountSetPath(QStringLiteral("a")))) return QStringLiteral("file left beside the server set");
             const int rows = db.scalar(QStringLiteral("select count(*) from %1").arg(move ? QStringLiteral("凭证") : QStringLiteral("科目"))).toInt();
-            return rows == (move ? kLines : 66) ? QStringLiteral("all") : QStringLiteral("half copy listed: %1 rows").arg(rows);
+            return rows == (move ? kMoveLines : 66) ? QStringLiteral("all") : QStringLiteral("half copy listed: %1 rows").arg(rows);
         }
         const ServerAddress address = m_serverTarget;
         const ServerAdmin::State state = ServerAdmin::stateOf(address, {});
@@ -133,7 +134,7 @@ QString KillTest::stateAfter(const QString& scenario, const QString& target) {
         Outcome retry;
         if (move) {
             Database session = reg.openSet(*entry);
-            if (session.scalar(QStringLiteral("select count(*) from 凭证")).toInt() != kLines) return QStringLiteral("file lost lines");
+            if (session.scalar(QStringLiteral("select count(*) from 凭证")).toInt() != kMoveLines) return QStringLiteral("file lost lines");
             retry = SetMove::moveToServer(reg, QStringLiteral("甲"), session, QStringLiteral("001"), address, {});
         } else {
             retry = reg.createServerSet({QStringLiteral("甲"), QStringLiteral("a"), QStringLiteral("公司"), QStringLiteral("1"),
