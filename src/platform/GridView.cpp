@@ -159,7 +159,8 @@ void GridView::mousePressEvent(QMouseEvent* e) {
 bool GridView::editorKey(QWidget* w, QKeyEvent* ke) {
     if (!m_keyHandler) return false;
     const int k = ke->key();
-    if (k != Qt::Key_Return && k != Qt::Key_Enter && k != Qt::Key_F3 && k != Qt::Key_Up && k != Qt::Key_Down)
+    if (k != Qt::Key_Return && k != Qt::Key_Enter && k != Qt::Key_F3 && k != Qt::Key_Up && k != Qt::Key_Down &&
+        k != Qt::Key_Backtab)
         return false;
     // Commit the typed text first, so the handler sees what the user sees in the cell.
     const QPointer<QWidget> editor(w);

@@ -462,6 +462,16 @@ void MainWindow::checkDatabase() {
             return;
         }
         if (problems.isEmpty()) {
+            QStringList found;
+            for (const TaskRegistry::DatabaseCheck& check : m_tasks.databaseChecks()) {
+                const QStringList lines = check.find(m_ctx.db());
+                if (!lines.isEmpty())
+                    found << check.warning.arg(std::min<qsizetype>(lines.size(), 20)).arg(lines.mid(0, 20).join(QLatin1Char('\n')));
+            }
+            if (!found.isEmpty()) {
+                m_ctx.messages.warning(found.join(QStringLiteral("\n\n")), QStringLiteral("系统消息"));
+                return;
+            }
             m_ctx.messages.information(
                 (server ? QStringLiteral("数据库检查完毕，没有发现问题。\n服务器数据库：%1")
                         : QStringLiteral("数据库检查完毕，没有发现问题。\n文件：%1"))

@@ -6,6 +6,8 @@
 #include "ReadOnly.h"
 #include "platform/Toolbar.h"
 #include <QMap>
+#include <QVector>
+#include <functional>
 
 namespace tavrin {
 
@@ -17,6 +19,15 @@ public:
         return it == m_commands.constEnd() ? nullptr : &it.value();
     }
     bool has(const QString& caption) const { return m_commands.contains(caption); }
+
+    // A finding of 检查数据库 that a subsystem knows how to look for in a sound file: the lines it finds
+    // (none when all is well) and the warning that lists them ("%1" the count shown, "%2" the lines).
+    struct DatabaseCheck {
+        QString warning;
+        std::function<QStringList(const Database&)> find;
+    };
+    void addDatabaseCheck(DatabaseCheck check) { m_checks.append(std::move(check)); }
+    const QVector<DatabaseCheck>& databaseChecks() const { return m_checks; }
 
     // Opens a task window of type W modal through the navigator, constructed as W(AppContext&, QWidget*).
     template <typename W> static TaskCommand window() {
@@ -34,6 +45,7 @@ public:
 
 private:
     QMap<QString, TaskCommand> m_commands;
+    QVector<DatabaseCheck> m_checks;
 };
 
 } // namespace tavrin

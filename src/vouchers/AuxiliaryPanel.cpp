@@ -110,6 +110,24 @@ void AuxiliaryPanel::showFor(const AccountInfo* a, const VoucherLine& line) {
     m_filling = false;
 }
 
+QVector<QWidget*> AuxiliaryPanel::shownInputs() const {
+    QVector<QWidget*> out;
+    for (QWidget* w : {static_cast<QWidget*>(m_stockIn), static_cast<QWidget*>(m_stockOut),
+                       static_cast<QWidget*>(m_invoice), static_cast<QWidget*>(m_codes[0].edit),
+                       static_cast<QWidget*>(m_codes[1].edit), static_cast<QWidget*>(m_codes[2].edit),
+                       static_cast<QWidget*>(m_codes[3].edit)})
+        if (!w->isHidden() && w->isEnabled()) out.append(w);
+    return out;
+}
+
+bool AuxiliaryPanel::enter() {
+    const QVector<QWidget*> inputs = shownInputs();
+    if (inputs.isEmpty()) return false;
+    inputs.first()->setFocus(Qt::TabFocusReason);
+    if (auto* e = qobject_cast<QLineEdit*>(inputs.first())) e->selectAll();
+    return true;
+}
+
 void AuxiliaryPanel::setLocked(bool locked) {
     m_stockIn->setEnabled(!locked);
     m_stockOut->setEnabled(!locked);
@@ -136,7 +154,15 @@ bool AuxiliaryPanel::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            emit finished();
+            // On to the next input the line asks for; after the last one the line is done.
+            const QVector<QWidget*> inputs = shownInputs();
+            const int at = inputs.indexOf(static_cast<QWidget*>(watched));
+            if (at >= 0 && at + 1 < inputs.size()) {
+                inputs.at(at + 1)->setFocus(Qt::TabFocusReason);
+                if (auto* e = qobject_cast<QLineEdit*>(inputs.at(at + 1))) e->selectAll();
+            } else {
+                emit finished();
+            }
             return true;
         }
         if (const CodeInput* c = codeInputFor(watched)) {

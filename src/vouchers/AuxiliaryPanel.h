@@ -34,6 +34,8 @@ public:
     void showFor(const AccountInfo* account, const VoucherLine& line);
     void hideAll();
     void setLocked(bool locked);
+    // The keyboard into the first input the shown account asks for; false when it asks for none.
+    bool enter();
 
 signals:
     // The user changed a value; a code input reports its code column and then its name column.
@@ -54,6 +56,8 @@ private:
     };
     void codeEdited(const CodeInput& input, const QString& code);
     const CodeInput* codeInputFor(QObject* o) const;
+    // The inputs shown for the line, in the order Enter walks them.
+    QVector<QWidget*> shownInputs() const;
 
     Lookup m_lookup;
     NameOf m_nameOf;

@@ -1,4 +1,5 @@
 #include "VoucherBook.h"
+#include <QRegularExpression>
 #include "platform/Amount.h"
 #include "store/Dialect.h"
 
@@ -236,9 +237,17 @@ QVector<const AccountInfo*> Chart::matching(const QString& typed) const {
 }
 
 void applyAccount(VoucherLine& line, const AccountInfo& account) {
-    if (line.auxText(AuxAccountCode) != account.code)
-        for (int c = AuxStockIn; c < AuxColumnCount; ++c)
-            line.aux[c].clear();
+    if (line.auxText(AuxAccountCode) != account.code) {
+        const std::pair<bool, QVector<AuxColumn>> groups[] = {
+            {account.quantity, {AuxStockIn, AuxStockOut}},  {account.invoice, {AuxInvoice}},
+            {account.asset, {AuxAssetCode, AuxAssetName}},  {account.flow, {AuxFlowCode, AuxFlowName}},
+            {account.primary, {AuxPrimaryCode, AuxPrimaryName}},
+            {account.secondary, {AuxSecondaryCode, AuxSecondaryName}}};
+        for (const auto& [asked, columns] : groups)
+            if (!asked)
+                for (AuxColumn c : columns)
+                    line.aux[c].clear();
+    }
     line.account = account.name;
     line.aux[AuxAccountCode] = account.code;
     line.aux[AuxAccountName] = account.name;
@@ -285,6 +294,25 @@ QString shownAmount(const QString& typed) {
     // Only what the parser reads exactly is rewritten; "1.234" stays as typed for the save to refuse.
     const ParsedMoney m = parseMoney(typed);
     return m.ok() ? amountText(m.value.toStored()) : typed;
+}
+
+QDate typedDate(const QString& typed, const QDate& shown, bool complete) {
+    static const QRegularExpression separators(QStringLiteral("[-/.]"));
+    const QStringList parts = typed.trimmed().split(separators);
+    for (const QString& p : parts)
+        if (p.isEmpty() || p.size() > 8) return {};
+    const int y = shown.year();
+    if (parts.size() == 3)
+        return parts.at(0).size() == 4 ? QDate(parts.at(0).toInt(), parts.at(1).toInt(), parts.at(2).toInt()) : QDate();
+    if (parts.size() == 2) return QDate(y, parts.at(0).toInt(), parts.at(1).toInt());
+    if (parts.size() != 1) return {};
+    const QString& t = parts.at(0);
+    if (t.size() == 8) return QDate(t.left(4).toInt(), t.mid(4, 2).toInt(), t.right(2).toInt());
+    if (t.size() == 4) return QDate(y, t.left(2).toInt(), t.right(2).toInt());
+    if (!complete) return {};
+    if (t.size() <= 2) return QDate(y, shown.month(), t.toInt());
+    if (t.size() == 3) return QDate(y, t.left(1).toInt(), t.right(2).toInt());
+    return {};
 }
 
 QString auxiliaryName(const Database& db, AuxKind kind, const QString& code) {

@@ -138,8 +138,9 @@ private:
 // ---- line rules -------------------------------------------------------------------------------------------
 
 // Writes an account into a line: the name as its text, code and name into the auxiliary values. The
-// quantities, invoice, asset, cash-flow item and projects belong to the account they were given for, so
-// they are cleared when the line changes to another account and kept when the same account is taken again.
+// quantities, invoice, asset, cash-flow item and projects stay when the same account is taken again; on
+// another account each stays where that account asks for it too (a bank line corrected to another bank
+// keeps its cash-flow item) and is cleared where it does not.
 // Every way of choosing an account (typing, the pick list, the F3 lookup) goes through here.
 void applyAccount(VoucherLine& line, const AccountInfo& account);
 
@@ -161,6 +162,11 @@ std::optional<BalancingAmount> balancingAmount(const QVector<VoucherLine>& lines
 // An amount as the grid shows it once the cell is left: amount text when it reads as a number (also in
 // full-width digits), else the text as typed, so the user sees the typing error and the save names it.
 QString shownAmount(const QString& typed);
+
+// The date a bookkeeper types into the date box, in the year of `shown`: "1225" and "12-25" (also "12/25",
+// "12.25"), "20241225" and "2024-12-25"; when `complete` (Enter), also a lone day "25" in the shown month and
+// "125" for 1-25. Invalid for anything else or a day that does not exist.
+QDate typedDate(const QString& typed, const QDate& shown, bool complete);
 
 // Name lookups for the auxiliary code inputs (资产, 流量, 项目); a code that matches nothing gives "".
 enum class AuxKind { Asset, Flow, Project };

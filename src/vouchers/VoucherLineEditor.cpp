@@ -106,7 +106,12 @@ VoucherLineEditor::VoucherLineEditor(AppContext& ctx, QWidget* host, std::functi
         const int r = m_view->currentRow();
         if (r >= 1 && r < m_aux.rows()) m_aux.setText(r, column, text);
     });
-    connect(m_auxPanel, &AuxiliaryPanel::finished, this, [this] { m_view->setFocus(); });
+    // Enter after the last auxiliary input of a line goes on to the next line, as it does from the amount.
+    connect(m_auxPanel, &AuxiliaryPanel::finished, this, [this] {
+        const int r = m_view->currentRow();
+        m_view->setFocus();
+        if (r > 0 && !m_locked && m_lines.isEditable()) guarded(m_ctx.messages, [&] { moveToNextLine(r); });
+    });
 
     m_pick = new AccountPickList(host);
     m_pick->setChart(&m_chart);
@@ -283,6 +288,11 @@ void VoucherLineEditor::startTyping() {
     m_view->setFocus();
 }
 
+void VoucherLineEditor::focusLines() {
+    if (m_view->currentRow() < 1 || m_view->currentColumn() < LineSummary) m_view->setCurrentCell(1, LineSummary);
+    m_view->setFocus();
+}
+
 // ---- cells --------------------------------------------------------------------------------------------
 
 void VoucherLineEditor::cellChanged(int row, int column) {
@@ -372,6 +382,17 @@ bool VoucherLineEditor::rowKey(int key, Qt::KeyboardModifiers mods) {
         guarded(m_ctx.messages, [&] { enterFrom(r, c); });
         return true;
     }
+    // Shift+Tab in the first cell leaves the lines for the header boxes; the view would wrap to the last line.
+    if (key == Qt::Key_Backtab && r == 1 && c == LineSummary) {
+        for (QWidget* w = m_view->previousInFocusChain(); w && w != m_view; w = w->previousInFocusChain()) {
+            if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && w->window() == m_view->window() &&
+                !m_view->isAncestorOf(w)) {
+                w->setFocus(Qt::BacktabFocusReason);
+                break;
+            }
+        }
+        return true;
+    }
     if (key == Qt::Key_Down && r == lastRow && c != lastColumn) {
         appendRowBoth();
         return false;
@@ -413,12 +434,19 @@ void VoucherLineEditor::enterFrom(int r, int c) {
         if (m_lines.text(r, LineDebit).isEmpty())
             m_view->setCurrentCell(r, LineCredit);
         else
-            moveToNextLine(r);
+            amountDone(r);
         break;
     default:
-        moveToNextLine(r);
+        amountDone(r);
         break;
     }
+}
+
+// After the amount, the cash-flow item, projects, asset or quantities the account asks for come next,
+// in the panel under the grid; the line's last input leads on to the next line.
+void VoucherLineEditor::amountDone(int r) {
+    showAuxInputs(r);
+    if (!m_auxPanel->enter()) moveToNextLine(r);
 }
 
 void VoucherLineEditor::moveToNextLine(int r) {

@@ -56,6 +56,8 @@ public:
     void commitOpenEditor();
     // The cursor in the first line's summary, ready to type.
     void startTyping();
+    // The keyboard back in the lines, on the cell the cursor was on (the first summary when none).
+    void focusLines();
 
     void insertRow();
     void deleteRow();
@@ -77,6 +79,7 @@ private:
     bool rowKey(int key, Qt::KeyboardModifiers mods);
     void enterFrom(int row, int column);
     void moveToNextLine(int row);
+    void amountDone(int row);
     void summaryCopy(int row);
     void openPickList(int row, const QString& filter);
     void accountPicked(int row, const AccountInfo& account);

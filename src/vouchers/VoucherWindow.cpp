@@ -67,6 +67,7 @@ VoucherWindow::VoucherWindow(AppContext& ctx, QWidget* parent)
     m_company->setText(m_ctx.login.companyName);
     m_date->setDate(QDate(m_ctx.login.startYear, qBound(1, m_ctx.login.currentPeriod, 12), 1));
     m_preparer->setText(m_ctx.login.userName);
+    m_attachments->setText(QStringLiteral("0"));
     guarded(m_ctx.messages, [&] { proposeNumber(); });
     updateToolbar();
     takeSnapshot();
@@ -130,8 +131,10 @@ void VoucherWindow::buildControls() {
     m_attachments->setValidator(new QIntValidator(0, 99999, m_attachments));
     m_attachments->setMaximumWidth(50);
     connect(m_date, &QDateEdit::dateChanged, this, [this] { updateToolbar(); });
-    // Enter in a header box goes back to the lines; it never reaches a button.
-    for (QLineEdit* e : {m_number, m_attachments})
+    // Enter in a header box goes back to the lines; it never reaches a button. The boxes take the keyboard
+    // only when the user goes there (Tab, Shift+Tab, a click): when the window gets the focus back after a
+    // message box or a lookup, typing goes on in the lines, so an account code never lands in the number.
+    for (QWidget* e : {static_cast<QWidget*>(m_number), static_cast<QWidget*>(m_date), static_cast<QWidget*>(m_attachments)})
         e->installEventFilter(this);
 
     auto nav = [this](const char* name, const char* text) {
@@ -149,7 +152,9 @@ void VoucherWindow::buildControls() {
                                                           {prev, QKeySequence(Qt::Key_PageUp)},
                                                           {next, QKeySequence(Qt::Key_PageDown)},
                                                           {last, QKeySequence(Qt::CTRL | Qt::Key_End)}};
+    // The keys reach them; Tab does not stop there on its way from the header boxes to the lines.
     for (const auto& [button, key] : walkKeys) {
+        button->setFocusPolicy(Qt::NoFocus);
         button->setShortcut(key);
         button->setToolTip(key.toString(QKeySequence::NativeText));
     }
@@ -260,6 +265,7 @@ void VoucherWindow::dispatch(const QString& cap) {
     }
     if (const auto it = handlers.constFind(cap); it != handlers.constEnd())
         guarded(m_ctx.messages, [&] { it.value()(this); });
+    m_editor->focusLines();
 }
 
 void VoucherWindow::setLocked(bool locked) {
@@ -341,6 +347,7 @@ bool VoucherWindow::newVoucher() {
     m_browser.endQuery();
     m_condition->clear();
     m_editor->clear();
+    m_attachments->setText(QStringLiteral("0"));
     // A new voucher belongs to the period being worked.
     if (shownMonth() != m_ctx.login.currentPeriod)
         m_date->setDate(QDate(m_ctx.login.startYear, qBound(1, m_ctx.login.currentPeriod, 12), 1));
@@ -429,7 +436,7 @@ void VoucherWindow::openTemplates() {
 void VoucherWindow::afterNewSave(int number) {
     m_reverses = {};
     m_editor->clear();
-    m_attachments->clear();
+    m_attachments->setText(QStringLiteral("0"));
     m_number->setText(QString::number(number + 1));
     m_proposedNumber = number + 1;
     m_editor->startTyping();
@@ -547,6 +554,7 @@ void VoucherWindow::browse(VoucherBrowser::Move move) {
         // A month without vouchers has no last one; the window stays as it is.
         if (const auto k = m_browser.move(move, shownKey())) showKey(*k);
     });
+    m_editor->focusLines();
 }
 
 void VoucherWindow::goFirst() {
@@ -598,7 +606,7 @@ void VoucherWindow::loadShown() {
         m_loadedMonth = m;
     } else {
         // Nothing stored under this number: an empty voucher, which a save stores as new.
-        m_attachments->clear();
+        m_attachments->setText(QStringLiteral("0"));
         m_preparer->setText(m_ctx.login.userName);
         m_poster->clear();
         m_auditor->clear();
@@ -610,12 +618,52 @@ void VoucherWindow::loadShown() {
 }
 
 bool VoucherWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && (watched == m_number || watched == m_attachments) &&
-        isEnter(static_cast<QKeyEvent*>(event)->key())) {
-        m_editor->view()->setFocus();
+    if (event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
+        if (why != Qt::TabFocusReason && why != Qt::BacktabFocusReason && why != Qt::MouseFocusReason &&
+            why != Qt::ShortcutFocusReason)
+            m_editor->focusLines();
+        if (watched == m_date) m_typedDate.clear();
+        return QDialog::eventFilter(watched, event);
+    }
+    if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
+    const auto* ke = static_cast<QKeyEvent*>(event);
+    if (watched == m_date && dateKey(ke)) return true;
+    if (isEnter(ke->key())) {
+        m_editor->focusLines();
         return true;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+// The date box takes the day as a bookkeeper types it: "1225", "12-25" or "20241225"; a lone day ("25")
+// with Enter stays in the shown month. The year is the shown one. Up and Down step a day, across months.
+bool VoucherWindow::dateKey(const QKeyEvent* ke) {
+    const int key = ke->key();
+    if (key == Qt::Key_Up || key == Qt::Key_Down) {
+        m_typedDate.clear();
+        m_date->setDate(m_date->date().addDays(key == Qt::Key_Up ? 1 : -1));
+        return true;
+    }
+    const QString text = ke->text();
+    if (text.size() == 1 && (text.at(0).isDigit() || QStringLiteral("-/.").contains(text.at(0)))) {
+        m_typedDate += text.at(0).isDigit() ? QString(QChar('0' + text.at(0).digitValue())) : QStringLiteral("-");
+        const QDate d = typedDate(m_typedDate, m_date->date(), false);
+        if (d.isValid()) m_date->setDate(d);
+        return true;
+    }
+    if (key == Qt::Key_Backspace && !m_typedDate.isEmpty()) {
+        m_typedDate.chop(1);
+        return true;
+    }
+    if (isEnter(key)) {
+        const QDate d = typedDate(m_typedDate, m_date->date(), true);
+        if (d.isValid()) m_date->setDate(d);
+        m_typedDate.clear();
+        m_editor->focusLines();
+        return true;
+    }
+    return false;
 }
 
 void openVoucherWindow(AppContext& ctx, QWidget* parent, const VoucherKey& key) {

@@ -10,6 +10,7 @@
 #include <QMap>
 
 class QAction;
+class QKeyEvent;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -100,6 +101,7 @@ private:
     void browse(VoucherBrowser::Move move);
     void showKey(const VoucherKey& key);
     void afterNewSave(int number);
+    bool dateKey(const QKeyEvent* event);
 
     AppContext& m_ctx;
     VoucherBrowser m_browser;
@@ -124,6 +126,8 @@ private:
     // attachment count. Typed work differs from it.
     QVector<VoucherLine> m_snapshot;
     QString m_snapshotAttachments;
+    // Digits typed into the date box since the cursor came there.
+    QString m_typedDate;
 };
 
 // The app context's voucher opener: the stored voucher of the key in a voucher window, modal.

@@ -135,6 +135,22 @@ private slots:
         QVERIFY2(f.messages().lastText().startsWith("数据库文件已损坏"), qPrintable(f.messages().lastText()));
     }
 
+    void checkDatabaseListsWhatSubsystemsFind() {
+        // A sound file with lines a subsystem's check finds (voucher lines on a parent account): listed as a
+        // warning with the check's own text, not "没有发现问题".
+        test::AccountSetFixture f;
+        TaskRegistry tasks;
+        QStringList found = {QStringLiteral("凭证3 2024-01-05 1122 应收账款")};
+        tasks.addDatabaseCheck({QStringLiteral("上级科目上的分录（前%1条）：\n%2"), [&](const Database&) { return found; }});
+        MainWindow w(f.ctx(), tasks);
+        w.action("检查数据库")->trigger();
+        QCOMPARE(f.messages().last()->icon, Messages::Icon::Warning);
+        QCOMPARE(f.messages().lastText(), QStringLiteral("上级科目上的分录（前1条）：\n凭证3 2024-01-05 1122 应收账款"));
+        found.clear();
+        w.action("检查数据库")->trigger();
+        QVERIFY2(f.messages().lastText().startsWith("数据库检查完毕，没有发现问题。"), qPrintable(f.messages().lastText()));
+    }
+
     void backupIntoTheThreeFolders() {
         test::AccountSetFixture f({"甲", "abc"});
         QTemporaryDir sandbox;

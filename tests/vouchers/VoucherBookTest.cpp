@@ -407,15 +407,25 @@ void VoucherBookTest::accountRulesOfALine() {
     VoucherLine l = line(QStringLiteral("x"), QStringLiteral("1001"), QStringLiteral("5"), QString(),
                          QStringLiteral("库存现金"));
     l.aux[AuxFlowCode] = QStringLiteral("F01");
-    // The same account again keeps what was given for it; another account clears it.
+    // The same account again keeps what was given for it; another account keeps what it asks for too
+    // (both banks take a cash-flow item) and clears the rest.
+    l.aux[AuxPrimaryCode] = QStringLiteral("P01");
     applyAccount(l, *chart.byCode(QStringLiteral("1001")));
     QCOMPARE(l.auxText(AuxFlowCode), QStringLiteral("F01"));
+    QCOMPARE(l.auxText(AuxPrimaryCode), QStringLiteral("P01"));
     QVERIFY(!resolveLineAccount(l, chart));
     l.account = QStringLiteral("1002");
     QVERIFY(resolveLineAccount(l, chart));
     QCOMPARE(l.account, QStringLiteral("银行存款"));
     QCOMPARE(l.auxText(AuxAccountCode), QStringLiteral("1002"));
+    QCOMPARE(l.auxText(AuxFlowCode), QStringLiteral("F01"));
+    QCOMPARE(l.auxText(AuxPrimaryCode), QString());
+    AccountInfo noFlow;
+    noFlow.code = QStringLiteral("5001");
+    noFlow.name = QStringLiteral("主营业务收入");
+    applyAccount(l, noFlow);
     QCOMPARE(l.auxText(AuxFlowCode), QString());
+    QCOMPARE(l.auxText(AuxAccountCode), QStringLiteral("5001"));
     // A parent-child name typed over a line of the parent takes the sub-account.
     l.account = QStringLiteral("应交税费");
     resolveLineAccount(l, chart);

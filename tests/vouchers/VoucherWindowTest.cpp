@@ -1,4 +1,5 @@
 #include "vouchers/VoucherWindow.h"
+#include "platform/Amount.h"
 #include "platform/GridView.h"
 #include "support/Fixture.h"
 #include "support/VoucherBuilder.h"
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -86,6 +88,10 @@ private slots:
     void monthClosedMeanwhileRefusesTheSave();
     void draftOpensUnsavedAndSaves();
     void keysWalkTheBinder();
+    void focusComesBackToTheLines();
+    void dateBoxTakesTypedDays_data();
+    void dateBoxTakesTypedDays();
+    void keysReachFlowItemAndProject();
 };
 
 void VoucherWindowTest::typeSavePostAudit() {
@@ -190,9 +196,12 @@ void VoucherWindowTest::loadedVoucherGrowsAndRowsStayPaired() {
     QCOMPARE(w.lineGrid().rows(), 10);
     QCOMPARE(w.auxiliaryGrid().rows(), 10);
     QCOMPARE(child<QLabel>(w, "合计透明标签1")->text(), QStringLiteral("80"));
-    // Enter in the last column of the last row adds a row to both grids; Down in the last row too.
+    // Enter past the last row (its amount, then the bank's cash-flow item) adds a row to both grids; Down
+    // in the last row too.
     w.lineView()->setCurrentCell(9, LineCredit);
     w.lineView()->handleKey(Qt::Key_Return);
+    QCOMPARE(w.lineGrid().rows(), 10);
+    QTest::keyClick(child<QLineEdit>(w, "流量编辑框"), Qt::Key_Return);
     QCOMPARE(w.lineGrid().rows(), 11);
     w.lineView()->setCurrentCell(10, LineSummary);
     w.lineView()->handleKey(Qt::Key_Down);
@@ -603,7 +612,9 @@ void VoucherWindowTest::keyboardAloneEntersAndSavesAVoucher() {
     QCOMPARE(w.lineGrid().text(1, LineAccount), QStringLiteral("库存现金"));
     QCOMPARE(cursor(w), qMakePair(1, int(LineDebit)));
     typeKeys("500");
-    press(Qt::Key_Return); // a debit given: 贷方 is skipped -> next line's 摘要
+    press(Qt::Key_Return); // a debit given: 贷方 is skipped -> the cash-flow item cash asks for
+    QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(w, "流量编辑框"));
+    press(Qt::Key_Return); // none given -> next line's 摘要
     QCOMPARE(cursor(w), qMakePair(2, int(LineSummary)));
     QCOMPARE(child<QLabel>(w, "合计透明标签1")->text(), QStringLiteral("500"));
 
@@ -626,6 +637,7 @@ void VoucherWindowTest::keyboardAloneEntersAndSavesAVoucher() {
     press(Qt::Key_Return); // "=" fills the balancing amount
     QCOMPARE(w.lineGrid().text(2, LineCredit), QStringLiteral("500"));
     QCOMPARE(child<QLabel>(w, "合计透明标签2")->text(), QStringLiteral("500"));
+    press(Qt::Key_Return); // past the bank's cash-flow item
     QCOMPARE(cursor(w), qMakePair(3, int(LineSummary)));
 
     press(Qt::Key_S, Qt::ControlModifier);
@@ -709,7 +721,7 @@ void VoucherWindowTest::enterNeverPressesAButton() {
     for (const char* box : {"凭证号编辑框", "附件编辑框", "主项目编辑框"}) {
         auto* e = child<QLineEdit>(w, box);
         QVERIFY2(e->isVisible(), box);
-        e->setFocus();
+        e->setFocus(Qt::TabFocusReason);
         press(Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), w.lineView()); // back to the lines
     }
@@ -913,6 +925,162 @@ void VoucherWindowTest::keysWalkTheBinder() {
     QCOMPARE(w.loadedVoucherNumber(), 0);
     QCOMPARE(child<QLineEdit>(w, "凭证号编辑框")->text(), QStringLiteral("4"));
     QVERIFY(w.toolbarAction(QStringLiteral("新增"))->toolTip().contains(QStringLiteral("Ctrl+N")));
+}
+
+void VoucherWindowTest::focusComesBackToTheLines() {
+    AccountSetFixture f;
+    storeVoucher(f.db(), 1, QDate(2024, 1, 5));
+    VoucherWindow w(f.ctx());
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    auto* number = child<QLineEdit>(w, "凭证号编辑框");
+    auto* attachments = child<QLineEdit>(w, "附件编辑框");
+    QCOMPARE(attachments->text(), QStringLiteral("0"));
+    const auto inLines = [&] {
+        QWidget* fw = QApplication::focusWidget();
+        return fw == w.lineView() || (fw && w.lineView()->isAncestorOf(fw));
+    };
+
+    // A message box over an open cell: the typing goes on in the lines, never in the voucher number.
+    typeKeys("27");
+    QMessageBox box(QMessageBox::Information, QStringLiteral("系统消息"), QStringLiteral("x"), QMessageBox::Ok, &w);
+    QTimer::singleShot(50, &box, &QDialog::accept);
+    box.exec();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTRY_VERIFY(inLines());
+    typeKeys("500101");
+    QCOMPARE(number->text(), QStringLiteral("2"));
+    // The window given the focus back lands in the lines even when the number box was its last focus.
+    number->setFocus(Qt::ActiveWindowFocusReason);
+    QVERIFY(inLines());
+    number->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), number);
+    press(Qt::Key_Return);
+    QVERIFY(inLines());
+
+    // Browsing and 新增 leave the keyboard in the lines; a new voucher has no attachments.
+    attachments->setFocus(Qt::MouseFocusReason);
+    attachments->setText(QStringLiteral("3"));
+    f.messages().answerSaveNext(SaveChoice::Discard);
+    press(Qt::Key_PageUp);
+    QTRY_COMPARE(w.loadedVoucherNumber(), 1);
+    QVERIFY(inLines());
+    press(Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(attachments->text(), QStringLiteral("0"));
+    QVERIFY(inLines());
+    QCOMPARE(cursor(w), qMakePair(1, int(LineSummary)));
+
+    // Shift+Tab in the first cell goes up to the header, it does not wrap to the last line.
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), attachments);
+    QCOMPARE(cursor(w), qMakePair(1, int(LineSummary)));
+    w.lineView()->setFocus(Qt::TabFocusReason);
+    typeKeys("ab");
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), attachments);
+    QCOMPARE(cursor(w), qMakePair(1, int(LineSummary)));
+    QCOMPARE(w.lineGrid().text(1, LineSummary), QStringLiteral("ab"));
+}
+
+void VoucherWindowTest::dateBoxTakesTypedDays_data() {
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QDate>("date");
+    QTest::newRow("month and day") << "1225" << QDate(2024, 12, 25);
+    QTest::newRow("with a dash") << "1-20" << QDate(2024, 1, 20);
+    QTest::newRow("full date") << "20240131" << QDate(2024, 1, 31);
+    QTest::newRow("day alone") << "9" << QDate(2024, 1, 9);
+    QTest::newRow("up steps a day") << "0131^" << QDate(2024, 2, 1);
+    QTest::newRow("down steps back") << "0301vv" << QDate(2024, 2, 28);
+    QTest::newRow("no such day") << "0230" << QDate(2024, 1, 1);
+}
+
+void VoucherWindowTest::dateBoxTakesTypedDays() {
+    QFETCH(QString, keys);
+    QFETCH(QDate, date);
+    AccountSetFixture f;
+    VoucherWindow w(f.ctx());
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    auto* box = child<QDateEdit>(w, "日期框1");
+    press(Qt::Key_Backtab, Qt::ShiftModifier); // 附件
+    press(Qt::Key_Backtab, Qt::ShiftModifier); // 日期
+    QCOMPARE(QApplication::focusWidget(), box);
+    for (QChar c : keys) {
+        if (c == '^') press(Qt::Key_Up);
+        else if (c == 'v') press(Qt::Key_Down);
+        else QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+    }
+    press(Qt::Key_Return);
+    QCOMPARE(box->date(), date);
+    QCOMPARE(QApplication::focusWidget(), w.lineView());
+}
+
+void VoucherWindowTest::keysReachFlowItemAndProject() {
+    // A sales voucher typed by keys alone: the bank line with its cash-flow item picked through F3, the
+    // sales line with its project typed as a code.
+    AccountSetFixture f;
+    f.db().execute("insert into 流量 (流量编码, 流量名称) values ('F01', '销售商品收到的现金')");
+    f.db().execute("insert into 项目 (项目编码, 项目名称) values ('P01', '华东')");
+    f.db().execute("insert into 科目 (科目编码, 科目名称, 科目类别, 主项目) values ('500101', '甲产品', '收入', 1)");
+    VoucherWindow w(f.ctx());
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    auto* flow = child<QLineEdit>(w, "流量编辑框");
+    auto* primary = child<QLineEdit>(w, "主项目编辑框");
+
+    commitText(QStringLiteral("销售甲产品"));
+    press(Qt::Key_Return);
+    typeKeys("1002");
+    press(Qt::Key_Return);
+    typeKeys("1130");
+    press(Qt::Key_Return); // the bank asks for a cash-flow item: the cursor goes there
+    QCOMPARE(QApplication::focusWidget(), flow);
+    f.navigator().onNextOpen([](QDialog& d) {
+        QTest::keyClicks(d.findChild<QLineEdit*>(QStringLiteral("模糊查询编辑框")), QStringLiteral("F0"));
+        auto* list = d.findChild<QTreeWidget*>(QStringLiteral("超级列表框1"));
+        list->setCurrentItem(list->topLevelItem(0));
+        QTest::keyClick(list, Qt::Key_Return);
+        return d.result();
+    });
+    press(Qt::Key_F3);
+    QCOMPARE(flow->text(), QStringLiteral("F01"));
+    QCOMPARE(QApplication::focusWidget(), flow);
+    press(Qt::Key_Return); // the line is done
+    QCOMPARE(QApplication::focusWidget(), w.lineView());
+    QCOMPARE(cursor(w), qMakePair(2, int(LineSummary)));
+
+    press(Qt::Key_Return);
+    typeKeys("500101");
+    press(Qt::Key_Return);
+    press(Qt::Key_Return); // no debit -> 贷方
+    typeKeys("=");
+    press(Qt::Key_Return);
+    QCOMPARE(w.lineGrid().text(2, LineCredit), amountText(1130));
+    QCOMPARE(QApplication::focusWidget(), primary);
+    QVERIFY(!flow->isVisible());
+    typeKeys("P01");
+    QCOMPARE(child<QLabel>(w, "主项目名称透明标签")->text(), QStringLiteral("华东"));
+    press(Qt::Key_Return);
+    QCOMPARE(cursor(w), qMakePair(3, int(LineSummary)));
+
+    // Taking the account again on the bank line keeps its cash-flow item.
+    w.lineView()->setCurrentCell(1, LineAccount);
+    typeKeys("1002");
+    press(Qt::Key_Return);
+    QCOMPARE(w.auxiliaryGrid().text(1, AuxFlowCode), QStringLiteral("F01"));
+
+    press(Qt::Key_S, Qt::ControlModifier);
+    QVERIFY2(f.messages().shown().isEmpty(), qPrintable(f.messages().lastText()));
+    const auto rows = f.db().query("select 科目编码, 流量编码, 主项目编码 from 凭证 where 凭证编号=1 order by 科目编码");
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0].text(0), QStringLiteral("1002"));
+    QCOMPARE(rows[0].text(1), QStringLiteral("F01"));
+    QCOMPARE(rows[1].text(0), QStringLiteral("500101"));
+    QCOMPARE(rows[1].text(2), QStringLiteral("P01"));
 }
 
 QTEST_MAIN(VoucherWindowTest)
