@@ -61,6 +61,7 @@ State stateOf(const ServerAddress& address, const QString& password) {
     int version = 0;
     if (db.dialect().readStamp(db, &appId, &version))
         return appId == Schema::applicationId(Database::Kind::AccountSet) ? State::HoldsSet : State::HoldsOther;
+    if (Schema::unfinished(db)) return State::HalfMade;
     const int tables = db.scalar(QStringLiteral("select count(*) from information_schema.tables "
                                                 "where table_schema=current_schema()"))
                            .toInt();

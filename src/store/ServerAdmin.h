@@ -6,8 +6,9 @@
 
 namespace tavrin::ServerAdmin {
 
-// What the database at an address holds.
-enum class State { NoDatabase, Empty, HoldsSet, HoldsOther };
+// What the database at an address holds. HalfMade: a set whose move or creation has not finished (or was
+// killed): not a set yet, and cleared by a retry.
+enum class State { NoDatabase, Empty, HoldsSet, HalfMade, HoldsOther };
 State stateOf(const ServerAddress& address, const QString& password);
 
 // Why a typed name cannot be the name of a set's database on a server, or empty when it can. The server keeps
