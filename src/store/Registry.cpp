@@ -298,8 +298,7 @@ Outcome Registry::createServerSet(const NewAccountSet& in, const ServerAddress& 
     if (state == ServerAdmin::State::HoldsOther)
         return Outcome::refusal(QStringLiteral("服务器上的数据库 %1 已存有其他数据，请换一个数据库名称").arg(address.database),
                                 kError);
-    const bool createdHere = state == ServerAdmin::State::NoDatabase;
-    if (createdHere) ServerAdmin::createDatabase(address, password);
+    const bool createdHere = state == ServerAdmin::State::NoDatabase && ServerAdmin::createDatabase(address, password);
     bool schemaWritten = false;
     std::optional<Database> set;
     try {
