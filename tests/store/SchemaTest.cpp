@@ -91,7 +91,7 @@ private slots:
         QCOMPARE(db.scalar("select count(*) from 科目").toInt(), 66);
         QCOMPARE(db.scalar("select count(*) from 科目 where length(科目编码)<>4").toInt(), 0);
         QCOMPARE(db.scalar("select group_concat(科目编码) from (select 科目编码 from 科目 where 流量=1 order by 1)").toString(),
-                 QStringLiteral("1001,1002"));
+                 QStringLiteral("1001,1002,1012"));
         QCOMPARE(db.scalar("select 科目编码 from 科目 where 资产=1").toString(), QStringLiteral("1601"));
         QCOMPARE(db.scalar("select 科目类别 from 科目 where 科目编码='5001'").toString(), QStringLiteral("收入"));
         QCOMPARE(db.scalar("select 科目类别 from 科目 where 科目编码='5602'").toString(), QStringLiteral("损益"));
