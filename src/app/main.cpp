@@ -5,6 +5,7 @@
 #include "shell/LoginWindow.h"
 #include "shell/MainWindow.h"
 #include "shell/Guard.h"
+#include "store/PasswordHash.h"
 #include <QApplication>
 #include <QDate>
 #include <QTimer>
@@ -13,6 +14,8 @@
 using namespace tavrin;
 
 int main(int argc, char** argv) {
+    // Only the test suite may hash cheaply; what users store always has the full cost.
+    qunsetenv(PasswordHash::cheapHashVariable);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tavrin"));
     applyApplicationFont(app);

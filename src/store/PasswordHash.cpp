@@ -12,9 +12,11 @@ static void ensureInit() {
 QString hash(const QString& password) {
     ensureInit();
     const QByteArray pw = password.toUtf8();
+    const bool cheap = qEnvironmentVariableIntValue(cheapHashVariable) == 1;
+    const unsigned long long opsLimit = cheap ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE;
+    const size_t memLimit = cheap ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE;
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, pw.constData(), quint64(pw.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+    if (crypto_pwhash_str(out, pw.constData(), quint64(pw.size()), opsLimit, memLimit) != 0)
         throw DbError(QStringLiteral("密码加密失败：内存不足"));
     return QString::fromLatin1(out);
 }
