@@ -1,4 +1,5 @@
 #include "DepreciationTable.h"
+#include "ledger/LedgerStore.h"
 #include "platform/Amount.h"
 #include "platform/Titles.h"
 #include "shell/YearState.h"
@@ -55,7 +56,7 @@ DepreciationSheet loadDepreciation(const Database& db, int startYear, int period
     // on 累计折旧 carry the asset's code too (the depreciation voucher writes them so), but they are its
     // depreciation, which the table already counts from 折旧; counting them here as well would lower the
     // gross value by every month's depreciation a second time.
-    const QString month = d.monthOf(QStringLiteral("入账日期"));
+    const QString month = voucherMonth(d);
     const QString notDepreciation =
         d.leftOf(QStringLiteral("科目编码"), int(kAccumulatedDepreciationAccount.size())) + QStringLiteral("<>?");
     QHash<QString, VoucherFigures> vouchers;
@@ -215,7 +216,7 @@ QVector<Outcome> saveDepreciation(Database& db, const DepreciationSheet& sheet, 
 
 QString depreciationExpenseAccount(const Database& db) {
     const Dialect& d = db.dialect();
-    const QString month = d.monthOf(QStringLiteral("入账日期"));
+    const QString month = voucherMonth(d);
     // The last voucher that credits 累计折旧 for an asset is the last depreciation booked; its debit line
     // names the expense the user chose for it (of equal debits, the first entered, on every engine).
     const QVector<DbRow> last = db.query(
@@ -227,7 +228,7 @@ QString depreciationExpenseAccount(const Database& db) {
         const QVector<DbRow> debit = db.query(
             QStringLiteral("select 凭证.科目编码 from 凭证 join 科目 on 科目.科目编码=凭证.科目编码 "
                            "where 凭证.凭证编号=? and %1=? and 凭证.借方金额<>0 order by 凭证.借方金额 desc, 凭证.%2 limit 1")
-                .arg(d.monthOf(QStringLiteral("凭证.入账日期")), d.rowOrder()),
+                .arg(voucherMonth(d, QStringLiteral("凭证")), d.rowOrder()),
             {last.first().value(0), last.first().value(1)});
         if (!debit.isEmpty() && !debit.first().text(0).isEmpty()) return debit.first().text(0);
     }

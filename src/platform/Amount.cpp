@@ -79,54 +79,6 @@ QString printAmountText(double v) {
     return QString::number(round2(v), 'f', 2);
 }
 
-QString capitalAmountText(double v) {
-    static const QString digits = QStringLiteral("零壹贰叁肆伍陆柒捌玖");
-    static const QString places[] = {QString(), QStringLiteral("拾"), QStringLiteral("佰"), QStringLiteral("仟")};
-    static const QString groups[] = {QString(), QStringLiteral("万"), QStringLiteral("亿"), QStringLiteral("万亿")};
-    if (!std::isfinite(v) || std::fabs(v) >= 1e15) return QString();
-    long long cents = std::llround(std::fabs(round2(v)) * 100.0);
-    const bool negative = v < 0 && cents > 0;
-    const long long yuan = cents / 100;
-    const int jiao = int(cents / 10 % 10);
-    const int fen = int(cents % 10);
-
-    QString out;
-    // Digits from the highest: a run of zeros between two non-zero digits is read as one 零, zeros at the
-    // end of the yuan part are not read, and each non-empty group of four digits gets its unit.
-    const QString yuanDigits = QString::number(yuan);
-    bool pendingZero = false;
-    const int count = int(yuanDigits.size());
-    for (int i = 0; i < count && yuan > 0; ++i) {
-        const int position = count - 1 - i; // 0 for the ones
-        const int d = yuanDigits.at(i).digitValue();
-        if (d == 0) {
-            pendingZero = true;
-        } else {
-            if (pendingZero) out += digits.at(0);
-            out += digits.at(d);
-            out += places[position % 4];
-            pendingZero = false;
-        }
-        if (position % 4 == 0 && position > 0) {
-            // The group's unit, when any digit of the group is non-zero.
-            const long long group = (yuan / static_cast<long long>(std::pow(10, position))) % 10000;
-            if (group != 0) out += groups[position / 4];
-        }
-    }
-    if (yuan > 0) out += QStringLiteral("元");
-    if (jiao == 0 && fen == 0) {
-        if (yuan == 0) out = QStringLiteral("零元");
-        out += QStringLiteral("整");
-    } else {
-        if (jiao > 0) out += digits.at(jiao) + QStringLiteral("角");
-        if (fen > 0) {
-            if (jiao == 0 && yuan > 0) out += digits.at(0);
-            out += digits.at(fen) + QStringLiteral("分");
-        }
-    }
-    return negative ? QStringLiteral("负") + out : out;
-}
-
 QString numberText(double v) {
     if (!std::isfinite(v)) return QStringLiteral("0");
     QString s = QString::number(v, 'f', 10);

@@ -31,11 +31,6 @@ QString reportAmountText(double v);
 // Printed vouchers: exactly two decimals, and nothing at all for a zero amount.
 QString printAmountText(double v);
 
-// The amount in Chinese capital numerals as written on vouchers and cheques (人民币大写), after rounding to
-// the cent: 1200000.5 gives "壹佰贰拾万元伍角", 10 gives "壹拾元整", 0.05 gives "伍分", a negative amount starts
-// with "负". Amounts of 10^15 and more are beyond the cent precision of a double and give the empty text.
-QString capitalAmountText(double v);
-
 // Plain decimal text of a number for grid cells ("12.5", "3", "-0.25"), without exponent notation.
 QString numberText(double v);
 

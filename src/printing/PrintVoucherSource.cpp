@@ -1,4 +1,5 @@
 #include "PrintVoucherSource.h"
+#include "ledger/LedgerStore.h"
 #include <QHash>
 #include <QSqlQuery>
 
@@ -22,7 +23,7 @@ QString linesSql(const Dialect& d, const QString& selection) {
                "left join (select 编号, min(用户) as 用户 from 用户 group by 编号) u2 on u2.编号 = v.记账编号 "
                "left join (select 编号, min(用户) as 用户 from 用户 group by 编号) u3 on u3.编号 = v.制单编号 "
                "order by s.m, s.n, v.%3")
-        .arg(selection, d.monthOf(QStringLiteral("v.入账日期")), d.rowOrder());
+        .arg(selection, voucherMonth(d, QStringLiteral("v")), d.rowOrder());
 }
 
 struct ChartEntry {
@@ -89,14 +90,14 @@ QVector<PrintVoucher> read(const Database& db, const QString& selection, const P
 } // namespace
 
 QVector<PrintVoucher> loadPrintVouchers(const Database& db, const QueryCondition& condition, int firstLevelLength) {
-    const QString month = db.dialect().monthOf(QStringLiteral("入账日期"));
+    const QString month = voucherMonth(db.dialect());
     QString selection = QStringLiteral("select distinct 凭证编号 as n, %1 as m from 凭证").arg(month);
     if (!condition.isEmpty()) selection += QStringLiteral(" where ") + condition.sql;
     return read(db, selection, condition.params, firstLevelLength);
 }
 
 QVector<PrintVoucher> loadPrintVoucher(const Database& db, int number, int month, int firstLevelLength) {
-    const QString monthExpr = db.dialect().monthOf(QStringLiteral("入账日期"));
+    const QString monthExpr = voucherMonth(db.dialect());
     const QString selection =
         QStringLiteral("select distinct 凭证编号 as n, %1 as m from 凭证 where 凭证编号 = ? and %1 = ?").arg(monthExpr);
     return read(db, selection, {number, month}, firstLevelLength);

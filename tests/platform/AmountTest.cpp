@@ -74,31 +74,6 @@ private slots:
         QCOMPARE(tavrin::printAmountText(value), text);
     }
 
-    void capitalAmountText_data() {
-        QTest::addColumn<double>("value");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("hundred thousands and jiao") << 1200000.50 << QStringLiteral("壹佰贰拾万元伍角");
-        QTest::newRow("fen only") << 0.05 << QStringLiteral("伍分");
-        QTest::newRow("ten") << 10.0 << QStringLiteral("壹拾元整");
-        QTest::newRow("zero jiao after yuan") << 100.10 << QStringLiteral("壹佰元壹角");
-        QTest::newRow("zeros inside") << 1005.0 << QStringLiteral("壹仟零伍元整");
-        QTest::newRow("fen after zero jiao") << 10000000.01 << QStringLiteral("壹仟万元零壹分");
-        QTest::newRow("a trillion") << 1e12 << QStringLiteral("壹万亿元整");
-        QTest::newRow("empty group between") << 100010000.0 << QStringLiteral("壹亿零壹万元整");
-        QTest::newRow("zero group then small") << 100000005.0 << QStringLiteral("壹亿零伍元整");
-        QTest::newRow("every place") << 12345678.9 << QStringLiteral("壹仟贰佰叁拾肆万伍仟陆佰柒拾捌元玖角");
-        QTest::newRow("jiao and fen") << 0.75 << QStringLiteral("柒角伍分");
-        QTest::newRow("zero") << 0.0 << QStringLiteral("零元整");
-        QTest::newRow("rounded to the cent first") << 2.675 << QStringLiteral("贰元陆角捌分");
-        QTest::newRow("negative") << -3.2 << QStringLiteral("负叁元贰角");
-        QTest::newRow("beyond cent precision") << 1e15 << QString();
-    }
-    void capitalAmountText() {
-        QFETCH(double, value);
-        QFETCH(QString, text);
-        QCOMPARE(tavrin::capitalAmountText(value), text);
-    }
-
     void toleranceAndRounding() {
         QVERIFY(nearlyEqual(1.0, 1.0 + 1e-8));
         QVERIFY(!nearlyEqual(1.0, 1.0 + 1e-6));
