@@ -175,4 +175,9 @@ void writeOpeningRows(Database& db, const QVector<OpeningRow>& rows) {
                     r.stockIn, r.stockOut});
 }
 
+void replaceOpeningRows(Database& db, const QVector<OpeningRow>& rows) {
+    db.execute(QStringLiteral("delete from 结账 where 结账期间=0"));
+    writeOpeningRows(db, rows);
+}
+
 } // namespace tavrin

@@ -19,8 +19,10 @@ struct OpeningRow {
     double debit = 0, credit = 0, stockIn = 0, stockOut = 0;
 };
 
-// Writes the opening rows (period 0) of a new set, inside the caller's transaction.
+// Writes the opening rows (period 0) of a new set, inside the caller's transaction. `replaceOpeningRows` first
+// removes the ones the set has (a year end run again writes the next year's openings anew).
 void writeOpeningRows(Database& db, const QVector<OpeningRow>& rows);
+void replaceOpeningRows(Database& db, const QVector<OpeningRow>& rows);
 
 } // namespace tavrin
 

@@ -409,8 +409,7 @@ Outcome recarryOpening(Registry& registry, const Database& old, const LoginConte
             return !present.contains(row.at(columns.indexOf(key)).toString());
         });
     }
-    neu.execute(QStringLiteral("delete from 结账 where 结账期间=0"));
-    writeOpeningRows(neu, openings);
+    replaceOpeningRows(neu, openings);
     // Each asset of the old year: its opening values rewritten, added when the next year lacks it, taken out
     // when it was disposed of and the next year has not used it.
     QSet<QString> present;
