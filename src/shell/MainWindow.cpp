@@ -346,8 +346,8 @@ void MainWindow::buildDesk(QWidget* central) {
 void MainWindow::refreshDesk() {
     MonthDesk d;
     if (!guarded(m_ctx.messages, [&] {
-            d = readMonthDesk(m_ctx.db(), m_ctx.login.currentPeriod, m_ctx.login.accountCodeLength);
-            if (m_tasks.deskFigures) m_tasks.deskFigures(m_ctx, d);
+            d = readMonthDesk(m_ctx.db(), m_ctx.login.currentPeriod, m_ctx.login.accountCodeLength,
+                              m_tasks.deskFigures);
         }))
         return;
     m_desk = d;
@@ -375,7 +375,7 @@ void MainWindow::refreshDesk() {
     if (d.profitTransferred())
         link(m_profit, d.profitActivity ? QStringLiteral("已结转") : QStringLiteral("本月没有损益发生"), false);
     else
-        link(m_profit, QStringLiteral("未结转，损益类科目余额 %1 · 结转损益(&T)").arg(reportAmountText(d.profitLeft)), open);
+        link(m_profit, QStringLiteral("未结转，损益类科目余额 %1 · 结转损益(&T)").arg(d.profitLeft.reportText()), open);
     const QStringList checks = d.closingChecks();
     if (d.yearClosed)
         m_checks->setText(QStringLiteral("12月已结账，账簿只能查看。"));
@@ -390,7 +390,7 @@ void MainWindow::refreshDesk() {
     m_cash->setText(d.cash.reportText());
     m_receivable->setText(d.receivable.reportText());
     m_payable->setText(d.payable.reportText());
-    m_monthProfit->setText(reportAmountText(d.monthProfit));
+    m_monthProfit->setText(d.monthProfit.reportText());
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
