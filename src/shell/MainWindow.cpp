@@ -2,6 +2,7 @@
 #include "ledger/Balances.h"
 #include "Manual.h"
 #include "MoveSetWindow.h"
+#include "store/EnginePulse.h"
 #include "store/SetMove.h"
 #include "platform/ProgramFolder.h"
 #include "shell/Guard.h"
@@ -519,11 +520,20 @@ void MainWindow::startUp() {
 }
 
 void MainWindow::backup() {
-    guarded(m_ctx.messages, [&] {
-        m_ctx.registry
-            .backup(m_ctx.db(), m_ctx.login.databaseFile, Registry::backupFolders(m_ctx.programFolder()))
-            .showWith(m_ctx.messages);
-    });
+    // Three copies of a big set take a while: the bar moves and the window stays painted meanwhile.
+    Progress& progress = m_ctx.progress();
+    int shown = 1;
+    progress.setValue(shown);
+    Outcome done;
+    {
+        EnginePulse pulse(m_ctx.db(), [&] { progress.setValue(shown = std::min(95, shown + 2)); });
+        EnginePulse registryPulse(m_ctx.registry.database(), [&] { progress.setValue(shown = std::min(95, shown + 2)); });
+        guarded(m_ctx.messages, [&] {
+            done = m_ctx.registry.backup(m_ctx.db(), m_ctx.login.databaseFile, Registry::backupFolders(m_ctx.programFolder()));
+        });
+    }
+    progress.finish();
+    if (!done.text.isEmpty()) done.showWith(m_ctx.messages);
 }
 
 void MainWindow::openManual() { tavrin::openManual(m_ctx, this); }

@@ -1,5 +1,6 @@
 #include "Database.h"
 #include <QUrl>
+#include "EnginePulse.h"
 #include "InUseLock.h"
 #include "Schema.h"
 #include "SetTransfer.h"
@@ -530,8 +531,18 @@ Database Database::openAgain() const {
     return db;
 }
 
+namespace {
+// The engine forbids a statement from inside its own callback; a pulse that reached for the books would
+// otherwise corrupt the statement it interrupted.
+void refuseInsidePulse() {
+    if (EnginePulse::running())
+        throw DbError(QStringLiteral("正在处理上一个命令，请稍候再试"), DbError::Cause::Busy);
+}
+} // namespace
+
 QSqlQuery Database::prepare(const QString& sql, const Params& params) const {
     if (!isOpen() && !connectionLost()) throw DbError(QStringLiteral("数据库未打开"));
+    refuseInsidePulse();
     const QString word = firstWord(sql);
     if (isServer() && !m_inTransaction && connectionLost()) {
         // What the server held of the transaction went with the connection: nothing to roll back.
@@ -633,6 +644,7 @@ struct StatementGuard {
 void Database::forEachFast(const QString& sql, const Params& params,
                            const std::function<bool(const FastRow&)>& fn) const {
     if (!isOpen()) throw DbError(QStringLiteral("数据库未打开"));
+    refuseInsidePulse();
     const QVariant handle = m_db.driver()->handle();
     if (isServer() || qstrcmp(handle.typeName(), "sqlite3*") != 0) {
         forEach(sql, params, [&](const QSqlQuery& q) { return fn(QtRow(q)); });
@@ -677,6 +689,7 @@ void Database::forEachFast(const QString& sql, const Params& params,
 
 QSqlQuery Database::cursor(const QString& sql) const {
     if (!isOpen() && !connectionLost()) throw DbError(QStringLiteral("数据库未打开"));
+    refuseInsidePulse();
     if (isServer() && !m_inTransaction && connectionLost()) reconnect();
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
