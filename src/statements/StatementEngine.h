@@ -81,7 +81,9 @@ Computed compute(Kind kind, const QVector<Account>& accounts, const BalanceSnaps
 struct HeadlineFigures {
     Money cash, receivable, payable;
 };
-HeadlineFigures headlineFigures(Database& db, int codeLength, int month);
+// `snapshot` is the sheet's own at the month (readBalances from and to the month, whole codes), read by
+// the caller with whatever else it reads at the same time.
+HeadlineFigures headlineFigures(const Database& db, const BalanceSnapshot& snapshot, int month);
 // The line value of the income statement from the summed amounts of revenue (R) and expense (E) accounts
 // and the formula's stored length.
 Money incomeLineValue(Money revenue, Money expense, int length);
