@@ -1,5 +1,6 @@
 #include "BookWindows.h"
 #include "masterdata/LookupPopup.h"
+#include "platform/OnEnter.h"
 #include "platform/Ui.h"
 #include "shell/Guard.h"
 #include <QCheckBox>
@@ -37,6 +38,14 @@ bool lookupKeys(QObject* watched, QEvent* event, QLineEdit* edit, QPushButton* n
         return true;
     }
     return false;
+}
+
+// A search button runs on a click and on Enter once the keyboard reached it (Enter in the edit box before
+// it moves there).
+void onSearch(QPushButton* button, AppContext& ctx, std::function<void()> search) {
+    const auto run = [&ctx, search = std::move(search)] { guarded(ctx.messages, search); };
+    QObject::connect(button, &QPushButton::clicked, button, run);
+    onEnter(button, run);
 }
 } // namespace
 
@@ -195,7 +204,7 @@ BalanceTableWindow::BalanceTableWindow(AppContext& ctx, QWidget* parent)
     m_account->setMaximumWidth(120);
     m_account->installEventFilter(this);
     m_search = makeButton(this, QStringLiteral("搜索科目余额表"), QStringLiteral("搜索"));
-    connect(m_search, &QPushButton::clicked, this, [this] { guarded(m_ctx.messages, [&] { search(); }); });
+    onSearch(m_search, m_ctx, [this] { search(); });
     controls()->addSpacing(16);
     controls()->addWidget(m_allLevels);
     controls()->addWidget(makeLabel(QStringLiteral("科目编码"), this, QStringLiteral("第透明标签1")));
@@ -242,7 +251,7 @@ AccountSummaryWindow::AccountSummaryWindow(AppContext& ctx, QWidget* parent)
     m_allLevels = new QCheckBox(QStringLiteral("多级显示"), this);
     m_allLevels->setObjectName(QStringLiteral("多级显示选择框"));
     auto* searchButton = makeButton(this, QStringLiteral("搜索科目汇总表"), QStringLiteral("搜索"));
-    connect(searchButton, &QPushButton::clicked, this, [this] { guarded(m_ctx.messages, [&] { search(); }); });
+    onSearch(searchButton, m_ctx, [this] { search(); });
     controls()->addWidget(makeLabel(QStringLiteral("日期"), this, QStringLiteral("透明标签1")));
     controls()->addWidget(m_fromDate);
     controls()->addWidget(makeLabel(QStringLiteral("至"), this));
@@ -281,7 +290,7 @@ CashFlowDetailWindow::CashFlowDetailWindow(AppContext& ctx, QWidget* parent)
     m_search->setMaximumWidth(160);
     m_search->installEventFilter(this);
     m_searchButton = makeButton(this, QStringLiteral("流量搜索"), QStringLiteral("搜索"));
-    connect(m_searchButton, &QPushButton::clicked, this, [this] { guarded(m_ctx.messages, [&] { search(); }); });
+    onSearch(m_searchButton, m_ctx, [this] { search(); });
     controls()->addWidget(makeLabel(QStringLiteral("期间"), this));
     controls()->addWidget(m_period);
     controls()->addSpacing(16);

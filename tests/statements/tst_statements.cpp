@@ -12,6 +12,7 @@
 #include "support/Fixture.h"
 #include <QAction>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QRandomGenerator>
 #include <QtTest>
 
@@ -506,11 +507,18 @@ void StatementsTest::profitTransferRunTwice() {
     QVERIFY(!third.refusal.ok);
     QCOMPARE(third.refusal.text, QStringLiteral("本期损益已全部结转,没有需要结转的余额"));
 
-    // From the menu the transfer opens in the voucher window, unsaved.
+    // From the menu the transfer opens in the voucher window, unsaved, dated the month's last day so that
+    // in the books it stands after the month's sales (the 1st put it before them).
     test::insertLines(db, {Line("5603").number(5).debit(7), Line("1001").number(5).credit(7)});
     f.ctx().login.currentPeriod = 1;
+    QDate shown;
+    f.navigator().onNextOpen([&](QDialog& w) {
+        shown = w.findChild<QDateEdit*>(QStringLiteral("日期框1"))->date();
+        return 0;
+    });
     transferProfit(f.ctx(), nullptr);
     QCOMPARE(f.navigator().openedNames(), QStringList{QStringLiteral("凭证")});
+    QCOMPARE(shown, QDate(f.ctx().login.startYear, 1, 31));
     QCOMPARE(db.scalar(QStringLiteral("select count(*) from 凭证 where 科目编码='5603'")).toInt(), 1);
 }
 
