@@ -600,4 +600,72 @@ Computed compute(Kind kind, const QVector<Account>& accounts, const BalanceSnaps
     return incomeStatement(accounts, snapshot, month, layout);
 }
 
+// ---- what makes a figure ------------------------------------------------------------------------------
+
+QVector<FigurePart> figureParts(Database& db, Kind kind, int codeLength, int month, const Layout& layout, int line,
+                                int column) {
+    const Description& desc = describe(kind);
+    QVector<FigurePart> parts;
+    if (line < 0 || line >= layout.size() || !desc.amountColumns.contains(column)) return parts;
+    const QVector<Term> terms = parseFormula(layout.at(line).value(column - 1));
+    if (terms.isEmpty()) return parts;
+
+    // Each term computed alone on a copy of its line: the same engine, so a part is what the term added.
+    Layout alone;
+    for (const Term& t : terms) {
+        QStringList copy = layout.at(line);
+        for (int c : desc.amountColumns) {
+            if (c - 1 >= copy.size()) continue;
+            // 上年累计数 is typed by hand, not computed.
+            const bool typed = kind != Kind::BalanceSheet && c == 5;
+            copy[c - 1] = typed ? QString() : t.code;
+        }
+        alone.append(copy);
+    }
+    const Computed computed = compute(db, kind, codeLength, month, alone);
+
+    QHash<QString, Account> accounts;
+    if (kind == Kind::CashFlow) {
+        db.forEach(QStringLiteral("select 流量编码,流量名称 from 流量"), {}, [&](const QSqlQuery& q) {
+            if (!accounts.contains(q.value(0).toString()))
+                accounts.insert(q.value(0).toString(), {q.value(0).toString(), q.value(1).toString(), {}});
+            return true;
+        });
+    } else {
+        for (const Account& a : chartAccounts(db)) accounts.insert(a.code, a);
+    }
+    Money revenue, expense;
+    for (int i = 0; i < terms.size(); ++i) {
+        const Term& t = terms.at(i);
+        FigurePart p;
+        p.term = t.code;
+        p.subtract = t.subtract;
+        p.amount = Money::fromStored(computed.sheet.number(i, column));
+        QString code = t.code;
+        QString side;
+        if (kind == Kind::BalanceSheet && (code.endsWith(QStringLiteral("借")) || code.endsWith(QStringLiteral("贷")))) {
+            side = code.right(1);
+            code.chop(1);
+        }
+        if (const auto it = accounts.constFind(code); it != accounts.constEnd()) {
+            p.code = code;
+            p.name = it->name + (side.isEmpty() ? QString() : QStringLiteral("（%1方余额）").arg(side));
+            p.isAccount = kind != Kind::CashFlow;
+            if (kind == Kind::IncomeStatement && !t.subtract)
+                (it->category == kRevenue ? revenue : expense) += p.amount;
+        } else {
+            p.name = t.code;
+        }
+        parts.append(p);
+    }
+    // A profit line takes the expenses away from the revenue (the line rule of the income statement).
+    if (kind == Kind::IncomeStatement) {
+        const QString formula = layout.at(line).value(column - 1);
+        const bool profitLine = (!revenue.isZero() && !expense.isZero()) || storedLength(formula) > 20;
+        for (FigurePart& p : parts)
+            if (profitLine && p.isAccount && !p.subtract && accounts.value(p.code).category == kExpense) p.subtract = true;
+    }
+    return parts;
+}
+
 } // namespace tavrin::Statements

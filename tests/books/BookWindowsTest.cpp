@@ -61,6 +61,7 @@ private slots:
     void otherWindowsFill();
     void enterOnSearchSearches_data();
     void enterOnSearchSearches();
+    void printPreviewsTheShownRows();
 
 private:
     std::unique_ptr<AccountSetFixture> m_set;
@@ -289,6 +290,27 @@ void BookWindowsTest::enterOnSearchSearches() {
     QCOMPARE(QApplication::focusWidget(), w->findChild<QPushButton*>(button));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QVERIFY(findRow(*w->rows(), column, found) >= 0);
+}
+
+void BookWindowsTest::printPreviewsTheShownRows() {
+    RecordingPrintService printer;
+    m_set->ctx().printService = &printer;
+    BalanceTableWindow w(m_set->ctx());
+    w.show();
+    w.toolbar()->run(QStringLiteral("打印"));
+    QCOMPARE(m_set->messages().lastText(), QStringLiteral("没有可打印的数据，请先查询"));
+    QVERIFY(printer.calls().isEmpty());
+    w.findChild<QPushButton*>(QStringLiteral("搜索科目余额表"))->click();
+    w.toolbar()->run(QStringLiteral("打印"));
+    QCOMPARE(printer.calls().size(), 1);
+    const PrintDocument& doc = printer.calls().first().document;
+    QCOMPARE(printer.calls().first().kind, QStringLiteral("preview"));
+    QCOMPARE(doc.title, QStringLiteral("科目余额表"));
+    QCOMPARE(doc.pageCount, 1);
+    const QImage page = renderPageImage(doc, 0, 72);
+    QVERIFY(!page.isNull());
+    if (!qEnvironmentVariableIsEmpty("TAVRIN_GRAB_DIR"))
+        renderPageImage(doc, 0, 110).save(qEnvironmentVariable("TAVRIN_GRAB_DIR") + QStringLiteral("/科目余额表-打印.png"));
 }
 
 QTEST_MAIN(BookWindowsTest)

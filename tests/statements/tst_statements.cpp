@@ -7,6 +7,7 @@
 #include "platform/Spreadsheet.h"
 #include "platform/Toolbar.h"
 #include "statements/ProfitTransfer.h"
+#include "statements/FigurePartsWindow.h"
 #include "statements/StatementWindow.h"
 #include "store/Registry.h"
 #include "support/Fixture.h"
@@ -85,6 +86,9 @@ private slots:
     void windowSaveImportExportRoundTrip();
     void windowComputeShowsAmountsAndDisablesSave();
     void heavyQueriesUseCoveringIndexes();
+    void figurePartsMakeTheFigure();
+    void figureOpensItsPartsAndLedger();
+    void printComputesAndPrintsTheSheet();
 };
 
 void StatementsTest::balanceSheetFormulas_data() {
@@ -627,6 +631,109 @@ void StatementsTest::heavyQueriesUseCoveringIndexes() {
             QVERIFY2(plan.contains(QStringLiteral("COVERING INDEX")), qPrintable(sql + QLatin1Char('\n') + plan));
         }
     }
+}
+
+namespace {
+// A month with customers on both sides, cash moving, an expense and a sale.
+void partsMonth(Database& db) {
+    db.execute(QStringLiteral("insert into 科目 (科目编码,科目名称,科目类别) values ('112201','客户甲','资产'),"
+                              "('112202','客户乙','资产')"));
+    addOpening(db, QStringLiteral("1001"), 500, 0);
+    test::insertLines(db, {Line("112201").inMonth(1).number(1).debit(800), Line("5001").inMonth(1).number(1).credit(800),
+                           Line("1002").inMonth(1).number(2).debit(300).cashFlow(QStringLiteral("01")),
+                           Line("112202").inMonth(1).number(2).credit(300),
+                           Line("5602").inMonth(1).number(3).debit(120), Line("1001").inMonth(1).number(3).credit(120)});
+}
+} // namespace
+
+// Every figure of the three statements is the sum of its parts, each added or taken away as the figure
+// does, to the cent.
+void StatementsTest::figurePartsMakeTheFigure() {
+    Database& db = emptySet();
+    partsMonth(db);
+    for (Kind kind : {Kind::BalanceSheet, Kind::IncomeStatement, Kind::CashFlow}) {
+        const Description& desc = describe(kind);
+        const Layout layout = loadLayout(db, kind);
+        const Computed computed = compute(db, kind, 4, 1, layout);
+        int checked = 0;
+        for (int line = 0; line < layout.size(); ++line)
+            for (int column : desc.amountColumns) {
+                if (layout.at(line).value(column - 1).isEmpty() || (kind != Kind::BalanceSheet && column == 5)) continue;
+                Money sum;
+                for (const FigurePart& p : figureParts(db, kind, 4, 1, layout, line, column))
+                    sum += p.subtract ? -p.amount : p.amount;
+                QVERIFY2(sum.toStored() == computed.sheet.number(line, column),
+                         qPrintable(QStringLiteral("%1 line %2 column %3: %4 vs %5")
+                                        .arg(desc.name).arg(line + 1).arg(column)
+                                        .arg(sum.toStored()).arg(computed.sheet.number(line, column))));
+                ++checked;
+            }
+        QVERIFY(checked > 10);
+    }
+    // 应收账款 is made of the debit balances of the customers, named as such.
+    const Layout sheet = loadLayout(db, Kind::BalanceSheet);
+    const QVector<FigurePart> receivable =
+        figureParts(db, Kind::BalanceSheet, 4, 1, sheet, rowOf(sheet, 0, QStringLiteral("应收账款")), 4);
+    QVERIFY(!receivable.isEmpty());
+    QCOMPARE(receivable.first().code, QStringLiteral("1122"));
+    QCOMPARE(receivable.first().name, QStringLiteral("应收账款（借方余额）"));
+    QCOMPARE(receivable.first().amount.toStored(), 800.0);
+    QVERIFY(receivable.first().isAccount);
+}
+
+// Keys alone: Enter on a computed figure lists its parts, Enter on an account opens its ledger for the
+// figure's months.
+void StatementsTest::figureOpensItsPartsAndLedger() {
+    test::AccountSetFixture f;
+    partsMonth(f.db());
+    f.ctx().login.currentPeriod = 1;
+    QStringList opened;
+    f.ctx().ledgerOpener = [&](QWidget*, const QString& account, int from, int to) {
+        opened << QStringLiteral("%1:%2-%3").arg(account).arg(from).arg(to);
+    };
+    IncomeStatementWindow w(f.ctx());
+    w.show();
+    w.runCommand(QStringLiteral("计算"));
+    const int line = rowOf(loadLayout(f.db(), Kind::IncomeStatement), 0, QStringLiteral("管理费用"));
+    QStringList shown;
+    f.navigator().onNextOpen([&](QDialog& d) {
+        auto* parts = qobject_cast<FigurePartsWindow*>(&d);
+        if (!parts) return 0;
+        const ReportRows* rows = parts->view()->gridModel()->report();
+        for (int r = 0; r < rows->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < rows->columnCount(); ++c) cells << rows->text(r, c);
+            shown << cells.join(QLatin1Char('|'));
+        }
+        QTest::keyClick(parts->view(), Qt::Key_Return);
+        return 0;
+    });
+    w.view()->setCurrentCell(line + 1, 3);
+    QTest::keyClick(w.view(), Qt::Key_Return);
+    QCOMPARE(shown, (QStringList{"5602|管理费用|120.00|加|120.00", "|合计|||120.00"}));
+    QCOMPARE(opened, QStringList{"5602:1-1"});
+    // Before 计算 the grid holds formulas: Enter is the grid's own.
+    IncomeStatementWindow fresh(f.ctx());
+    fresh.view()->setCurrentCell(line + 1, 3);
+    QVERIFY(!fresh.view()->handleKey(Qt::Key_Return));
+}
+
+void StatementsTest::printComputesAndPrintsTheSheet() {
+    test::AccountSetFixture f;
+    partsMonth(f.db());
+    f.ctx().login.currentPeriod = 1;
+    RecordingPrintService printer;
+    f.ctx().printService = &printer;
+    BalanceSheetWindow w(f.ctx());
+    w.runCommand(QStringLiteral("打印"));
+    QCOMPARE(printer.calls().size(), 1);
+    const PrintDocument& doc = printer.calls().first().document;
+    QCOMPARE(doc.title, QStringLiteral("资产负债表"));
+    QCOMPARE(doc.pageCount, 1);
+    QCOMPARE(w.grid().text(2, 4), QStringLiteral("680.00")); // 货币资金, computed for the print
+    QVERIFY(!renderPageImage(doc, 0, 72).isNull());
+    if (!qEnvironmentVariableIsEmpty("TAVRIN_GRAB_DIR"))
+        renderPageImage(doc, 0, 110).save(qEnvironmentVariable("TAVRIN_GRAB_DIR") + QStringLiteral("/资产负债表-打印.png"));
 }
 
 QTEST_MAIN(StatementsTest)
