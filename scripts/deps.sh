@@ -4,7 +4,7 @@ set -euo pipefail
 PACKAGES=(
   cmake g++ make ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libgl1-mesa-dev
-  libxlsxwriter-dev libfreexl-dev libzip-dev libsodium-dev libsqlite3-dev libicu-dev
+  libxlsxwriter-dev libfreexl-dev libzip-dev libsodium-dev libsqlite3-dev libicu-dev libpq-dev
   fonts-noto-cjk xdg-utils qt6-translations-l10n poppler-utils postgresql
 )
 # One query for all: a start with everything installed costs a few milliseconds here.

@@ -3,6 +3,7 @@
 # its socket in that folder, trust authentication (nobody else can reach it), no fsync (the data are thrown
 # away). Run as root it runs the server as the unprivileged user postgres, since the server refuses root.
 #   pg-cluster.sh start DIR [PORT]  prints the connection text (host=...;port=...;dbname=...;user=...)
+#   pg-cluster.sh restart DIR       restarts the server with the same settings (every session is ended)
 #   pg-cluster.sh stop DIR          stops the server and removes DIR
 set -euo pipefail
 cmd="${1:-}"; dir="${2:-}"
@@ -43,11 +44,14 @@ start)
     start >/dev/null || { cat "$dir/server.log" >&2; exit 1; }
   echo "host=127.0.0.1;port=$port;dbname=postgres;user=tavrin"
   ;;
+restart)
+  as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -m fast -w -t 60 restart >/dev/null
+  ;;
 stop)
   if [ -d "$dir/data" ]; then as_owner "$bindir/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null 2>&1 || true; fi
   rm -rf "$dir"
   ;;
 *)
-  echo "usage: $0 start|stop DIR [PORT]" >&2; exit 2
+  echo "usage: $0 start|restart|stop DIR [PORT]" >&2; exit 2
   ;;
 esac

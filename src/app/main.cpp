@@ -6,6 +6,7 @@
 #include "platform/WindowPlaces.h"
 #include "shell/LoginWindow.h"
 #include "shell/MainWindow.h"
+#include "shell/ServerPasswordDialog.h"
 #include "shell/Guard.h"
 #include "store/PasswordHash.h"
 #include "vouchers/VoucherWindow.h"
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
                 openAccountLedger(*ctx, parent, account, from, to);
             };
             mainWindow = std::make_unique<MainWindow>(*context, tasks);
+            askServerPasswordOnReconnect(*context, mainWindow.get());
             places.setUser(loginContext.accountSetName + QLatin1Char('/') + loginContext.userNumber);
             // Maximised the first time; where this user left it after that.
             if (places.hasPlace(mainWindow.get())) mainWindow->show();

@@ -23,73 +23,26 @@ const QColor kTotalGreen(128, 224, 0);
 namespace C = DepreciationColumn;
 } // namespace
 
-DepreciationWindow::DepreciationWindow(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) {
-    setupWindow(this, QStringLiteral("折旧表"), QStringLiteral("折旧表"), {799, 500}, Placement::Maximized, true,
-                QColor(Qt::white));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 4, 8, 8);
-
-    m_toolbar = new Toolbar(QStringLiteral("工具条1"), this);
-    m_toolbar->setGuard([this](const Toolbar::Handler& h) { guarded(m_ctx.messages, h); });
+DepreciationWindow::DepreciationWindow(AppContext& ctx, QWidget* parent)
+    : PeriodSheetWindow(ctx,
+                        {QStringLiteral("折旧表"), {799, 500}, QStringLiteral("折旧组合框"), QStringLiteral("折旧编辑框"),
+                         QStringLiteral("折旧搜索按钮"), {QStringLiteral("透明标签2"), QStringLiteral("透明标签3")},
+                         QStringLiteral("透明标签1"), QStringLiteral("本月折旧")},
+                        parent) {
     m_toolbar->addCommand(QStringLiteral("计算"), [this] { compute(); })->setToolTip(QStringLiteral("重新计算"));
     m_toolbar->addCommand(QStringLiteral("保存"), [this] { save(); });
     m_toolbar->addCommand(QStringLiteral("凭证"), [this] { buildVoucher(); })->setToolTip(QStringLiteral("生成凭证"));
     m_toolbar->addCommand(QStringLiteral("导出"), [this] { exportSheet(); })->setToolTip(QStringLiteral("导出excel"));
     m_toolbar->addCommand(QStringLiteral("处置"), [this] { disposeCurrent(); })
         ->setToolTip(QStringLiteral("资产处置(清理)"));
-    layout->addWidget(m_toolbar);
-
-    auto* row = new QHBoxLayout;
-    row->addWidget(makeLabel(QStringLiteral("第"), this, QStringLiteral("透明标签2")));
-    m_period = new QComboBox(this);
-    m_period->setObjectName(QStringLiteral("折旧组合框"));
-    for (int p = ctx.login.startPeriod; p <= std::min(ctx.login.currentPeriod, 12); ++p)
-        m_period->addItem(QString::number(p));
-    m_period->setCurrentIndex(m_period->count() - 1);
-    row->addWidget(m_period);
-    row->addWidget(makeLabel(QStringLiteral("期"), this, QStringLiteral("透明标签3")));
-    row->addSpacing(24);
-    row->addWidget(makeLabel(QStringLiteral("资产编码或名称"), this, QStringLiteral("透明标签1")));
-    m_searchEdit = makeEdit(this, QStringLiteral("折旧编辑框"));
-    row->addWidget(m_searchEdit);
-    m_searchButton = makeButton(this, QStringLiteral("折旧搜索按钮"), QStringLiteral("搜索"));
-    row->addWidget(m_searchButton);
-    // A closed year's depreciation is what its books say: it is shown, never computed, stored or booked again.
-    if (isYearClosed(ctx.login.currentPeriod)) {
-        for (const QString& caption : {QStringLiteral("计算"), QStringLiteral("保存"), QStringLiteral("凭证"),
-                                       QStringLiteral("处置")})
-            m_toolbar->setCommandEnabled(caption, false);
-        row->addSpacing(24);
-        row->addWidget(makeLabel(closedYearNote(), this, QStringLiteral("年结透明标签")));
-    }
-    row->addStretch();
-    layout->addLayout(row);
-
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("进度条1"));
     m_progress->hide();
-    layout->addWidget(m_progress);
-
-    m_view = new GridView(this);
-    m_view->setObjectName(QStringLiteral("高级表格1"));
-    m_view->setGridModel(&m_model);
-    const QSize gridSize = ctx.taskGridSize();
-    m_view->setMinimumSize(std::min(gridSize.width(), 400), std::min(gridSize.height(), 300));
-    layout->addWidget(m_view, 1);
-    m_toolbar->commitEditorsOf(m_view);
-
-    connect(m_searchButton, &QPushButton::clicked, this, [this] { search(); });
-    connect(m_searchEdit, &QLineEdit::returnPressed, this, [this] { m_searchButton->setFocus(); });
-    m_searchButton->installEventFilter(this);
-    connect(m_period, &QComboBox::currentIndexChanged, this, [this] { periodChanged(); });
+    finishLayout({QStringLiteral("计算"), QStringLiteral("保存"), QStringLiteral("凭证"), QStringLiteral("处置")},
+                 m_progress);
     connect(&m_model, &GridModel::cellEdited, this, &DepreciationWindow::amountEdited);
     connect(m_view, &GridView::cellDoubleClicked, this, [this](int r, int) { openHistory(r); });
-
     search();
-}
-
-int DepreciationWindow::selectedPeriod() const {
-    return m_period->currentText().toInt();
 }
 
 void DepreciationWindow::search() {
@@ -140,18 +93,6 @@ void DepreciationWindow::amountEdited(int row, int column) {
     for (const AssetDepreciation& a : m_sheet.rows)
         total += a.amount.value_or(0);
     m_model.setText(int(m_sheet.rows.size()) + 1, C::Amount, ReportRows::amountDisplay(total, false));
-}
-
-void DepreciationWindow::periodChanged() {
-    if (selectedPeriod() == m_shownPeriod) return;
-    // The table belongs to one period: computing or saving with another period's figures would mix the two.
-    if (m_dirty && !m_ctx.messages.question(QStringLiteral("本月折旧已修改尚未保存，换期间将放弃这些修改，继续吗?"),
-                                            Title::Attention)) {
-        const QSignalBlocker block(m_period);
-        m_period->setCurrentText(QString::number(m_shownPeriod));
-        return;
-    }
-    search();
 }
 
 void DepreciationWindow::compute() {
@@ -223,24 +164,6 @@ void DepreciationWindow::openHistory(int row) {
     const QString name = asset ? m_sheet.rows.at(row - 1).name : QString();
     DepreciationHistoryWindow w(m_ctx, code, name, this);
     m_ctx.navigator.openModal(&w);
-}
-
-void DepreciationWindow::reject() {
-    if (m_dirty && !m_ctx.messages.question(QStringLiteral("本月折旧已修改尚未保存，关闭将放弃这些修改，继续吗?"),
-                                            Title::Attention))
-        return;
-    QDialog::reject();
-}
-
-bool DepreciationWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_searchButton && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            search();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 DepreciationHistoryWindow::DepreciationHistoryWindow(AppContext& ctx, const QString& code, const QString& name,

@@ -268,6 +268,7 @@ void LoginWindow::logIn() {
     QString refusal;
     bool current = false;
     bool opened = false;
+    bool plainOverNetwork = false;
     QString shownPath;
     if (!guarded(messages, [&] {
             const auto now = currentEntry(refusal);
@@ -277,6 +278,7 @@ void LoginWindow::logIn() {
             if (!db) return;
             opened = true;
             shownPath = db->path();
+            plainOverNetwork = !db->isEncrypted() && !now->server.isLocal();
             users = readUsers(*db);
         }))
         return;
@@ -295,6 +297,11 @@ void LoginWindow::logIn() {
             messages.error(QStringLiteral("密码错误"), QStringLiteral("错误"));
             return;
         }
+        // Only a set whose entry allows it gets here without encryption; the user is told every time.
+        if (plainOverNetwork)
+            messages.warning(QStringLiteral("与数据库服务器的连接没有加密：密码和账目以明文经过网络。\n这个账套的服务器设置允许这样做；"
+                                            "请服务器管理员尽快为服务器配置证书（见操作手册）。"),
+                             QStringLiteral("注意"));
         m_context.accountSetPath = shownPath;
         m_context.userNumber = u.number;
         m_context.userRight = u.right;

@@ -10,7 +10,9 @@
 #include "platform/Amount.h"
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QApplication>
 #include <QDir>
+#include <QTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -234,6 +236,26 @@ MainWindow::MainWindow(AppContext& context, const TaskRegistry& tasks, QWidget* 
     m_userNumber->setText(m_ctx.login.userNumber);
     startUp();
     setWindowState(windowState() | Qt::WindowMaximized);
+    // Another machine closing a month moves the period of everyone working in the set: shown within seconds.
+    auto* periodTimer = new QTimer(this);
+    periodTimer->setObjectName(QStringLiteral("期间计时器"));
+    periodTimer->setInterval(3000);
+    connect(periodTimer, &QTimer::timeout, this, [this] {
+        // Never under a task window: its statements share this connection.
+        if (!QApplication::activeModalWidget()) followPeriod();
+    });
+    periodTimer->start();
+}
+
+void MainWindow::followPeriod() {
+    try {
+        const int period = computeCurrentPeriod(m_ctx.db(), m_ctx.login.startPeriod);
+        if (period == m_ctx.login.currentPeriod) return;
+        m_ctx.login.currentPeriod = period;
+        m_period->setText(period > 12 ? QStringLiteral("已年结") : QString::number(period));
+    } catch (const DbError&) {
+        // A server out of reach is told by the next command the user gives, not by a box every few seconds.
+    }
 }
 
 QPushButton* MainWindow::deskLink(QWidget* parent, const QString& name, const QString& caption) {
@@ -408,6 +430,8 @@ void MainWindow::trigger(const QString& caption) {
     if (caption == QStringLiteral("检查数据库")) return checkDatabase();
     if (caption == QStringLiteral("操作手册")) return openManual();
     if (const TaskCommand* cmd = m_tasks.find(caption)) {
+        // A task opens on the period as the set has it now, not as it was at login.
+        followPeriod();
         guarded(m_ctx.messages, [&] { (*cmd)(m_ctx, this); });
         // The task window has closed or the command has run: the desk shows the month as it now stands.
         refreshDesk();

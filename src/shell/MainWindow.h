@@ -41,6 +41,8 @@ public:
     // Reads the company name, year and current period and shows them; run at start, after a month is
     // closed or reopened and after the company name changed.
     void startUp();
+    // Reads the current period again (another machine may have closed a month) and shows it.
+    void followPeriod();
     // Runs the menu item or button of that caption, as a click on it would.
     void trigger(const QString& caption);
     QAction* action(const QString& caption) const;

@@ -38,6 +38,7 @@ MoveSetWindow::MoveSetWindow(AppContext& context, QWidget* parent) : QDialog(par
     form->addRow(QStringLiteral("数据库"), m_database);
     form->addRow(QStringLiteral("用户"), m_user);
     form->addRow(QStringLiteral("密码"), m_password);
+    m_security = std::make_unique<ServerSecurityFields>(this, form);
     auto* hint = makeLabel(QStringLiteral("账套“%1”将复制到服务器上一个空的数据库中，核对无误后改用服务器上的账套。"
                                           "密码不保存；不填密码时使用本机用户的 PostgreSQL 密码文件（~/.pgpass）。")
                                .arg(m_ctx.login.accountSetName),
@@ -65,8 +66,11 @@ ServerAddress MoveSetWindow::address() const {
     if (!ok) a.port = 0;
     a.database = m_database->text().trimmed();
     a.user = m_user->text().trimmed();
+    m_security->applyTo(a);
     return a;
 }
+
+MoveSetWindow::~MoveSetWindow() = default;
 
 void MoveSetWindow::move() {
     const ServerAddress target = address();

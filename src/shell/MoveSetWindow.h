@@ -3,6 +3,8 @@
 // window for the server's address and password) or back into a file ("移回本机文件…", after a question).
 // The work itself is SetMove's; this only gathers the inputs, shows progress and tells the outcome.
 #include "AppContext.h"
+#include "ServerSecurityFields.h"
+#include <memory>
 #include <QDialog>
 
 class QLineEdit;
@@ -13,6 +15,7 @@ class MoveSetWindow : public QDialog {
     Q_OBJECT
 public:
     MoveSetWindow(AppContext& context, QWidget* parent = nullptr);
+    ~MoveSetWindow() override;
     // The address as typed (port 0 when it is not a number).
     ServerAddress address() const;
     void move();
@@ -24,6 +27,7 @@ private:
     QLineEdit* m_database;
     QLineEdit* m_user;
     QLineEdit* m_password;
+    std::unique_ptr<ServerSecurityFields> m_security;
 };
 
 // Runs the command for the set open in `context`: the window for a file set, the question for a server set.

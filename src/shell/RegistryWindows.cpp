@@ -54,6 +54,7 @@ CreateAccountSetWindow::CreateAccountSetWindow(Registry& registry, Messages& mes
     serverForm->addRow(QStringLiteral("端口"), m_port);
     serverForm->addRow(QStringLiteral("数据库"), m_serverDatabase);
     serverForm->addRow(QStringLiteral("用户"), m_user);
+    m_security = std::make_unique<ServerSecurityFields>(m_serverBox, serverForm);
     serverForm->addRow(makeLabel(QStringLiteral("密码在创建和登录时询问，不会保存"), m_serverBox));
     m_serverBox->setEnabled(false);
 
@@ -87,6 +88,13 @@ CreateAccountSetWindow::CreateAccountSetWindow(Registry& registry, Messages& mes
         if (!m_serverDatabaseTyped) m_serverDatabase->setText(text.trimmed());
     });
     connect(m_serverDatabase, &QLineEdit::textEdited, this, [this] { m_serverDatabaseTyped = true; });
+    // Settings shown read-only belong to the set found at the address typed before; another address or a
+    // set in a file has them typed again.
+    for (QLineEdit* e : {m_host, m_port, m_serverDatabase, m_user})
+        connect(e, &QLineEdit::textEdited, this, [this] { setSettingsReadOnly(false); });
+    connect(m_onFile, &QRadioButton::toggled, this, [this](bool onFile) {
+        if (onFile) setSettingsReadOnly(false);
+    });
 }
 
 ServerAddress CreateAccountSetWindow::typedServer() const {
@@ -95,8 +103,11 @@ ServerAddress CreateAccountSetWindow::typedServer() const {
     a.port = m_port->text().trimmed().toInt();
     a.database = m_serverDatabase->text().trimmed();
     a.user = m_user->text().trimmed();
+    m_security->applyTo(a);
     return a;
 }
+
+CreateAccountSetWindow::~CreateAccountSetWindow() = default;
 
 void CreateAccountSetWindow::create() {
     guarded(m_messages, [&] {
@@ -124,8 +135,10 @@ void CreateAccountSetWindow::create() {
 
 void CreateAccountSetWindow::createOnServer(const NewAccountSet& input) {
     const ServerAddress address = typedServer();
-    // The typed fields are checked before anything is asked of the user or the server.
-    if (const Outcome refusal = m_registry.checkServerSet(input, address); !refusal.ok) {
+    // The name and the address are checked before anything is asked of the user or the server; the rest
+    // only once it is known whether the database holds a set already, whose own settings a joining
+    // machine takes.
+    if (const Outcome refusal = m_registry.checkServerPlace(input.name, address); !refusal.ok) {
         refusal.showWith(m_messages);
         return;
     }
@@ -136,17 +149,50 @@ void CreateAccountSetWindow::createOnServer(const NewAccountSet& input) {
     // A database that holds a set already is one another machine created: listing it here is how a second
     // machine joins the shared books.
     if (ServerAdmin::stateOf(address, *password) == ServerAdmin::State::HoldsSet) {
-        if (!m_messages.question(QStringLiteral("服务器上的数据库 %1 已经存有账套。\n要把这个已有的账套登记到本机的账套列表吗？"
+        std::optional<SetSettings> own;
+        {
+            const Database set = Database::openServer(address, *password, Database::Kind::AccountSet);
+            own = readSetSettings(set);
+        }
+        QString described;
+        if (own) {
+            showSetSettings(*own);
+            described = QStringLiteral("\n单位：%1，启用期间：%2年%3月，一级科目编码长度：%4。")
+                            .arg(own->companyName)
+                            .arg(own->startYear)
+                            .arg(own->startPeriod)
+                            .arg(own->codeLength);
+        }
+        if (!m_messages.question(QStringLiteral("服务器上的数据库 %1 已经存有账套。%2\n要把这个已有的账套登记到本机的账套列表吗？"
                                                 "账套中的数据保持不变。")
-                                     .arg(address.database),
+                                     .arg(address.database, described),
                                  QStringLiteral("注意")))
             return;
         o = m_registry.registerServerSet(input, address, *password);
     } else {
+        if (const Outcome refusal = m_registry.checkServerSet(input, address); !refusal.ok) {
+            refusal.showWith(m_messages);
+            return;
+        }
         o = m_registry.createServerSet(input, address, *password);
     }
     o.showWith(m_messages);
     if (o.ok) accept();
+}
+
+void CreateAccountSetWindow::showSetSettings(const SetSettings& own) {
+    m_company->setText(own.companyName);
+    m_year->setText(QString::number(own.startYear));
+    m_period->setCurrentText(QString::number(own.startPeriod));
+    m_codeLength->setCurrentText(QString::number(own.codeLength));
+    setSettingsReadOnly(true);
+}
+
+void CreateAccountSetWindow::setSettingsReadOnly(bool readOnly) {
+    m_company->setReadOnly(readOnly);
+    m_year->setReadOnly(readOnly);
+    m_period->setEnabled(!readOnly);
+    m_codeLength->setEnabled(!readOnly);
 }
 
 DeleteAccountSetWindow::DeleteAccountSetWindow(Registry& registry, Messages& messages, Navigator& navigator,

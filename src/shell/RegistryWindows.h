@@ -1,6 +1,7 @@
 #pragma once
 // The windows that maintain the registry: create and delete an account set, change its delete password,
 // change the company name of the open set.
+#include "ServerSecurityFields.h"
 #include "store/Registry.h"
 #include "platform/DropDownList.h"
 #include "platform/Messages.h"
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <functional>
+#include <memory>
 
 namespace tavrin {
 
@@ -19,10 +21,14 @@ class CreateAccountSetWindow : public QDialog {
     Q_OBJECT
 public:
     CreateAccountSetWindow(Registry& registry, Messages& messages, Navigator& navigator, QWidget* parent = nullptr);
+    ~CreateAccountSetWindow() override;
     void create();
 
 private:
     void createOnServer(const NewAccountSet& input);
+    // A set found on the server brings its own company, year, start period and code length: shown read-only.
+    void showSetSettings(const SetSettings& own);
+    void setSettingsReadOnly(bool readOnly);
     ServerAddress typedServer() const;
 
     Registry& m_registry;
@@ -35,6 +41,7 @@ private:
     QLineEdit* m_port;
     QLineEdit* m_serverDatabase;
     QLineEdit* m_user;
+    std::unique_ptr<ServerSecurityFields> m_security;
     bool m_serverDatabaseTyped = false; // the server's database name was typed itself, not taken from 数据库
     QLineEdit* m_name;
     QLineEdit* m_database;

@@ -1,4 +1,5 @@
 #include "ServerPasswordDialog.h"
+#include "AppContext.h"
 #include "platform/Ui.h"
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -44,6 +45,19 @@ std::optional<QString> askServerPassword(Navigator& navigator, QWidget* parent, 
     ServerPasswordDialog dialog(address, reason, parent);
     if (navigator.openModal(&dialog) != QDialog::Accepted) return std::nullopt;
     return dialog.password();
+}
+
+} // namespace tavrin
+
+namespace tavrin {
+
+void askServerPasswordOnReconnect(AppContext& ctx, QWidget* parent) {
+    ctx.db().setPasswordPrompt([&ctx, parent](const QString& reason) -> std::optional<QString> {
+        const std::optional<QString> typed = askServerPassword(
+            ctx.navigator, parent, ctx.db().server(), QStringLiteral("与数据库服务器的连接已断开，重新连接时服务器要求输入密码：\n") + reason);
+        if (typed) ctx.login.serverPassword = *typed;
+        return typed;
+    });
 }
 
 } // namespace tavrin

@@ -25,6 +25,11 @@ private:
 std::optional<QString> askServerPassword(Navigator& navigator, QWidget* parent, const ServerAddress& address,
                                          const QString& reason);
 
+// When the session's server connection is lost and the server no longer takes the password it had, the
+// user is asked for it (over `parent`); the one typed serves the session's further connections too.
+class AppContext;
+void askServerPasswordOnReconnect(AppContext& context, QWidget* parent);
+
 // Runs `open` with the password known so far; while the server refuses it (DbError cause Password), asks
 // for the password and tries again. Returns false when the user cancels; `password` holds the one that worked.
 template <typename Open>

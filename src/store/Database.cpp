@@ -8,9 +8,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <filesystem>
+#include <libpq-fe.h>
 
 namespace tavrin {
 
@@ -96,7 +98,10 @@ DbError engineError(const Dialect& dialect, const QSqlError& e, const QString& p
 }
 
 QString ServerAddress::toText() const {
-    return QStringLiteral("host=%1;port=%2;dbname=%3;user=%4").arg(clean(host)).arg(port).arg(clean(database), clean(user));
+    QString t = QStringLiteral("host=%1;port=%2;dbname=%3;user=%4").arg(clean(host)).arg(port).arg(clean(database), clean(user));
+    if (!caFile.isEmpty()) t += QStringLiteral(";sslrootcert=") + clean(caFile);
+    if (allowUnencrypted) t += QStringLiteral(";unencrypted=allow");
+    return t;
 }
 
 ServerAddress ServerAddress::fromText(const QString& text) {
@@ -110,6 +115,8 @@ ServerAddress ServerAddress::fromText(const QString& text) {
         else if (key == QLatin1String("port")) a.port = value.toInt();
         else if (key == QLatin1String("dbname")) a.database = value;
         else if (key == QLatin1String("user")) a.user = value;
+        else if (key == QLatin1String("sslrootcert")) a.caFile = value;
+        else if (key == QLatin1String("unencrypted")) a.allowUnencrypted = value == QLatin1String("allow");
     }
     if (a.port == 0) a.port = 5432;
     return a;
@@ -117,6 +124,100 @@ ServerAddress ServerAddress::fromText(const QString& text) {
 
 QString ServerAddress::display() const {
     return QStringLiteral("%1@%2:%3/%4").arg(user, host).arg(port).arg(database);
+}
+
+QVector<QPair<QString, int>> ServerAddress::hosts() const {
+    QVector<QPair<QString, int>> list;
+    for (QString entry : host.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        entry = entry.trimmed();
+        int entryPort = port;
+        QString name = entry;
+        if (entry.startsWith(QLatin1Char('['))) {
+            // [v6]:port, the only way to give an IPv6 address a port of its own.
+            const qsizetype close = entry.indexOf(QLatin1Char(']'));
+            name = entry.mid(1, close < 0 ? -1 : close - 1);
+            if (close >= 0 && entry.mid(close + 1).startsWith(QLatin1Char(':'))) entryPort = entry.mid(close + 2).toInt();
+        } else if (entry.count(QLatin1Char(':')) == 1 && !entry.startsWith(QLatin1Char('/'))) {
+            name = entry.section(QLatin1Char(':'), 0, 0);
+            entryPort = entry.section(QLatin1Char(':'), 1).toInt();
+        }
+        list.append({name, entryPort});
+    }
+    return list;
+}
+
+namespace {
+bool isLoopback(const QString& host) {
+    if (host.isEmpty() || host.startsWith(QLatin1Char('/'))) return true; // the server's socket in a folder here
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
+    if (host == QLatin1String("::1") || host == QLatin1String("0:0:0:0:0:0:0:1")) return true;
+    const QStringList parts = host.split(QLatin1Char('.'));
+    if (parts.size() != 4 || parts.first() != QLatin1String("127")) return false;
+    for (const QString& p : parts) {
+        bool ok = false;
+        const int v = p.toInt(&ok);
+        if (!ok || v < 0 || v > 255) return false;
+    }
+    return true;
+}
+
+// A value of the client library's connection text, quoted as it reads quotes.
+QString connectValue(QString v) {
+    v.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    v.replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    return QLatin1Char('\'') + v + QLatin1Char('\'');
+}
+
+const QString kManualSection = QStringLiteral("操作手册“数据库服务器的加密连接”");
+} // namespace
+
+bool ServerAddress::isLocal() const {
+    const auto list = hosts();
+    if (list.isEmpty()) return true;
+    for (const auto& h : list)
+        if (!isLoopback(h.first)) return false;
+    return true;
+}
+
+QString serverConnectOptions(const ServerAddress& a) {
+    QStringList o;
+    if (!a.caFile.isEmpty())
+        o << QStringLiteral("sslmode=verify-full") << QStringLiteral("sslrootcert=") + connectValue(a.caFile);
+    else if (a.isLocal() || a.allowUnencrypted)
+        o << QStringLiteral("sslmode=prefer");
+    else
+        o << QStringLiteral("sslmode=require");
+    const auto hosts = a.hosts();
+    if (hosts.size() > 1) {
+        QStringList ports;
+        for (const auto& h : hosts) ports << QString::number(h.second);
+        o << QStringLiteral("port=") + ports.join(QLatin1Char(',')) << QStringLiteral("target_session_attrs=read-write");
+    }
+    o << QStringLiteral("connect_timeout=10") << QStringLiteral("application_name=tavrin");
+    return o.join(QLatin1Char(';'));
+}
+
+DbError serverConnectError(const ServerAddress& a, const QString& text) {
+    const QString where = a.display();
+    // The client library tells these only in its text.
+    if (text.contains(QLatin1String("SSL was required")) || text.contains(QLatin1String("does not support SSL")))
+        return DbError(QStringLiteral("数据库服务器 %1 不支持加密连接（SSL/TLS），程序没有连接它：不加密时密码和账目会以明文"
+                                      "经过网络。\n请服务器管理员为服务器配置证书并打开 ssl（做法见%2一节）。"
+                                      "只在确认网络可信时，才在这个账套的服务器设置中勾选“允许不加密的连接”。")
+                           .arg(where, kManualSection),
+                       DbError::Cause::Insecure);
+    if (!a.caFile.isEmpty() && (text.contains(QLatin1String("certificate")) || text.contains(QLatin1String("SSL"))))
+        return DbError(QStringLiteral("无法验证数据库服务器 %1 的证书，程序没有连接它。\n请确认 CA 证书文件 %2 存在、服务器证书由它签发，"
+                                      "并且证书中的名称与所填的主机一致（做法见%3一节）。\n技术信息：%4")
+                           .arg(where, QDir::toNativeSeparators(a.caFile), kManualSection, text.trimmed()),
+                       DbError::Cause::Insecure);
+    // libpq tells a missing or wrong password only in its text ("no password supplied", "password
+    // authentication failed"); the login asks for the password again on this cause.
+    if (text.contains(QLatin1String("password")))
+        return DbError(QStringLiteral("无法登录数据库服务器 %1：密码错误或未提供密码").arg(where), DbError::Cause::Password);
+    if (text.contains(QLatin1String("does not exist")) && text.contains(QLatin1String("database")))
+        return DbError(QStringLiteral("数据库服务器上没有数据库 %1（%2）").arg(a.database, where), DbError::Cause::Missing);
+    return DbError(QStringLiteral("无法连接数据库服务器 %1：%2").arg(where, text.trimmed()), DbError::Cause::CannotOpen);
 }
 
 Database::Database(QString path, Kind kind)
@@ -134,19 +235,28 @@ Database::Database(const ServerAddress& a, const QString& password, Kind kind)
         m_connectionName.clear();
         throw DbError(QStringLiteral("未安装 PostgreSQL 数据库驱动（libqt6sql6-psql）"));
     }
-    m_db.setHostName(a.host);
-    m_db.setPort(a.port);
+    const auto hosts = a.hosts();
+    if (hosts.size() == 1) {
+        m_db.setHostName(hosts.first().first);
+        m_db.setPort(hosts.first().second);
+    } else {
+        // Several hosts: the client library takes the list, and their ports as an option.
+        QStringList names;
+        for (const auto& h : hosts) names << h.first;
+        m_db.setHostName(names.join(QLatin1Char(',')));
+    }
     m_db.setDatabaseName(a.database);
     m_db.setUserName(a.user);
     // An empty password leaves libpq to look in the user's ~/.pgpass.
     if (!password.isEmpty()) m_db.setPassword(password);
-    m_db.setConnectOptions(QStringLiteral("sslmode=prefer;connect_timeout=10;application_name=tavrin"));
+    m_db.setConnectOptions(serverConnectOptions(a));
 }
 
 Database::Database(Database&& o) noexcept
     : m_path(std::move(o.m_path)), m_connectionName(std::move(o.m_connectionName)), m_kind(o.m_kind),
       m_server(std::move(o.m_server)), m_db(std::move(o.m_db)), m_dialect(o.m_dialect), m_inUse(std::move(o.m_inUse)),
-      m_readOnly(o.m_readOnly) {
+      m_readOnly(o.m_readOnly),
+      m_passwordPrompt(std::move(o.m_passwordPrompt)), m_inTransaction(o.m_inTransaction) {
     o.m_connectionName.clear();
     o.m_db = QSqlDatabase();
 }
@@ -162,6 +272,8 @@ Database& Database::operator=(Database&& o) noexcept {
         m_db = std::move(o.m_db);
         m_inUse = std::move(o.m_inUse);
         m_readOnly = o.m_readOnly;
+        if (o.m_passwordPrompt) m_passwordPrompt = std::move(o.m_passwordPrompt);
+        m_inTransaction = o.m_inTransaction;
         o.m_connectionName.clear();
         o.m_db = QSqlDatabase();
     }
@@ -187,16 +299,90 @@ void Database::configure() {
 
 void Database::connectToServer() {
     if (m_db.open()) return;
-    const QString text = errorText(m_db.lastError());
-    // libpq tells a missing or wrong password only in its text ("no password supplied", "password
-    // authentication failed"); the login asks for the password again on this cause.
-    if (text.contains(QLatin1String("password")))
-        throw DbError(QStringLiteral("无法登录数据库服务器 %1：密码错误或未提供密码").arg(m_path),
-                      DbError::Cause::Password);
-    if (text.contains(QLatin1String("does not exist")) && text.contains(QLatin1String("database")))
-        throw DbError(QStringLiteral("数据库服务器上没有数据库 %1（%2）").arg(m_server.database, m_path),
-                      DbError::Cause::Missing);
-    throw DbError(QStringLiteral("无法连接数据库服务器 %1：%2").arg(m_path, text), DbError::Cause::CannotOpen);
+    throw serverConnectError(m_server, errorText(m_db.lastError()));
+}
+
+namespace {
+// The client library's connection under the driver: false when the driver gives none of that kind; `conn`
+// is null while the driver holds no connection (closed, or not opened again).
+bool serverHandle(const QSqlDatabase& db, PGconn*& conn) {
+    conn = nullptr;
+    if (!db.isValid() || !db.driver()) return false;
+    const QVariant h = db.driver()->handle();
+    if (!h.isValid() || (qstrcmp(h.typeName(), "pg_conn*") != 0 && qstrcmp(h.typeName(), "PGconn*") != 0)) return false;
+    conn = *static_cast<PGconn* const*>(h.constData());
+    return true;
+}
+
+QString firstWord(const QString& sql) {
+    const QString t = sql.trimmed();
+    qsizetype end = 0;
+    while (end < t.size() && t.at(end).isLetter()) ++end;
+    return t.left(end).toUpper();
+}
+} // namespace
+
+bool Database::connectionLost() const {
+    // The driver answers "not open" as soon as the connection is bad; only close() ends a server set's
+    // connection for good.
+    if (!isServer() || m_connectionName.isEmpty() || !m_db.isValid()) return false;
+    PGconn* conn = nullptr;
+    if (!serverHandle(m_db, conn)) return false;
+    return !conn || PQstatus(conn) != CONNECTION_OK;
+}
+
+namespace {
+// Whether the failure of a statement means the server connection is gone.
+bool lostBy(const Database& db, const QSqlError& error) {
+    if (!db.isServer()) return false;
+    // The server's last word before it closes the session (shut down, restarted, ended by an administrator)
+    // arrives before the client library has seen the connection close.
+    const QString code = error.nativeErrorCode();
+    return db.connectionLost() || code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") ||
+           code == QLatin1String("57P02") || code == QLatin1String("57P03");
+}
+} // namespace
+
+bool Database::isEncrypted() const {
+    if (!isServer()) return true;
+    PGconn* conn = nullptr;
+    return serverHandle(m_db, conn) && conn && PQsslInUse(conn) == 1;
+}
+
+namespace {
+DbError lostError(const QString& where, const QString& detail = {}) {
+    return DbError(QStringLiteral("与数据库服务器 %1 的连接已断开（服务器重启、网络中断或连接被结束），刚才的操作没有保存，"
+                                  "已保存的数据完好。\n再做一次（例如再按一次“保存”）时程序会自动重新连接。%2")
+                       .arg(where, detail.isEmpty() ? QString() : QLatin1Char('\n') + detail),
+                   DbError::Cause::ConnectionLost);
+}
+} // namespace
+
+void Database::reconnect() const {
+    m_db.close();
+    m_inTransaction = false;
+    for (;;) {
+        if (m_db.open()) break;
+        const DbError e = serverConnectError(m_server, errorText(m_db.lastError()));
+        if (e.cause() == DbError::Cause::Password && m_passwordPrompt) {
+            const std::optional<QString> typed = m_passwordPrompt(e.message());
+            if (typed) {
+                m_db.setPassword(*typed);
+                continue;
+            }
+        }
+        throw lostError(m_path, QStringLiteral("重新连接未成功：") + e.message());
+    }
+    m_dialect->configure(*this);
+}
+
+bool Database::run(QSqlQuery& q, const QString& sql, bool prepared) const {
+    const bool ok = prepared ? q.exec() : q.exec(sql);
+    const QString word = firstWord(sql);
+    if (word == QLatin1String("BEGIN")) m_inTransaction = ok;
+    else if (word == QLatin1String("COMMIT") || word == QLatin1String("ROLLBACK") || word == QLatin1String("END"))
+        m_inTransaction = false;
+    return ok;
 }
 
 void Database::checkStamp() {
@@ -301,20 +487,31 @@ Database Database::openServer(const ServerAddress& address, const QString& passw
     return db;
 }
 
-Database Database::createServer(const ServerAddress& address, const QString& password, Kind kind) {
+Database Database::createServer(const ServerAddress& address, const QString& password, Kind kind,
+                                const QString& unfinishedFor) {
     Database db = connectServer(address, password, kind);
     qint64 appId = 0;
     int version = 0;
     // A database that holds books already is never written over.
     if (db.dialect().readStamp(db, &appId, &version))
         throw DbError(QStringLiteral("服务器上的数据库 %1 已经存有账套，请换一个数据库").arg(db.m_path));
+    // Half a set left by a killed move or creation is cleared, unless another set's move is complete there and
+    // waits only for its own machine to switch over.
+    if (const auto half = Schema::unfinished(db)) {
+        if (half->compared && half->source != unfinishedFor)
+            throw DbError(QStringLiteral("服务器上的数据库 %1 中有另一个账套尚未完成的移动（来自 %2）。\n请在那台电脑上登录该账套完成移动，"
+                                         "或请服务器管理员删除这个数据库后再试。")
+                              .arg(db.m_path, half->source));
+        Schema::drop(db);
+    }
     // Nor one that holds a table of a set's name: whatever it holds is someone's, and would be mixed in.
     const QStringList ours = SetTransfer::tablesOf(kind);
     for (const DbRow& r : db.query(db.dialect().listTablesSql()))
         if (ours.contains(r.text(0)))
             throw DbError(QStringLiteral("服务器上的数据库 %1 已有表 %2，不是空的数据库，请换一个数据库").arg(db.m_path, r.text(0)));
     db.configure();
-    Schema::create(db);
+    if (unfinishedFor.isEmpty()) Schema::create(db);
+    else Schema::createUnfinished(db, unfinishedFor);
     return db;
 }
 
@@ -326,23 +523,42 @@ Database Database::connectServer(const ServerAddress& address, const QString& pa
 }
 
 Database Database::openAgain() const {
-    if (isServer()) return openServer(m_server, m_db.password(), m_kind);
-    return open(m_path, m_kind);
+    if (!isServer()) return open(m_path, m_kind);
+    Database db = openServer(m_server, m_db.password(), m_kind);
+    db.m_passwordPrompt = m_passwordPrompt;
+    return db;
 }
 
 QSqlQuery Database::prepare(const QString& sql, const Params& params) const {
-    if (!isOpen()) throw DbError(QStringLiteral("数据库未打开"));
-    QSqlQuery q(m_db);
-    q.setForwardOnly(m_dialect->streamsResults());
-    // A statement without values runs as it stands: a server cannot prepare BEGIN, SET or CREATE.
-    if (params.isEmpty()) {
-        if (!q.exec(sql)) throw failure(q.lastError());
-        return q;
+    if (!isOpen() && !connectionLost()) throw DbError(QStringLiteral("数据库未打开"));
+    const QString word = firstWord(sql);
+    if (isServer() && !m_inTransaction && connectionLost()) {
+        // What the server held of the transaction went with the connection: nothing to roll back.
+        if (word == QLatin1String("ROLLBACK")) return QSqlQuery(m_db);
+        reconnect();
     }
-    if (!q.prepare(sql)) throw failure(q.lastError());
-    for (int i = 0; i < params.size(); ++i) q.bindValue(i, params.at(i));
-    if (!q.exec()) throw failure(q.lastError());
-    return q;
+    // Run once more on a new connection only what cannot do anything twice.
+    const bool repeatable = word == QLatin1String("SELECT") || word == QLatin1String("BEGIN") ||
+                            word == QLatin1String("SET") || word == QLatin1String("SHOW");
+    for (int attempt = 0;; ++attempt) {
+        const bool inTransaction = m_inTransaction;
+        QSqlQuery q(m_db);
+        q.setForwardOnly(m_dialect->streamsResults());
+        bool ok = false;
+        // A statement without values runs as it stands: a server cannot prepare BEGIN, SET or CREATE.
+        if (params.isEmpty()) {
+            ok = run(q, sql, false);
+        } else if (q.prepare(sql)) {
+            for (int i = 0; i < params.size(); ++i) q.bindValue(i, params.at(i));
+            ok = run(q, sql, true);
+        }
+        if (ok) return q;
+        if (!lostBy(*this, q.lastError())) throw failure(q.lastError());
+        m_inTransaction = false;
+        if (word == QLatin1String("ROLLBACK")) return q;
+        if (attempt > 0 || inTransaction || !repeatable) throw lostError(m_path);
+        reconnect();
+    }
 }
 
 QVector<DbRow> Database::query(const QString& sql, const Params& params) const {
@@ -367,10 +583,17 @@ void Database::forEach(const QString& sql, const Params& params,
 }
 
 QSqlQuery Database::cursor(const QString& sql) const {
-    if (!isOpen()) throw DbError(QStringLiteral("数据库未打开"));
+    if (!isOpen() && !connectionLost()) throw DbError(QStringLiteral("数据库未打开"));
+    if (isServer() && !m_inTransaction && connectionLost()) reconnect();
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
-    if (!q.exec(sql)) throw failure(q.lastError());
+    if (!run(q, sql, false)) {
+        if (lostBy(*this, q.lastError())) {
+            m_inTransaction = false;
+            throw lostError(m_path);
+        }
+        throw failure(q.lastError());
+    }
     return q;
 }
 

@@ -10,6 +10,7 @@
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace tavrin {
@@ -19,7 +20,11 @@ class InUseLock;
 class DbError : public std::runtime_error {
 public:
     // What went wrong, as far as the user can do something about it.
-    enum class Cause { Other, Missing, NotOurs, Damaged, ReadOnly, DiskFull, Busy, CannotOpen, InUse, Password };
+    // ConnectionLost: the server connection went away (restart, killed session, network); the next command
+    // connects again. Insecure: the server would be reached without the encryption the set requires.
+    enum class Cause {
+        Other, Missing, NotOurs, Damaged, ReadOnly, DiskFull, Busy, CannotOpen, InUse, Password, ConnectionLost, Insecure
+    };
     explicit DbError(const QString& message, Cause cause = Cause::Other)
         : std::runtime_error(message.toStdString()), m_message(message), m_cause(cause) {}
     QString message() const { return m_message; }
@@ -62,21 +67,41 @@ using Params = QVector<QVariant>;
 // Where a set on a database server lives. The password is not part of it: it is asked at login or found
 // by the client library in the user's own password file (~/.pgpass), never stored by us.
 struct ServerAddress {
+    // One host, or several separated by commas, each with its own port as "host:port" ("[::1]:5433" for an
+    // IPv6 address): a primary and its standbys, of which the one that accepts writes is used.
     QString host;
     int port = 5432;
     QString database;
     QString user;
+    // A CA certificate file: the server's certificate must be signed by it and name the host (verify-full).
+    QString caFile;
+    // The office has chosen to reach this set without encryption (a server without TLS). Off this machine
+    // a connection is otherwise encrypted or refused, so the password never travels in clear.
+    bool allowUnencrypted = false;
 
     bool isValid() const { return !host.isEmpty() && !database.isEmpty() && !user.isEmpty() && port > 0 && port < 65536; }
-    // "host=...;port=...;dbname=...;user=..." as kept in the registry and in TAVRIN_PG.
+    // "host=...;port=...;dbname=...;user=..." (with sslrootcert=... and unencrypted=allow when set) as kept
+    // in the registry and in TAVRIN_PG.
     QString toText() const;
     static ServerAddress fromText(const QString& text);
     // For messages: user@host:port/database.
     QString display() const;
+    // The hosts with their ports, in the order they are tried.
+    QVector<QPair<QString, int>> hosts() const;
+    // Whether every host is this machine: a local socket (a folder) or a loopback address.
+    bool isLocal() const;
     bool operator==(const ServerAddress& o) const {
-        return host == o.host && port == o.port && database == o.database && user == o.user;
+        return host == o.host && port == o.port && database == o.database && user == o.user && caFile == o.caFile &&
+               allowUnencrypted == o.allowUnencrypted;
     }
 };
+
+// The client library's connection options for `address` (";"-separated): TLS is required for any host off
+// this machine, verified against the CA file when one is named, and only an explicit allowance lets a
+// server without TLS in; a list of hosts asks for the one that accepts writes.
+QString serverConnectOptions(const ServerAddress& address);
+// The user's message for a connection the client library could not make (its own text in `reason`).
+DbError serverConnectError(const ServerAddress& address, const QString& reason);
 
 class Database {
 public:
@@ -93,7 +118,10 @@ public:
     // The same on a PostgreSQL server: opens the stamped database at `address`, or creates the schema in
     // an existing database that holds none of our tables yet. TLS is used when the server offers it.
     static Database openServer(const ServerAddress& address, const QString& password, Kind kind);
-    static Database createServer(const ServerAddress& address, const QString& password, Kind kind);
+    // With `unfinishedFor` the set is made unstamped, marked as being built by that source (Schema::finish
+    // stamps it once complete); a half-made set of the same source, or one never compared, is cleared first.
+    static Database createServer(const ServerAddress& address, const QString& password, Kind kind,
+                                 const QString& unfinishedFor = {});
     // A bare connection to a database on a server, without looking for our stamp: for administering the
     // server's databases and for seeing what one holds before a set is created in it.
     static Database connectServer(const ServerAddress& address, const QString& password, Kind kind = Kind::AccountSet);
@@ -103,6 +131,16 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
     ~Database();
+
+    // Asks the server password when connecting again is refused for it; nothing when the user cancels. The
+    // prompt belongs to the place the object serves: it stays when another connection is moved into it.
+    using PasswordPrompt = std::function<std::optional<QString>(const QString& reason)>;
+    void setPasswordPrompt(PasswordPrompt prompt) { m_passwordPrompt = std::move(prompt); }
+    // Whether the connection to a server is gone (a restart, a killed session, the network); false for a file.
+    // The next statement outside a transaction connects again first.
+    bool connectionLost() const;
+    // Whether what travels to the server is encrypted (true for a file: nothing travels).
+    bool isEncrypted() const;
 
     // A second connection to the same set (file or server, with the same password), as another copy of the
     // program would hold it.
@@ -157,6 +195,10 @@ private:
     Database(QString path, Kind kind);
     Database(const ServerAddress& address, const QString& password, Kind kind);
     void connectToServer();
+    void reconnect() const;
+    // Runs the statement; on a server connection found lost, connects again and runs it once more when that
+    // cannot do anything twice (a read or the start of a transaction, outside any transaction).
+    bool run(QSqlQuery& q, const QString& sql, bool prepared) const;
     void checkStamp();
     QSqlQuery prepare(const QString& sql, const Params& params) const;
     void configure();
@@ -170,6 +212,9 @@ private:
     // Held while an account-set file is open, so no other copy deletes it under us.
     std::shared_ptr<InUseLock> m_inUse;
     bool m_readOnly = false;
+    PasswordPrompt m_passwordPrompt;
+    // Between a BEGIN and its COMMIT or ROLLBACK: a statement lost there is not run again on a new connection.
+    mutable bool m_inTransaction = false;
 };
 
 // Rolls back unless commit() is called, so an early return or an exception can never leave half a change.

@@ -1,7 +1,14 @@
 #include "Dialect.h"
 #include "Database.h"
+#include <QElapsedTimer>
 #include <QFile>
+#include <QMutex>
+#include <QRandomGenerator>
+#include <QSqlDriver>
+#include <QThread>
 #include <QtEndian>
+#include <sqlite3.h>
+#include <unordered_map>
 
 namespace tavrin {
 
@@ -14,6 +21,40 @@ QString Dialect::containsPattern(const QString& text) {
 }
 
 namespace {
+
+// How a connection waits for another copy's write lock. The engine's own wait sleeps longer and longer
+// (up to 100 ms a time), so among many writers one that has waited long keeps missing the moments the lock is
+// free while newcomers get it; here every waiter looks again after a short random pause, so each has the same
+// chance at every release, and only after the whole wait is the command refused.
+struct BusyWait {
+    int limitMs = 0;
+    QElapsedTimer waited;
+};
+
+int waitForLock(void* state, int attempts) {
+    auto* wait = static_cast<BusyWait*>(state);
+    if (attempts == 0) wait->waited.start();
+    if (wait->waited.elapsed() >= wait->limitMs) return 0;
+    // 0.2 to 2 ms at first (a voucher is saved in about that), up to 8 ms while the wait goes on.
+    const int capUs = qMin(2000 + attempts * 100, 8000);
+    QThread::usleep(QRandomGenerator::global()->bounded(200, capUs));
+    return 1;
+}
+
+// One wait state per connection handle, for as long as the program runs (a handle freed and reused by
+// another connection takes its state over).
+BusyWait& busyWaitOf(sqlite3* handle) {
+    static QMutex mutex;
+    static std::unordered_map<sqlite3*, BusyWait> states;
+    QMutexLocker lock(&mutex);
+    return states[handle];
+}
+
+sqlite3* sqliteHandle(const Database& db) {
+    const QVariant h = const_cast<Database&>(db).connection().driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) return nullptr;
+    return *static_cast<sqlite3* const*>(h.constData());
+}
 
 class SqliteDialect final : public Dialect {
 public:
@@ -76,11 +117,19 @@ public:
         db.execute(QStringLiteral("PRAGMA foreign_keys=OFF"));
         db.query(QStringLiteral("PRAGMA journal_mode=WAL"));
         db.execute(QStringLiteral("PRAGMA synchronous=FULL"));
-        // A short wait: a writer blocked longer than this is told "其他用户正在写入" instead of freezing.
-        setLockWait(db, 3000);
+        // Writers queue for the lock (see waitForLock); one still blocked after this long is told
+        // "其他用户正在写入" instead of freezing.
+        setLockWait(db, 10000);
     }
     void setLockWait(const Database& db, int milliseconds) const override {
-        db.execute(QStringLiteral("PRAGMA busy_timeout=%1").arg(milliseconds));
+        sqlite3* handle = sqliteHandle(db);
+        if (!handle) {
+            db.execute(QStringLiteral("PRAGMA busy_timeout=%1").arg(milliseconds));
+            return;
+        }
+        BusyWait& wait = busyWaitOf(handle);
+        wait.limitMs = qMax(0, milliseconds);
+        sqlite3_busy_handler(handle, &waitForLock, &wait);
     }
     Failure failureOf(const QSqlError& error) const override {
         // The driver hands on the engine's result code; its low byte is the primary code.
@@ -124,7 +173,19 @@ public:
         db.execute(QStringLiteral("VACUUM INTO ?"), {targetPath});
     }
     void checkpoint(const Database& db) const override {
-        db.query(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        // A checkpoint that meets a reader simply stops short; it must not keep the user waiting the writers'
+        // long wait for the readers to go.
+        sqlite3* handle = sqliteHandle(db);
+        BusyWait* wait = handle ? &busyWaitOf(handle) : nullptr;
+        const int limit = wait ? wait->limitMs : 0;
+        if (wait) wait->limitMs = qMin(limit, 200);
+        try {
+            db.query(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        } catch (...) {
+            if (wait) wait->limitMs = limit;
+            throw;
+        }
+        if (wait) wait->limitMs = limit;
     }
     void makeSelfContained(const Database& db) const override {
         checkpoint(db);

@@ -50,7 +50,7 @@ public:
             return QStringLiteral("数据刚被其他用户修改，本次操作未保存，请重新打开后再试");
         // 57P01..57P03: the server was shut down, restarted or ended this session.
         if (code.startsWith(QLatin1String("08")) || code.startsWith(QLatin1String("57P")))
-            return QStringLiteral("与数据库服务器的连接已断开，请检查网络后重新登录");
+            return QStringLiteral("与数据库服务器的连接已断开，刚才的操作没有保存。再做一次时程序会自动重新连接。");
         if (code == QLatin1String("53100"))
             return QStringLiteral("数据库服务器磁盘已满，刚才的操作没有保存。请联系服务器管理员清理磁盘空间。");
         if (code == QLatin1String("42501")) return QStringLiteral("数据库用户没有权限执行此操作");
@@ -136,6 +136,11 @@ public:
             for (const DbRow& r : db.query(listTablesSql()))
                 db.scalar(QStringLiteral("select count(*) from \"%1\"").arg(r.text(0).replace(QLatin1Char('"'), QStringLiteral("\"\""))));
         } catch (const DbError& e) {
+            // A server that cannot be reached says nothing about the state of the books.
+            using C = DbError::Cause;
+            if (e.cause() == C::ConnectionLost || e.cause() == C::CannotOpen || e.cause() == C::Password ||
+                e.cause() == C::Busy || e.cause() == C::Insecure)
+                throw;
             problems << e.message();
         }
         return problems;

@@ -3,17 +3,27 @@
 #include "PasswordHash.h"
 #include "Schema.h"
 #include "ServerAdmin.h"
+#include "SetMove.h"
 #include "SetTransfer.h"
 #include "Template.h"
 #include "platform/ProgramFolder.h"
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSet>
+#include <cctype>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tavrin {
 
 namespace {
 const QString kError = QStringLiteral("错误");
+// The builder named in the mark of a set being created on a server (a move names its file instead).
+const QString kCreation = QStringLiteral("创建账套");
 
 void removeDatabaseFiles(const QString& path) {
     QFile::remove(path + QStringLiteral("-wal"));
@@ -45,6 +55,20 @@ template <typename Fill> void createComplete(const QString& path, Database::Kind
 }
 } // namespace
 
+std::optional<SetSettings> readSetSettings(const Database& set) {
+    const auto rows = set.query(QStringLiteral("select 单位名称, 启用年份, 启用期间, 科目长度 from 账套信息 order by %1")
+                                    .arg(set.dialect().rowOrder()));
+    if (rows.isEmpty()) return std::nullopt;
+    const DbRow& r = rows.first();
+    return SetSettings{r.text(0), r.integer(1), r.integer(2), r.integer(3)};
+}
+
+void writeSetSettings(const Database& set, const SetSettings& s) {
+    set.execute(QStringLiteral("delete from 账套信息"));
+    set.execute(QStringLiteral("insert into 账套信息 (单位名称, 启用年份, 启用期间, 科目长度) values (?,?,?,?)"),
+                {s.companyName, s.startYear, s.startPeriod, s.codeLength});
+}
+
 QString Registry::registryPath(const QString& folder) { return joinPath(folder, QStringLiteral("index.mdb")); }
 QString Registry::templatePath(const QString& folder) { return joinPath(folder, QStringLiteral("modle/modle.mdb")); }
 QString Registry::accountSetPath(const QString& databaseName) const {
@@ -66,9 +90,13 @@ Registry Registry::open(const QString& folder) {
     const QString path = registryPath(folder);
     if (!QFileInfo::exists(path)) createComplete(path, Database::Kind::Registry, [](Database&) {});
     Database db = Database::open(path, Database::Kind::Registry);
-    // A program folder on read-only media lists its sets; no set is created there, so no template is needed.
-    if (!db.isReadOnly()) ensureTemplate(folder);
-    return Registry(folder, std::move(db));
+    // A program folder on read-only media lists its sets; no set is created there, so no template is needed
+    // and no interrupted creation is swept away.
+    if (db.isReadOnly()) return Registry(folder, std::move(db));
+    ensureTemplate(folder);
+    Registry registry(folder, std::move(db));
+    registry.sweepCreations();
+    return registry;
 }
 
 QStringList Registry::setNames() const {
@@ -101,10 +129,33 @@ void Registry::setServer(const QString& name, const ServerAddress& server) {
 }
 
 Database Registry::openSet(const AccountSetEntry& entry, const QString& password) const {
-    if (entry.onServer()) return Database::openServer(entry.server, password, Database::Kind::AccountSet);
+    if (entry.onServer()) {
+        finishInterruptedMove(entry, password);
+        return Database::openServer(entry.server, password, Database::Kind::AccountSet);
+    }
     const QString problem = setFileProblem(entry.databaseName);
     if (!problem.isEmpty()) throw DbError(problem);
     return Database::open(accountSetPath(entry.databaseName), Database::Kind::AccountSet);
+}
+
+void Registry::finishInterruptedMove(const AccountSetEntry& entry, const QString& password) const {
+    // Only a move or a creation whose copy was complete and compared switched this row over (or wrote it)
+    // before it was stopped: what is left is to set a moved set's old file aside and stamp the copy.
+    Database set = Database::connectServer(entry.server, password);
+    qint64 id = 0;
+    int version = 0;
+    if (set.dialect().readStamp(set, &id, &version)) return;
+    const auto half = Schema::unfinished(set);
+    if (!half || !half->compared) return;
+    const QString file = accountSetPath(entry.databaseName);
+    if (half->source == file && QFileInfo::exists(file)) {
+        const QString kept = SetMove::keptFileName(file, QDateTime::currentDateTime());
+        if (!QFile::rename(file, kept))
+            throw DbError(QStringLiteral("无法把原来的账套文件改名为 %1，请确认程序文件夹可以写入").arg(QDir::toNativeSeparators(kept)));
+        removeDatabaseFiles(file);
+        QFile::remove(InUseLock::lockPath(file));
+    }
+    Schema::finish(set);
 }
 
 QString Registry::databaseNameProblem(const QString& name) {
@@ -190,6 +241,14 @@ std::optional<Registry::CheckedInput> Registry::checkServerInput(const NewAccoun
             return std::nullopt;
         }
     }
+    if (address.caFile.contains(QLatin1Char(';')) || address.caFile.contains(QLatin1Char('='))) {
+        refusal = Outcome::refusal(QStringLiteral("CA证书文件的路径不能含有 ; 或 ="), kError);
+        return std::nullopt;
+    }
+    if (!address.caFile.isEmpty() && !QFileInfo(address.caFile).isFile()) {
+        refusal = Outcome::refusal(QStringLiteral("CA证书文件不存在：%1").arg(QDir::toNativeSeparators(address.caFile)), kError);
+        return std::nullopt;
+    }
     if (const QString problem = ServerAdmin::databaseNameProblem(c->databaseName); !problem.isEmpty()) {
         refusal = Outcome::refusal(problem, kError);
         return std::nullopt;
@@ -197,10 +256,11 @@ std::optional<Registry::CheckedInput> Registry::checkServerInput(const NewAccoun
     return c;
 }
 
-void Registry::addRow(const CheckedInput& c, const ServerAddress& server) {
+void Registry::addRow(const CheckedInput& c, const ServerAddress& server, const QString& deleteHash) {
     m_db.execute(QStringLiteral("insert into 账套 (账套名称,数据库名称,单位名称,启用年份,启用期间,科目长度,删除密码,服务器) "
                                 "values (?,?,?,?,?,?,?,?)"),
-                 {c.name, c.databaseName, c.company, c.year, c.period, c.codeLength, PasswordHash::hash(QString()),
+                 {c.name, c.databaseName, c.company, c.year, c.period, c.codeLength,
+                  deleteHash.isEmpty() ? PasswordHash::hash(QString()) : deleteHash,
                   server.isValid() ? QVariant(server.toText()) : QVariant()});
 }
 
@@ -210,6 +270,7 @@ ServerAddress trimmed(const ServerAddress& a) {
     t.host = a.host.trimmed();
     t.user = a.user.trimmed();
     t.database = a.database.trimmed();
+    t.caFile = a.caFile.trimmed();
     return t;
 }
 } // namespace
@@ -218,6 +279,12 @@ Outcome Registry::checkServerSet(const NewAccountSet& in, const ServerAddress& a
     Outcome refusal;
     if (!checkServerInput(in, trimmed(address), refusal)) return refusal;
     return Outcome::success();
+}
+
+Outcome Registry::checkServerPlace(const QString& setName, const ServerAddress& address) const {
+    // Stand-ins for the fields a joining machine takes from the set itself.
+    const NewAccountSet placeOnly{setName, {}, QStringLiteral("-"), QStringLiteral("1"), QStringLiteral("2000"), QStringLiteral("4")};
+    return checkServerSet(placeOnly, address);
 }
 
 Outcome Registry::createServerSet(const NewAccountSet& in, const ServerAddress& typed, const QString& password) {
@@ -231,29 +298,40 @@ Outcome Registry::createServerSet(const NewAccountSet& in, const ServerAddress& 
     if (state == ServerAdmin::State::HoldsOther)
         return Outcome::refusal(QStringLiteral("服务器上的数据库 %1 已存有其他数据，请换一个数据库名称").arg(address.database),
                                 kError);
-    const bool createdHere = state == ServerAdmin::State::NoDatabase;
-    if (createdHere) ServerAdmin::createDatabase(address, password);
+    const bool createdHere = state == ServerAdmin::State::NoDatabase && ServerAdmin::createDatabase(address, password);
     bool schemaWritten = false;
+    std::optional<Database> set;
     try {
         ensureTemplate(m_folder);
-        {
-            Database set = Database::createServer(address, password, Database::Kind::AccountSet);
-            schemaWritten = true;
-            SetTransfer::copyTables(Database::open(templatePath(m_folder), Database::Kind::AccountSet), set);
-        }
+        // Made unstamped and marked as a creation: a kill half-way leaves nothing another machine could
+        // register, and the next try clears it.
+        set.emplace(Database::createServer(address, password, Database::Kind::AccountSet, kCreation));
+        schemaWritten = true;
+        SetTransfer::copyTables(Database::open(templatePath(m_folder), Database::Kind::AccountSet), *set);
+        writeSetSettings(*set, {c->company, c->year, c->period, c->codeLength});
+        Schema::markCompared(*set);
         addRow(*c, address);
     } catch (...) {
         // Nothing half-made stays on the server: a retry must find the database as it was before.
+        set.reset();
         try {
             if (createdHere) {
                 ServerAdmin::dropDatabase(address, password);
             } else if (schemaWritten) {
-                Database set = Database::connectServer(address, password);
-                Schema::drop(set);
+                Database half = Database::connectServer(address, password);
+                Schema::drop(half);
             }
         } catch (const DbError&) {
         }
         throw;
+    }
+    // Listed here: from now on the set is this machine's, and a stamp the server did not take is written when
+    // the set is next opened.
+    try {
+        Schema::finish(*set);
+    } catch (const DbError& e) {
+        return Outcome::refusal(QStringLiteral("账套已经登记，但与数据库服务器的连接中断了：%1\n第一次登录这个账套时程序会完成创建。").arg(e.message()),
+                                kError);
     }
     return Outcome::success(QStringLiteral("账套创建完毕"), QStringLiteral("^_^"));
 }
@@ -261,12 +339,78 @@ Outcome Registry::createServerSet(const NewAccountSet& in, const ServerAddress& 
 Outcome Registry::registerServerSet(const NewAccountSet& in, const ServerAddress& typed, const QString& password) {
     const ServerAddress address = trimmed(typed);
     Outcome refusal;
-    const auto c = checkServerInput(in, address, refusal);
-    if (!c) return refusal;
+    if (Outcome place = checkServerPlace(in.name, address); !place.ok) return place;
     // Only a database that opens as an account set of ours is listed.
-    { Database check = Database::openServer(address, password, Database::Kind::AccountSet); }
+    Database set = Database::openServer(address, password, Database::Kind::AccountSet);
+    const std::optional<SetSettings> own = readSetSettings(set);
+    NewAccountSet effective = in;
+    if (own) {
+        effective.companyName = own->companyName;
+        effective.startYear = QString::number(own->startYear);
+        effective.startPeriod = QString::number(own->startPeriod);
+        effective.codeLength = QString::number(own->codeLength);
+    }
+    const auto c = checkServerInput(effective, address, refusal);
+    if (!c) return refusal;
+    if (!own) {
+        // The typed year must be the year the set's vouchers are dated in; then it becomes the set's own.
+        const QString first = set.scalar(QStringLiteral("select min(入账日期) from 凭证")).toString();
+        const int year = first.left(4).toInt();
+        if (!first.isEmpty() && year != c->year)
+            return Outcome::refusal(QStringLiteral("服务器上的账套记的是 %1 年的账，与输入的启用年份 %2 不符").arg(year).arg(c->year),
+                                    kError);
+        writeSetSettings(set, {c->company, c->year, c->period, c->codeLength});
+    }
     addRow(*c, address);
     return Outcome::success(QStringLiteral("账套登记完毕"), QStringLiteral("^_^"));
+}
+
+namespace {
+// A set file being created is built as "<file>.creating-<random>", locked by its builder while it lives, and
+// linked to its own name inside the registry's write transaction; the next start clears what a killed
+// creation left (see sweepCreations).
+const QString kCreating = QStringLiteral(".creating-");
+
+// Held by the copy that builds the file (a lock of its own: opening the file takes the file's in-use lock).
+QString buildLock(const QString& pending) { return pending + QStringLiteral(".build"); }
+
+bool sameFile(const QString& a, const QString& b) {
+    struct stat sa {}, sb {};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+} // namespace
+
+void Registry::sweepCreations() {
+    const QDir folder(m_folder);
+    // Every file of one creation starts with its own name: the file, its copy's ".partial", side files, locks.
+    QSet<QString> creations;
+    for (const QString& name : folder.entryList({QStringLiteral("*") + kCreating + QStringLiteral("*")}, QDir::Files)) {
+        const qsizetype at = name.indexOf(kCreating) + kCreating.size();
+        qsizetype end = at;
+        while (end < name.size() && isxdigit(name.at(end).toLatin1())) ++end;
+        creations.insert(folder.filePath(name.left(end)));
+    }
+    for (const QString& pending : creations) {
+        std::unique_ptr<InUseLock> lock;
+        // Held: another copy is creating that set right now.
+        if (InUseLock::tryAcquire(buildLock(pending), InUseLock::Mode::Exclusive, lock) != InUseLock::Result::Acquired) continue;
+        const QString target = pending.left(pending.indexOf(kCreating));
+        const QString databaseName = QFileInfo(target).completeBaseName();
+        const bool listed =
+            m_db.scalar(QStringLiteral("select count(*) from 账套 where 数据库名称=?"), {databaseName}).toInt() > 0;
+        // Linked in place but never registered: the creation was killed between the two, and takes its file along.
+        if (!listed && sameFile(pending, target)) {
+            QFile::remove(target);
+            removeDatabaseFiles(target);
+        }
+        for (const QString& file : {pending, pending + QStringLiteral(".partial")}) {
+            QFile::remove(file);
+            removeDatabaseFiles(file);
+            QFile::remove(InUseLock::lockPath(file));
+        }
+        lock->removeFile();
+    }
 }
 
 Outcome Registry::createSet(const NewAccountSet& in) {
@@ -275,21 +419,64 @@ Outcome Registry::createSet(const NewAccountSet& in) {
     if (!c) return refusal;
     const QString target = accountSetPath(c->databaseName);
     // A file of that name that the registry does not list may still hold someone's books: never overwrite it.
-    if (QFileInfo::exists(target))
+    const auto fileExists = [&] {
         return Outcome::refusal(QStringLiteral("文件 %1 已存在，请换一个数据库名称").arg(QFileInfo(target).fileName()), kError);
+    };
+    if (QFileInfo::exists(target)) return fileExists();
 
+    // Everything slow comes before the file is put in place: the hash of the empty delete password, and the
+    // whole new file under a name of this creation's own, so two copies creating the same set never share
+    // one and a kill leaves nothing the next start cannot clear.
+    const QString deleteHash = PasswordHash::hash(QString());
     ensureTemplate(m_folder);
-    {
-        Database tmpl = Database::open(templatePath(m_folder), Database::Kind::AccountSet);
-        tmpl.copyTo(target);
-    }
+    const QString pending = target + kCreating + QString::number(QRandomGenerator::global()->generate64(), 16);
+    std::unique_ptr<InUseLock> building;
+    if (InUseLock::tryAcquire(buildLock(pending), InUseLock::Mode::Exclusive, building) != InUseLock::Result::Acquired)
+        throw DbError(QStringLiteral("无法创建文件 %1，请确认程序文件夹可以写入").arg(QDir::toNativeSeparators(target)),
+                      DbError::Cause::ReadOnly);
+    const auto removePending = [&] {
+        QFile::remove(pending);
+        removeDatabaseFiles(pending);
+        QFile::remove(InUseLock::lockPath(pending));
+        building->removeFile();
+    };
     try {
-        addRow(*c);
-    } catch (const DbError&) {
-        QFile::remove(target);
-        removeDatabaseFiles(target);
+        {
+            Database tmpl = Database::open(templatePath(m_folder), Database::Kind::AccountSet);
+            tmpl.copyTo(pending);
+        }
+        {
+            Database set = Database::open(pending, Database::Kind::AccountSet);
+            writeSetSettings(set, {c->company, c->year, c->period, c->codeLength});
+            set.dialect().makeSelfContained(set);
+        }
+        // The check, the row and the file's own name in one write transaction of the registry: a second copy
+        // creating the same set waits here and then finds the name taken.
+        Transaction tx(m_db, Transaction::Mode::Immediate);
+        if (m_db.scalar(QStringLiteral("select count(*) from 账套 where 数据库名称=? or 账套名称=?"), {c->databaseName, c->name})
+                .toInt() != 0) {
+            removePending();
+            return Outcome::refusal(QStringLiteral("账套或数据库名称重复"), kError);
+        }
+        addRow(*c, {}, deleteHash);
+        if (::link(QFile::encodeName(pending).constData(), QFile::encodeName(target).constData()) != 0) {
+            const bool taken = errno == EEXIST;
+            removePending();
+            if (taken) return fileExists();
+            throw DbError(QStringLiteral("无法创建文件 %1，请确认程序文件夹可以写入").arg(QDir::toNativeSeparators(target)),
+                          DbError::Cause::ReadOnly);
+        }
+        try {
+            tx.commit();
+        } catch (const DbError&) {
+            QFile::remove(target);
+            throw;
+        }
+    } catch (...) {
+        removePending();
         throw;
     }
+    removePending();
     return Outcome::success(QStringLiteral("账套创建完毕"), QStringLiteral("^_^"));
 }
 

@@ -20,6 +20,22 @@ struct AccountSetEntry {
     bool onServer() const { return server.isValid(); }
 };
 
+// What a set carries about itself (table 账套信息), so that every machine that lists it works in the same year
+// with the same code length.
+struct SetSettings {
+    QString companyName;
+    int startYear = 0;
+    int startPeriod = 1;
+    int codeLength = 4;
+    bool operator==(const SetSettings& o) const {
+        return companyName == o.companyName && startYear == o.startYear && startPeriod == o.startPeriod &&
+               codeLength == o.codeLength;
+    }
+};
+// Nothing for a set made before sets kept them.
+std::optional<SetSettings> readSetSettings(const Database& set);
+void writeSetSettings(const Database& set, const SetSettings& settings);
+
 struct NewAccountSet {
     QString name, databaseName, companyName, startPeriod, startYear, codeLength; // as typed
 };
@@ -59,7 +75,11 @@ public:
     // The refusal of typed inputs for a server set (empty fields, a name taken, an address that cannot be
     // used), or success; asks nothing of the server.
     Outcome checkServerSet(const NewAccountSet& input, const ServerAddress& address) const;
-    // Lists here a set that another machine created on the server; its books are left as they are.
+    // The part of that check a machine joining an existing set needs: the set's name and the address.
+    Outcome checkServerPlace(const QString& setName, const ServerAddress& address) const;
+    // Lists here a set that another machine created on the server; its books are left as they are. Company,
+    // year, start period and code length are the set's own; the typed ones count only for a set made before
+    // sets kept them (and are then written into it, once they agree with its vouchers).
     Outcome registerServerSet(const NewAccountSet& input, const ServerAddress& address, const QString& password);
     // Deletes the set under its delete password: its file, or its database on the server (reached with
     // `serverPassword`; empty: the user's own password file). A set that another copy of the program has
@@ -92,7 +112,12 @@ private:
     // The same for a set on a server: the database name is the server's, and the address is checked too.
     std::optional<CheckedInput> checkServerInput(const NewAccountSet& input, const ServerAddress& address,
                                                  Outcome& refusal) const;
-    void addRow(const CheckedInput& in, const ServerAddress& server = {});
+    // deleteHash: the hash of the empty delete password when computed beforehand (empty: computed here).
+    void addRow(const CheckedInput& in, const ServerAddress& server = {}, const QString& deleteHash = {});
+    // Clears what a killed creation of a set file left in the program folder.
+    void sweepCreations();
+    // A move onto the server stopped after this row was switched over: finishes it (see SetMove).
+    void finishInterruptedMove(const AccountSetEntry& entry, const QString& password) const;
 
     QString m_folder;
     Database m_db;

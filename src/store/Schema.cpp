@@ -14,6 +14,11 @@ const char* const kRegistryTables[] = {
     "科目长度 INTEGER, 删除密码 TEXT, 服务器 TEXT)",
 };
 
+// The set's own settings, one row: a machine that joins a shared set reads them here instead of having them
+// typed again (a year typed wrong would date its vouchers into another year's books).
+const char* const kSettingsTable =
+    "CREATE TABLE 账套信息 (单位名称 TEXT, 启用年份 INTEGER, 启用期间 INTEGER, 科目长度 INTEGER)";
+
 // Column order matters: the query and print windows list the fields of 凭证 in the table's own order.
 const char* const kAccountSetTables[] = {
     "CREATE TABLE 科目 (科目编码 TEXT, 科目名称 TEXT, 科目类别 TEXT, 流量 INTEGER DEFAULT 0, 资产 INTEGER DEFAULT 0, "
@@ -39,6 +44,7 @@ const char* const kAccountSetTables[] = {
     "年初数2 TEXT, 期末数2 TEXT)",
     "CREATE TABLE 利润表 (项目 TEXT, 行次 TEXT, 本期数 TEXT, 本年累计数 TEXT, 上年累计数 TEXT)",
     "CREATE TABLE 现金流量表 (报表项目 TEXT, 行次 TEXT, 本期金额 TEXT, 本年金额 TEXT, 上年金额 TEXT)",
+    kSettingsTable,
 };
 
 // The bookkeeper's own tables of version 5: the trail of changes (written only in the transaction of the
@@ -114,20 +120,22 @@ QStringList accountSetIndexes(const Dialect& dialect) {
 qint64 applicationId(Database::Kind kind) { return kind == Database::Kind::Registry ? kRegistryId : kAccountSetId; }
 
 // Account sets: 2 adds 入账日期 to the index on month and number; 3 adds 处置期间 to 资产; 4 adds 金额线 to 打印设置;
-// 5 adds the trail of changes, templates, common summaries and options.
+// 5 adds the trail of changes, templates, common summaries and options; 6 the table of the set's own settings.
 // The registry is at version 2 since it lists server sets.
-int currentVersion(Database::Kind kind) { return kind == Database::Kind::Registry ? 2 : 5; }
+int currentVersion(Database::Kind kind) { return kind == Database::Kind::Registry ? 2 : 6; }
 
 QStringList accountSetTables() {
     return {QStringLiteral("科目"),   QStringLiteral("项目"),       QStringLiteral("流量"),   QStringLiteral("资产"),
             QStringLiteral("凭证"),   QStringLiteral("结账"),       QStringLiteral("折旧"),   QStringLiteral("工作量"),
             QStringLiteral("用户"),   QStringLiteral("打印设置"),   QStringLiteral("资产负债表"), QStringLiteral("利润表"),
             QStringLiteral("现金流量表"), QStringLiteral("操作日志"), QStringLiteral("常用凭证"), QStringLiteral("常用摘要"),
-            QStringLiteral("账套选项")};
+            QStringLiteral("账套选项"), QStringLiteral("账套信息")};
 }
 
-void create(Database& db) {
-    Transaction tx(db);
+namespace {
+const QString kUnfinished = QStringLiteral("tavrin_unfinished");
+
+void createTables(Database& db) {
     if (db.kind() == Database::Kind::Registry) {
         for (const char* sql : kRegistryTables) db.execute(withTypes(sql, db.dialect()));
     } else {
@@ -135,7 +143,44 @@ void create(Database& db) {
         for (const QString& sql : accountSetIndexes(db.dialect())) db.execute(sql);
         createDailyTables(db);
     }
+}
+
+bool hasTable(const Database& db, const QString& name) {
+    for (const DbRow& r : db.query(db.dialect().listTablesSql()))
+        if (r.text(0) == name) return true;
+    return false;
+}
+} // namespace
+
+void create(Database& db) {
+    Transaction tx(db);
+    createTables(db);
     db.dialect().writeStamp(db, applicationId(db.kind()), currentVersion(db.kind()));
+    tx.commit();
+}
+
+void createUnfinished(Database& db, const QString& source) {
+    Transaction tx(db, Transaction::Mode::Immediate);
+    createTables(db);
+    db.execute(QStringLiteral("CREATE TABLE %1 (source %2, compared %3)")
+                   .arg(kUnfinished, db.dialect().textType(), db.dialect().integerType()));
+    db.execute(QStringLiteral("INSERT INTO %1 (source, compared) VALUES (?, 0)").arg(kUnfinished), {source});
+    tx.commit();
+}
+
+std::optional<Unfinished> unfinished(const Database& db) {
+    if (!hasTable(db, kUnfinished)) return std::nullopt;
+    const auto rows = db.query(QStringLiteral("SELECT source, compared FROM %1").arg(kUnfinished));
+    if (rows.isEmpty()) return Unfinished{};
+    return Unfinished{rows.first().text(0), rows.first().integer(1) != 0};
+}
+
+void markCompared(Database& db) { db.execute(QStringLiteral("UPDATE %1 SET compared = 1").arg(kUnfinished)); }
+
+void finish(Database& db) {
+    Transaction tx(db, Transaction::Mode::Immediate);
+    db.dialect().writeStamp(db, applicationId(db.kind()), currentVersion(db.kind()));
+    db.execute(QStringLiteral("DROP TABLE IF EXISTS %1").arg(kUnfinished));
     tx.commit();
 }
 
@@ -146,6 +191,7 @@ void drop(Database& db) {
         // The name comes from the engine's own list and is checked against ours before it is written.
         if (ours.contains(r.text(0))) db.execute(QStringLiteral("DROP TABLE %1").arg(r.text(0)));
     db.dialect().removeStamp(db);
+    db.execute(QStringLiteral("DROP TABLE IF EXISTS %1").arg(kUnfinished));
     tx.commit();
 }
 
@@ -172,6 +218,8 @@ void migrate(Database& db, int fromVersion) {
     if (db.kind() == Database::Kind::AccountSet && fromVersion < 4)
         db.execute(QStringLiteral("ALTER TABLE 打印设置 ADD COLUMN 金额线 %1 DEFAULT 0").arg(db.dialect().amountType()));
     if (db.kind() == Database::Kind::AccountSet && fromVersion < 5) createDailyTables(db);
+    // Left empty: the settings of a set made before are written by the first machine that can vouch for them.
+    if (db.kind() == Database::Kind::AccountSet && fromVersion < 6) db.execute(withTypes(kSettingsTable, db.dialect()));
     db.dialect().writeStamp(db, applicationId(db.kind()), currentVersion(db.kind()));
     tx.commit();
 }

@@ -12,6 +12,8 @@ namespace {
 const QString kNoRight = QStringLiteral("42501");
 const QString kInUse = QStringLiteral("55006");
 const QString kExists = QStringLiteral("42P04");
+// Two creations of one name at the same moment: the later one trips over the catalogue's unique index.
+const QString kDuplicate = QStringLiteral("23505");
 
 // A database name as an identifier: names cannot be bound as values, so it is quoted, and the quote
 // character itself doubled. The name was checked before (no control characters).
@@ -61,22 +63,30 @@ State stateOf(const ServerAddress& address, const QString& password) {
     int version = 0;
     if (db.dialect().readStamp(db, &appId, &version))
         return appId == Schema::applicationId(Database::Kind::AccountSet) ? State::HoldsSet : State::HoldsOther;
+    if (Schema::unfinished(db)) return State::HalfMade;
     const int tables = db.scalar(QStringLiteral("select count(*) from information_schema.tables "
                                                 "where table_schema=current_schema()"))
                            .toInt();
     return tables == 0 ? State::Empty : State::HoldsOther;
 }
 
-void createDatabase(const ServerAddress& address, const QString& password) {
-    Database maint = maintenance(address, password);
-    const QString code = run(maint, QStringLiteral("CREATE DATABASE %1").arg(quoted(address.database)), {kNoRight, kExists});
+bool createDatabase(const ServerAddress& address, const QString& password) {
+    QString code;
+    {
+        Database maint = maintenance(address, password);
+        code = run(maint, QStringLiteral("CREATE DATABASE %1").arg(quoted(address.database)), {kNoRight, kExists, kDuplicate});
+    }
     if (code == kNoRight)
         throw DbError(QStringLiteral("数据库用户 %1 没有创建数据库的权限。\n请服务器管理员创建数据库 %2 "
                                      "（或授予该用户创建数据库的权限）后再试。")
                           .arg(address.user, address.database),
                       DbError::Cause::ReadOnly);
-    if (code == kExists)
+    if (code == kExists || code == kDuplicate) {
+        const State found = stateOf(address, password);
+        if (found == State::Empty || found == State::HalfMade) return false;
         throw DbError(QStringLiteral("服务器上已有数据库 %1，请换一个数据库名称").arg(address.database));
+    }
+    return true;
 }
 
 namespace {

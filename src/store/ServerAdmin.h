@@ -6,8 +6,9 @@
 
 namespace tavrin::ServerAdmin {
 
-// What the database at an address holds.
-enum class State { NoDatabase, Empty, HoldsSet, HoldsOther };
+// What the database at an address holds. HalfMade: a set whose move or creation has not finished (or was
+// killed): not a set yet, and cleared by a retry.
+enum class State { NoDatabase, Empty, HoldsSet, HalfMade, HoldsOther };
 State stateOf(const ServerAddress& address, const QString& password);
 
 // Why a typed name cannot be the name of a set's database on a server, or empty when it can. The server keeps
@@ -15,8 +16,11 @@ State stateOf(const ServerAddress& address, const QString& password);
 QString databaseNameProblem(const QString& name);
 
 // Creates the database named by `address` as its user, through the server's maintenance database. A user
-// without the right to create databases is told so (DbError); nothing is created then.
-void createDatabase(const ServerAddress& address, const QString& password);
+// without the right to create databases is told so (DbError); nothing is created then. A database that is
+// already there is refused unless it is empty or a half-made set: a creation killed a moment ago can still
+// complete on the server after its caller looked, and a retry must be able to take it over. Returns whether
+// this call created the database.
+bool createDatabase(const ServerAddress& address, const QString& password);
 
 // How many other connections are open on the database at `address` (other copies of the program).
 int otherSessions(const ServerAddress& address, const QString& password);

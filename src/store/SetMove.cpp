@@ -2,6 +2,7 @@
 #include "InUseLock.h"
 #include "Rights.h"
 #include "Schema.h"
+#include "ServerAdmin.h"
 #include "SetTransfer.h"
 #include "platform/Titles.h"
 #include <QDateTime>
@@ -83,39 +84,75 @@ Outcome moveToServer(Registry& registry, const QString& setName, Database& sessi
         reopen();
         return failed(e.message());
     }
+    // A machine that joins the set on the server reads its year and code length from the set itself.
+    try {
+        if (!readSetSettings(*source))
+            writeSetSettings(*source, {entry->companyName, entry->startYear, entry->startPeriod, entry->codeLength});
+    } catch (const DbError& e) {
+        source.reset();
+        reopen();
+        return failed(e.message());
+    }
+    // A database that is not there yet is made, as 创建账套 makes it; a failure later drops it again.
+    bool createdHere = false;
     std::optional<Database> server;
     try {
-        server.emplace(Database::createServer(target, password, Database::Kind::AccountSet));
+        if (ServerAdmin::stateOf(target, password) == ServerAdmin::State::NoDatabase) {
+            ServerAdmin::createDatabase(target, password);
+            createdHere = true;
+        }
+        // Unstamped and marked with this file until the copy is complete and compared: a kill meanwhile leaves
+        // nothing another machine could register, and the next try clears it.
+        server.emplace(Database::createServer(target, password, Database::Kind::AccountSet, path));
     } catch (const DbError& e) {
         // Wrong password, no server, a database that holds something already: nothing was written there.
+        if (createdHere) {
+            try {
+                ServerAdmin::dropDatabase(target, password);
+            } catch (const DbError&) {
+            }
+        }
         source.reset();
         reopen();
         progress.finish();
         return failed(e.message() + QStringLiteral("\n账套没有移动。"));
     }
 
-    // From here on the server database holds our tables; whatever fails takes them away again, so the
-    // database is as empty as it was given and the move can simply be tried again.
+    // From here on the server database holds our tables; whatever fails before the registry row is switched
+    // takes them away again, so the database is as it was given and the move can simply be tried again.
     QString kept;
+    bool switched = false;
     try {
         const QStringList differing = copyAndCompare(*source, *server, progress);
         if (!differing.isEmpty()) throw DbError(differingText(differing));
+        Schema::markCompared(*server);
         // The file alone must hold everything before it is set aside.
         source->dialect().makeSelfContained(*source);
         kept = keptFileName(path, QDateTime::currentDateTime());
-        if (QFileInfo::exists(kept) || !QFile::rename(path, kept))
+        if (QFileInfo::exists(kept)) throw DbError(QStringLiteral("文件 %1 已存在，账套没有移动，请稍后再试。").arg(shown(kept)));
+        // The switch: from here a kill leaves a compared copy that the next opening of the set finishes.
+        registry.setServer(setName, target);
+        switched = true;
+        if (!QFile::rename(path, kept))
             throw DbError(QStringLiteral("无法把原来的账套文件改名为 %1，账套没有移动。请确认程序文件夹可以写入。").arg(shown(kept)));
-        try {
-            registry.setServer(setName, target);
-        } catch (const DbError&) {
-            QFile::rename(kept, path);
-            throw;
-        }
+        Schema::finish(*server);
     } catch (const DbError& e) {
+        if (switched) {
+            try {
+                if (QFileInfo::exists(kept) && !QFileInfo::exists(path)) QFile::rename(kept, path);
+                registry.setServer(setName, {});
+            } catch (const DbError&) {
+            }
+        }
         try {
-            Schema::drop(*server);
+            if (createdHere) {
+                server.reset();
+                ServerAdmin::dropDatabase(target, password);
+            } else {
+                Schema::drop(*server);
+            }
         } catch (const DbError&) {
-            // The server went away: what it holds of the copy is unstamped or rolled back with the connection.
+            // The server went away: what it holds of the copy is unstamped, and the next try clears it.
         }
         server.reset();
         source.reset();

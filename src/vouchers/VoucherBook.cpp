@@ -19,8 +19,8 @@ Outcome lineRefusal(const QString& text) {
 } // namespace
 
 QStringList lineHeaders() {
-    return {QString(), QStringLiteral("摘要"), QStringLiteral("会计科目"), QStringLiteral("借方"),
-            QStringLiteral("贷方")};
+    return {QString(), QStringLiteral("摘要"), QStringLiteral("会计科目"), QStringLiteral("借方金额"),
+            QStringLiteral("贷方金额")};
 }
 
 QStringList auxiliaryHeaders() {

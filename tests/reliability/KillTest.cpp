@@ -6,7 +6,10 @@
 #include "periods/YearEnd.h"
 #include "shell/LoginContext.h"
 #include "store/Registry.h"
+#include "store/ServerAdmin.h"
+#include "store/SetMove.h"
 #include "support/Fixture.h"
+#include "support/ServerSets.h"
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -19,9 +22,10 @@ namespace {
 const QString kWorker = QStringLiteral(TAVRIN_RELIABILITY_WORKER);
 constexpr int kLines = 30000;    // voucher lines of the month that is closed or posted
 constexpr int kSaveLines = 2000; // lines of the voucher that is saved
+constexpr int kMoveLines = 4000; // lines of the set moved onto the server (every run copies and compares it)
 
 // The month's lines for closing (audited) or for posting (not posted), written in one statement.
-void seedMonth(Database& db, bool audited) {
+void seedMonth(Database& db, bool audited, int lines = kLines) {
     db.execute(QStringLiteral(
                    "insert into 凭证 (凭证编号,入账日期,凭证摘要,科目编码,借方金额,贷方金额,主项目编码,资产编码,制单编号,"
                    "记账编号,审核编号) "
@@ -31,7 +35,7 @@ void seedMonth(Database& db, bool audited) {
                    "case when i%3=0 then 'P'||(i%7) end, case when i%5=0 then 'A'||(i%4) end, '001', ?, ? "
                    "from (with recursive n(i) as (select 0 union all select i+1 from n where i<?) select i from n)"),
                {audited ? QVariant(QStringLiteral("001")) : QVariant(), audited ? QVariant(QStringLiteral("001")) : QVariant(),
-                kLines - 1});
+                lines - 1});
 }
 
 struct Scenario {
@@ -60,6 +64,21 @@ private:
     QRandomGenerator m_random;
     // What the command leaves when it runs to its end, measured by a full run of it.
     QHash<QString, QString> m_everything;
+    // The server database of the current run of a server scenario.
+    ServerAddress m_serverTarget;
+    // A database of its own for one run, dropped afterwards; `missing`: only its name, for work that creates it.
+    struct ServerTarget {
+        ServerAddress address;
+        ServerTarget(const ServerAddress& server, bool missing) : address(test::createServerDatabase(server)) {
+            if (missing) test::dropServerDatabase(address);
+        }
+        ~ServerTarget() {
+            try {
+                test::dropServerDatabase(address);
+            } catch (const std::exception&) {
+            }
+        }
+    };
 
     QString seedFile(const QString& scenario) const { return m_seeds.filePath(scenario + QStringLiteral(".mdb")); }
     QString seedFolder(const QString& scenario) const { return m_seeds.filePath(scenario); }
@@ -75,11 +94,13 @@ void KillTest::initTestCase() {
     m_random.seed(seed);
     qInfo("kill moments from TAVRIN_KILL_SEED=%u, %d kills per command", seed, killRuns());
     Registry reg = Registry::open(m_seeds.path());
-    for (const char* name : {"close", "post", "save", "renumber"}) {
+    for (const char* name : {"close", "post", "save", "renumber", "move"}) {
         const QString n = QString::fromLatin1(name);
         QVERIFY(reg.createSet({n, n, QStringLiteral("公司"), QStringLiteral("1"), QStringLiteral("2024"), QStringLiteral("4")}).ok);
         Database db = Database::open(seedFile(n), Database::Kind::AccountSet);
-        if (n != QLatin1String("save")) seedMonth(db, n == QLatin1String("close"));
+        if (n != QLatin1String("save"))
+            seedMonth(db, n == QLatin1String("close") || n == QLatin1String("move"),
+                      n == QLatin1String("move") ? kMoveLines : kLines);
         // Every other number left out, and the dates out of the numbers' order.
         if (n == QLatin1String("renumber"))
             db.execute(QStringLiteral("update 凭证 set 凭证编号=凭证编号*2, 入账日期=printf('2024-01-%02d', 1+(凭证编号*7)%28)"));
@@ -98,6 +119,49 @@ void KillTest::initTestCase() {
 }
 
 QString KillTest::stateAfter(const QString& scenario, const QString& target) {
+    if (scenario == QLatin1String("create")) {
+        // The next start clears what the creation left: the set is whole and listed, or there is nothing.
+        Registry reg = Registry::open(target);
+        const bool listed = reg.find(QStringLiteral("甲")).has_value();
+        const bool file = QFileInfo::exists(reg.accountSetPath(QStringLiteral("a")));
+        const QStringList left = QDir(target).entryList({QStringLiteral("a.mdb*")}, QDir::Files);
+        if (listed && file) {
+            Database db = reg.openSet(*reg.find(QStringLiteral("甲")));
+            return db.scalar(QStringLiteral("select count(*) from 科目")).toInt() == 66 ? QStringLiteral("all")
+                                                                                       : QStringLiteral("half template");
+        }
+        if (!listed && left.isEmpty()) return QStringLiteral("none");
+        return QStringLiteral("listed %1, left: %2").arg(listed).arg(left.join(QLatin1Char(' ')));
+    }
+    if (scenario == QLatin1String("servercreate") || scenario == QLatin1String("servermove")) {
+        Registry reg = Registry::open(target);
+        const auto entry = reg.find(QStringLiteral("甲"));
+        const bool move = scenario == QLatin1String("servermove");
+        // For a move the set is listed either way: on the server (opening it finishes a move that was only
+        // waiting to set the old file aside) or still in its file.
+        if (entry && entry->onServer()) {
+            Database db = reg.openSet(*entry);
+            if (move && QFileInfo::exists(reg.accountSetPath(QStringLiteral("a")))) return QStringLiteral("file left beside the server set");
+            const int rows = db.scalar(QStringLiteral("select count(*) from %1").arg(move ? QStringLiteral("凭证") : QStringLiteral("科目"))).toInt();
+            return rows == (move ? kMoveLines : 66) ? QStringLiteral("all") : QStringLiteral("half copy listed: %1 rows").arg(rows);
+        }
+        const ServerAddress address = m_serverTarget;
+        const ServerAdmin::State state = ServerAdmin::stateOf(address, {});
+        if (state == ServerAdmin::State::HoldsSet || state == ServerAdmin::State::HoldsOther)
+            return QStringLiteral("the server holds a set nobody lists (state %1)").arg(int(state));
+        // Whatever half copy is there, the next try recognises and clears it.
+        Outcome retry;
+        if (move) {
+            Database session = reg.openSet(*entry);
+            if (session.scalar(QStringLiteral("select count(*) from 凭证")).toInt() != kMoveLines) return QStringLiteral("file lost lines");
+            retry = SetMove::moveToServer(reg, QStringLiteral("甲"), session, QStringLiteral("001"), address, {});
+        } else {
+            retry = reg.createServerSet({QStringLiteral("甲"), QStringLiteral("a"), QStringLiteral("公司"), QStringLiteral("1"),
+                                         QStringLiteral("2024"), QStringLiteral("4")},
+                                        address, {});
+        }
+        return retry.ok ? QStringLiteral("none") : QStringLiteral("retry refused: ") + retry.text;
+    }
     if (scenario == QLatin1String("registry")) {
         // The next start must succeed and find a whole template, whatever the first one left.
         try {
@@ -165,18 +229,27 @@ QString KillTest::stateAfter(const QString& scenario, const QString& target) {
 void KillTest::killAtRandomMoments_data() {
     QTest::addColumn<QString>("scenario");
     QTest::addColumn<QStringList>("extra");
+    // Under the postgres label the server's work is killed; otherwise the file's.
+    if (test::testServer()) {
+        QTest::newRow("server set created") << "servercreate" << QStringList();
+        QTest::newRow("set moved onto the server") << "servermove" << QStringList();
+        return;
+    }
     QTest::newRow("month close") << "close" << QStringList();
     QTest::newRow("voucher save") << "save" << QStringList{QString::number(kSaveLines)};
     QTest::newRow("batch post") << "post" << QStringList();
     QTest::newRow("renumbering") << "renumber" << QStringList();
     QTest::newRow("first start") << "registry" << QStringList();
     QTest::newRow("year end") << "carry" << QStringList();
+    QTest::newRow("set file created") << "create" << QStringList();
 }
 
 void KillTest::killAtRandomMoments() {
     QFETCH(QString, scenario);
     QFETCH(QStringList, extra);
-    const bool folder = scenario == QLatin1String("registry") || scenario == QLatin1String("carry");
+    const bool onServer = scenario.startsWith(QLatin1String("server"));
+    const bool folder = onServer || scenario == QLatin1String("registry") || scenario == QLatin1String("carry") ||
+                        scenario == QLatin1String("create");
     // One run: a fresh copy of the seed, the command started, and killed after `delayMs` (or left alone when
     // negative). Returns whether the command had ended by itself and the time it took from "start".
     auto run = [&](int delayMs, QString& state, qint64& tookMs) -> bool {
@@ -190,8 +263,26 @@ void KillTest::killAtRandomMoments() {
                                  QDir(target).filePath(QString::fromUtf8(file))))
                     return false;
         }
+        QStringList args = extra;
+        std::optional<ServerTarget> server;
+        if (onServer) {
+            // Each run gets a database of its own; a creation also makes it itself when it is missing.
+            server.emplace(*test::testServer(), scenario == QLatin1String("servercreate"));
+            m_serverTarget = server->address;
+            args << server->address.toText();
+        }
+        if (scenario == QLatin1String("servermove")) {
+            // The set to move: a month of 30,000 lines in the file a.mdb, listed as 甲.
+            Registry reg = Registry::open(target);
+            if (!reg.createSet({QStringLiteral("甲"), QStringLiteral("a"), QStringLiteral("公司"), QStringLiteral("1"),
+                                QStringLiteral("2024"), QStringLiteral("4")})
+                     .ok)
+                return false;
+            QFile::remove(reg.accountSetPath(QStringLiteral("a")));
+            if (!QFile::copy(seedFile(QStringLiteral("move")), reg.accountSetPath(QStringLiteral("a")))) return false;
+        }
         QProcess p;
-        p.start(kWorker, QStringList{scenario, target} + extra);
+        p.start(kWorker, QStringList{scenario, target} + args);
         if (!p.waitForStarted(10000)) return false;
         QElapsedTimer clock;
         while (!p.canReadLine() && p.state() == QProcess::Running) p.waitForReadyRead(50);

@@ -5,6 +5,7 @@
 #include "periods/YearEnd.h"
 #include "shell/LoginContext.h"
 #include "store/Registry.h"
+#include "store/SetMove.h"
 #include "support/VoucherBuilder.h"
 #include "vouchers/VoucherBook.h"
 #include "vouchers/VoucherPosting.h"
@@ -132,6 +133,28 @@ int main(int argc, char** argv) {
             say("start");
             const Outcome o = YearEnd::carryForward(reg, old, login, {QStringLiteral("甲2025"), QStringLiteral("a2025")},
                                                     noProgress());
+            say(o.ok ? "done" : "refused");
+            return 0;
+        }
+        // Creating a set: in a file of the program folder at `path`, or on the server named by the third argument.
+        if (what == QLatin1String("create") || what == QLatin1String("servercreate")) {
+            Registry reg = Registry::open(path);
+            const NewAccountSet input{QStringLiteral("甲"), QStringLiteral("a"), QStringLiteral("公司"), QStringLiteral("1"),
+                                      QStringLiteral("2024"), QStringLiteral("4")};
+            say("start");
+            const Outcome o = what == QLatin1String("create")
+                                  ? reg.createSet(input)
+                                  : reg.createServerSet(input, ServerAddress::fromText(args.value(3)), QString());
+            say(o.ok ? "done" : "refused");
+            return 0;
+        }
+        // Moving the set 甲 of the program folder at `path` onto the server named by the third argument.
+        if (what == QLatin1String("servermove")) {
+            Registry reg = Registry::open(path);
+            Database session = reg.openSet(*reg.find(QStringLiteral("甲")));
+            say("start");
+            const Outcome o = SetMove::moveToServer(reg, QStringLiteral("甲"), session, QStringLiteral("001"),
+                                                    ServerAddress::fromText(args.value(3)), QString());
             say(o.ok ? "done" : "refused");
             return 0;
         }

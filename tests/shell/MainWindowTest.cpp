@@ -55,6 +55,24 @@ private slots:
         QCOMPARE(label(w, "期间透明标签"), QStringLiteral("4"));
     }
 
+    // Another machine closes the month: the main window shows the new period within seconds, and the next
+    // task window opens on it (the voucher window then proposes the new month), without a new login.
+    void periodFollowsAnotherMachine() {
+        test::AccountSetFixture f({"甲", "a", "公司", 2024, 3});
+        TaskRegistry tasks;
+        int periodSeen = 0;
+        tasks.add("凭证", [&](AppContext& ctx, QWidget*) { periodSeen = ctx.login.currentPeriod; });
+        MainWindow w(f.ctx(), tasks);
+        QCOMPARE(label(w, "期间透明标签"), QStringLiteral("3"));
+        Database other = f.db().openAgain();
+        other.execute("insert into 结账 (科目编码, 结账期间) values ('1001', 3)");
+        w.findChild<QPushButton*>("凭证按钮")->click();
+        QCOMPARE(periodSeen, 4);
+        other.execute("insert into 结账 (科目编码, 结账期间) values ('1001', 4)");
+        QTRY_COMPARE_WITH_TIMEOUT(label(w, "期间透明标签"), QStringLiteral("5"), 6000);
+        QCOMPARE(f.login().currentPeriod, 5);
+    }
+
     void changeCompanyRefreshesTheMainWindow() {
         test::AccountSetFixture f;
         TaskRegistry tasks;

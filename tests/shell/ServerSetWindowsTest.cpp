@@ -174,6 +174,69 @@ private slots:
         QCOMPARE(second.registry().find("华新商贸")->server, a);
     }
 
+    // A machine joining a set on the server works in the set's year with its code length, whatever was typed
+    // (a joiner typing 2025 and 4 stored its vouchers in the 2025 books of a 2026 set); the window shows the
+    // set's own settings read-only.
+    void joiningTakesTheSetsOwnSettings() {
+        const auto server = test::testServer();
+        if (!server) QSKIP("no test server (TAVRIN_PG_TESTS)");
+        ServerAddress a = *server;
+        a.database = uniqueName("join");
+        DropAtEnd drop{a};
+        test::TempHome first;
+        QVERIFY(first.registry().createServerSet({"共享账套", "", "华新商贸有限公司", "3", "2026", "6"}, a, {}).ok);
+
+        test::TempHome second;
+        test::TestServices s;
+        s.navigator.onNextOpen(answerPassword(""));
+        CreateAccountSetWindow w(second.registry(), s.messages, s.navigator);
+        auto* year = w.findChild<QLineEdit*>("启用年份编辑框");
+        auto* length = w.findChild<QComboBox*>("科目长度组合框");
+        year->setText("2025");
+        length->setCurrentText("4");
+        fillByKeys(w, QStringLiteral("共享账套"), a.database, *server);
+        QCOMPARE(s.messages.texts().size(), 2);
+        QVERIFY(s.messages.texts()[0].contains("启用期间：2026年3月"));
+        QCOMPARE(s.messages.texts()[1], QStringLiteral("账套登记完毕"));
+        const auto e = second.registry().find("共享账套");
+        QVERIFY(e);
+        QCOMPARE(e->startYear, 2026);
+        QCOMPARE(e->startPeriod, 3);
+        QCOMPARE(e->codeLength, 6);
+        QCOMPARE(e->companyName, QStringLiteral("华新商贸有限公司"));
+        QCOMPARE(year->text(), QStringLiteral("2026"));
+        QVERIFY(year->isReadOnly());
+        QVERIFY(w.findChild<QLineEdit*>("单位编辑框")->isReadOnly());
+        QCOMPARE(length->currentText(), QStringLiteral("6"));
+        QVERIFY(!length->isEnabled());
+    }
+
+    // A set made before sets kept their settings takes the typed ones only when its vouchers agree with the
+    // year, and keeps them for the next machine.
+    void joiningAnOlderSetChecksTheYear() {
+        const auto server = test::testServer();
+        if (!server) QSKIP("no test server (TAVRIN_PG_TESTS)");
+        ServerAddress a = *server;
+        a.database = uniqueName("older");
+        DropAtEnd drop{a};
+        test::TempHome first;
+        QVERIFY(first.registry().createServerSet({"旧账套", "", "甲公司", "1", "2026", "4"}, a, {}).ok);
+        {
+            Database set = first.registry().openSet(*first.registry().find("旧账套"));
+            set.execute("delete from 账套信息");
+            set.execute("insert into 凭证 (凭证编号, 入账日期, 科目编码, 借方金额) values (1, '2026-03-01', '1001', 5)");
+        }
+        test::TempHome second;
+        Outcome o = second.registry().registerServerSet({"旧账套", "", "甲公司", "1", "2025", "4"}, a, {});
+        QVERIFY(!o.ok);
+        QVERIFY2(o.text.contains("2026"), qPrintable(o.text));
+        QVERIFY(second.registry().setNames().isEmpty());
+        QVERIFY(second.registry().registerServerSet({"旧账套", "", "甲公司", "1", "2026", "4"}, a, {}).ok);
+        test::TempHome third;
+        QVERIFY(third.registry().registerServerSet({"旧账套", "", "", "", "", ""}, a, {}).ok);
+        QCOMPARE(third.registry().find("旧账套")->startYear, 2026);
+    }
+
     // Esc on the password prompt creates nothing; a bad field is refused before anything is asked.
     void createOnServerCancelledOrRefused() {
         const auto server = test::testServer();

@@ -6,6 +6,8 @@
 #include "shell/MainWindow.h"
 #include "shell/MoveSetWindow.h"
 #include "statements/StatementEngine.h"
+#include "store/Schema.h"
+#include "store/ServerAdmin.h"
 #include "store/SetMove.h"
 #include "store/SetTransfer.h"
 #include "support/Fixture.h"
@@ -211,6 +213,64 @@ private slots:
         // The server's database is left as it was.
         Database left = Database::openServer(target.address, QString(), Database::Kind::AccountSet);
         QCOMPARE(SetTransfer::differingTables(left, s.db()), QStringList());
+    }
+
+    // A database that is not there yet is created, as 创建账套 creates it.
+    void moveCreatesTheMissingDatabase() {
+        const auto server = serverOrSkip();
+        if (!server) QSKIP("needs the test PostgreSQL server (runs under the postgres label)");
+        DemoSession s;
+        ServerTarget target(*server);
+        test::dropServerDatabase(target.address);
+        QCOMPARE(ServerAdmin::stateOf(target.address, {}), ServerAdmin::State::NoDatabase);
+        const Outcome o = s.toServer(target.address);
+        QVERIFY2(o.ok, qPrintable(o.text));
+        QCOMPARE(ServerAdmin::stateOf(target.address, {}), ServerAdmin::State::HoldsSet);
+        QVERIFY(s.db().isServer());
+    }
+
+    // A move killed before its copy was compared left a database that no machine may take for a set (it
+    // once held a whole stamped copy that another machine registered); the next try recognises it as a half
+    // copy, clears it and moves.
+    void halfCopyIsNoSetAndARetryClearsIt() {
+        const auto server = serverOrSkip();
+        if (!server) QSKIP("needs the test PostgreSQL server (runs under the postgres label)");
+        DemoSession s;
+        ServerTarget target(*server);
+        {
+            Database half = Database::createServer(target.address, {}, Database::Kind::AccountSet, s.filePath());
+            SetTransfer::copyTables(Database::open(Registry::templatePath(s.folder()), Database::Kind::AccountSet), half);
+        }
+        QCOMPARE(ServerAdmin::stateOf(target.address, {}), ServerAdmin::State::HalfMade);
+        test::TempHome other;
+        QVERIFY_THROWS_EXCEPTION(DbError, other.registry().registerServerSet({"偷", "", "公司", "1", "2024", "4"}, target.address, {}));
+        QVERIFY(other.registry().setNames().isEmpty());
+        const Outcome o = s.toServer(target.address);
+        QVERIFY2(o.ok, qPrintable(o.text));
+        QCOMPARE(ServerAdmin::stateOf(target.address, {}), ServerAdmin::State::HoldsSet);
+    }
+
+    // Killed after the registry row was switched but before the copy was stamped: the next opening of the set
+    // sets the old file aside and stamps the compared copy; another set's move cannot clear that copy.
+    void moveStoppedAfterTheSwitchIsFinishedAtNextOpening() {
+        const auto server = serverOrSkip();
+        if (!server) QSKIP("needs the test PostgreSQL server (runs under the postgres label)");
+        DemoSession s;
+        ServerTarget target(*server);
+        {
+            Database copy = Database::createServer(target.address, {}, Database::Kind::AccountSet, s.filePath());
+            SetTransfer::copyTables(s.db(), copy);
+            Schema::markCompared(copy);
+        }
+        s.registry().setServer(Demo::setName(), target.address);
+        s.db().close();
+        QVERIFY_THROWS_EXCEPTION(DbError, Database::createServer(target.address, {}, Database::Kind::AccountSet, "/elsewhere/b.mdb"));
+        Database opened = s.registry().openSet(s.entry());
+        QVERIFY(opened.isServer());
+        QVERIFY(!QFileInfo::exists(s.filePath()));
+        QCOMPARE(s.movedFiles().size(), 1);
+        QCOMPARE(ServerAdmin::stateOf(target.address, {}), ServerAdmin::State::HoldsSet);
+        QVERIFY(opened.scalar(QStringLiteral("select count(*) from 凭证")).toInt() > 100);
     }
 
     void refusalsKeepTheSetWhereItIs_data() {

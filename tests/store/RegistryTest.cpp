@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QtTest>
+#include <atomic>
+#include <thread>
+#include <unistd.h>
 
 using namespace tavrin;
 
@@ -59,6 +62,56 @@ private slots:
         Database set = Database::open(home.path() + "/abc.mdb", Database::Kind::AccountSet);
         QCOMPARE(set.scalar("select count(*) from 科目").toInt(), 66);
         QCOMPARE(home.registry().setNames(), QStringList({"甲账套"}));
+    }
+
+    // Two copies of the program creating the same set at once: one set, one registry row, one file that
+    // opens, and no file of the other left behind (they once shared one temporary name and both wrote a row).
+    void twoCopiesCreateTheSameSet() {
+        test::TempHome home;
+        for (int round = 0; round < 6; ++round) {
+            const QString name = QStringLiteral("同%1").arg(round);
+            const QString file = QStringLiteral("same%1").arg(round);
+            std::atomic<int> ready{0};
+            QVector<Outcome> outcomes(2);
+            auto create = [&](int i) {
+                try {
+                    Registry reg = Registry::open(home.path());
+                    ++ready;
+                    while (ready < 2) std::this_thread::yield();
+                    outcomes[i] = reg.createSet({name, file, "公司", "1", "2025", "4"});
+                } catch (const DbError& e) {
+                    outcomes[i] = Outcome::refusal(e.message(), "错误");
+                }
+            };
+            std::thread a(create, 0), b(create, 1);
+            a.join();
+            b.join();
+            QCOMPARE(int(outcomes[0].ok) + int(outcomes[1].ok), 1);
+            const Outcome& refused = outcomes[0].ok ? outcomes[1] : outcomes[0];
+            QVERIFY2(refused.text == "账套或数据库名称重复" || refused.text.contains("已存在"), qPrintable(refused.text));
+            QCOMPARE(home.registry().database().scalar("select count(*) from 账套 where 账套名称=?", {name}).toInt(), 1);
+            Database set = Database::open(home.path() + "/" + file + ".mdb", Database::Kind::AccountSet);
+            QCOMPARE(set.scalar("select count(*) from 科目").toInt(), 66);
+            QCOMPARE(QDir(home.path()).entryList({file + ".mdb.*"}, QDir::Files), QStringList());
+        }
+    }
+
+    // A creation killed after its file got its name but before its row was committed leaves that file
+    // beside its own build name: the next start takes both away, and the set can be created again.
+    void nextStartClearsAKilledCreation() {
+        test::TempHome home;
+        QVERIFY(home.registry().createSet({"甲", "a", "公司", "1", "2025", "4"}).ok);
+        const QString target = home.path() + "/b.mdb";
+        const QString pending = target + ".creating-1f2e";
+        QVERIFY(QFile::copy(home.path() + "/a.mdb", pending));
+        QCOMPARE(::link(QFile::encodeName(pending).constData(), QFile::encodeName(target).constData()), 0);
+        // A half-written copy of another creation, and the registered set's file, which must stay.
+        QFile partial(home.path() + "/c.mdb.creating-77.partial");
+        QVERIFY(partial.open(QIODevice::WriteOnly));
+        partial.close();
+        Registry again = Registry::open(home.path());
+        QCOMPARE(QDir(home.path()).entryList({"?.mdb*"}, QDir::Files), QStringList({"a.mdb"}));
+        QVERIFY(again.createSet({"乙", "b", "公司", "1", "2025", "4"}).ok);
     }
 
     void createRefusals_data() {

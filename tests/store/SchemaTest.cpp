@@ -40,6 +40,7 @@ private slots:
         QTest::newRow("常用凭证") << "常用凭证" << QStringList{"凭证名称", "行号", "凭证摘要", "科目编码", "借方金额", "贷方金额", "发票", "资产编码", "流量编码", "主项目编码", "次项目编码"};
         QTest::newRow("常用摘要") << "常用摘要" << QStringList{"摘要"};
         QTest::newRow("账套选项") << "账套选项" << QStringList{"选项", "值"};
+        QTest::newRow("账套信息") << "账套信息" << QStringList{"单位名称", "启用年份", "启用期间", "科目长度"};
     }
     void accountSetTables() {
         QFETCH(QString, table);
@@ -49,7 +50,7 @@ private slots:
         QCOMPARE(columnsOf(tmpl, table), columns);
         QCOMPARE(columnsOf(home.registry().database(), "账套"),
                  QStringList({"账套名称", "数据库名称", "单位名称", "启用年份", "启用期间", "科目长度", "删除密码", "服务器"}));
-        QCOMPARE(Schema::accountSetTables().size(), 17);
+        QCOMPARE(Schema::accountSetTables().size(), 18);
     }
 
     // A registry written before server sets were listed gains the column on first open, and its rows read as
@@ -67,7 +68,7 @@ private slots:
         QCOMPARE(columnsOf(reg.database(), "账套").last(), QStringLiteral("服务器"));
         const auto entry = reg.find(QStringLiteral("旧"));
         QVERIFY(entry && !entry->onServer());
-        ServerAddress a{QStringLiteral("db.example"), 5433, QStringLiteral("books"), QStringLiteral("kuaiji")};
+        ServerAddress a = ServerAddress::fromText(QStringLiteral("host=db.example;port=5433;dbname=books;user=kuaiji"));
         reg.setServer(QStringLiteral("旧"), a);
         QVERIFY(reg.find(QStringLiteral("旧"))->server == a);
         QVERIFY(!reg.database().scalar("select 服务器 from 账套").toString().contains(QStringLiteral("password")));
@@ -83,7 +84,7 @@ private slots:
             db.execute("insert into 资产 (资产编码, 资产名称) values ('A1', '车床')");
             db.execute("alter table 资产 drop column 处置期间");
             db.execute("alter table 打印设置 drop column 金额线");
-            for (const char* t : {"操作日志", "常用凭证", "常用摘要", "账套选项"})
+            for (const char* t : {"操作日志", "常用凭证", "常用摘要", "账套选项", "账套信息"})
                 db.execute(QStringLiteral("drop table %1").arg(QString::fromUtf8(t)));
             db.dialect().writeStamp(db, Schema::applicationId(Database::Kind::AccountSet), 2);
         }
@@ -91,6 +92,8 @@ private slots:
         // It gains the trail of changes, templates, summaries and options, empty.
         QCOMPARE(columnsOf(db, "操作日志").size(), 10);
         QCOMPARE(db.scalar("select count(*) from 账套选项").toInt(), 0);
+        // The set's own settings are left empty: the first machine that can vouch for them writes them.
+        QCOMPARE(db.scalar("select count(*) from 账套信息").toInt(), 0);
         QCOMPARE(columnsOf(db, "资产").last(), QStringLiteral("处置期间"));
         QVERIFY(db.scalar("select 处置期间 from 资产 where 资产编码='A1'").isNull());
         // Each later version follows in the same opening: a set of version 2 prints plain amounts, as it did.
