@@ -97,8 +97,8 @@ struct HeadlineFigures {
     Money cash, receivable, payable;
 };
 HeadlineFigures headlineFigures(Database& db, int codeLength, int month);
-// The line value of the income statement from the summed amounts of revenue (R) and expense (E) accounts
-// and the formula's stored length.
-Money incomeLineValue(Money revenue, Money expense, int length);
+// The line value of the income statement from the summed amounts of revenue (R) and expense (E) accounts:
+// R − E on a profit line (its formula names both kinds), R + E on an item line.
+Money incomeLineValue(Money revenue, Money expense, bool profitLine);
 
 } // namespace tavrin::Statements

@@ -78,6 +78,7 @@ private slots:
     void incomeStatementLines_data();
     void incomeStatementLines();
     void incomeStatementYearToDate();
+    void incomeStatementSubItems();
     void cashFlowStatement();
     void cashFlowTemplateOutflowsAndCashBalances();
     void generatedYearBalancesEveryMonth();
@@ -250,9 +251,11 @@ void StatementsTest::incomeStatementLines_data() {
     QTest::newRow("returned sale after the transfer") << "5001" << true << true << "8,000.00";
     QTest::newRow("expense shows positive") << "5401" << false << false << "3,000.00";
     QTest::newRow("revenue and expense both present") << "5001+5401" << false << false << "7,000.00";
-    QTest::newRow("long expense-only formula is negative")
-        << "5401+5402+5403+5601+5602" << false << false << "-3,000.00";
+    // A line of several expense sub-accounts (four taxes) is an item line however long its formula.
+    QTest::newRow("long expense-only formula stays positive")
+        << "5401+5402+5403+5601+5602" << false << false << "3,000.00";
     QTest::newRow("20 characters read as an item line") << "5401+5402+5403+5601" << false << false << "3,000.00";
+    QTest::newRow("profit line without revenue is a loss") << "5051+5401" << false << false << "-3,000.00";
     QTest::newRow("balance-sheet accounts keep the text") << "1001+1002" << false << false << "1001+1002";
     QTest::newRow("minus term subtracts") << "5001-5401" << false << false << "7,000.00";
     QTest::newRow("profit line after the transfer") << "5001+5051+5111+5301+5401+5402" << true << true
@@ -281,6 +284,26 @@ void StatementsTest::incomeStatementLines() {
     QCOMPARE(cell(c, 0, 3), shown);
     QCOMPARE(cell(c, 0, 4), shown); // month 1: the year is the month
     QCOMPARE(c.outcome.text, QStringLiteral("计算完毕"));
+}
+
+// The template's 其中 lines name sub-accounts: one the set keeps fills its line, one it lacks shows 0.00 (not
+// its code), and the four taxes of line 9 stay a positive item line.
+void StatementsTest::incomeStatementSubItems() {
+    Database& db = emptySet();
+    db.execute(QStringLiteral("insert into 科目 (科目编码,科目名称,科目类别) values ('560102','广告费和业务宣传费','损益'),"
+                              "('540307','房产税','损益'),('540309','印花税','损益')"));
+    test::insertLines(db, {Line("560102").number(1).debit(5300), Line("1002").number(1).credit(5300),
+                           Line("540307").number(2).debit(1200), Line("540309").number(2).debit(50),
+                           Line("1002").number(2).credit(1250)});
+    const Layout layout = loadLayout(db, Kind::IncomeStatement);
+    const Computed c = compute(db, Kind::IncomeStatement, 4, 1, layout);
+    auto line = [&](int n) { return cell(c, rowOf(layout, 1, QString::number(n)), 3); };
+    QCOMPARE(line(13), QStringLiteral("5,300.00")); // 广告费和业务宣传费
+    QCOMPARE(line(11), QStringLiteral("5,300.00")); // 销售费用 with the accounts below it
+    QCOMPARE(line(12), QStringLiteral("0.00"));     // 商品维修费: no such sub-account here
+    QCOMPARE(line(9), QStringLiteral("1,250.00"));  // 城镇土地使用税、房产税、车船税、印花税
+    QCOMPARE(line(3), QStringLiteral("1,250.00"));
+    QCOMPARE(line(21), QStringLiteral("-6,550.00"));
 }
 
 void StatementsTest::incomeStatementYearToDate() {
