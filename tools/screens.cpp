@@ -18,24 +18,45 @@
 #include <QComboBox>
 #include <QDir>
 #include <QPushButton>
+#include <QTemporaryFile>
 #include <QTimer>
 
 using namespace tavrin;
 
+namespace {
+// The size asked for, before QApplication exists: the offscreen screen is made that size, so windows that fit
+// themselves to the screen size themselves as they would on it.
+QSize screenSize(int argc, char** argv) {
+    QSize screen(1366, 768);
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (!a.startsWith(QStringLiteral("--size="))) continue;
+        const QStringList wh = a.mid(7).split(QLatin1Char('x'));
+        if (wh.size() == 2 && wh[0].toInt() > 0 && wh[1].toInt() > 0) screen = QSize(wh[0].toInt(), wh[1].toInt());
+    }
+    return screen;
+}
+} // namespace
+
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A common laptop screen by default: the pictures show whole windows at the size a user sees them.
+    const QSize screen = screenSize(argc, argv);
+    QTemporaryFile screenConfig(QDir::tempPath() + QStringLiteral("/tavrin-screen-XXXXXX.json"));
+    if (screenConfig.open()) {
+        screenConfig.write(QStringLiteral(R"({"screens":[{"name":"screen","x":0,"y":0,"width":%1,"height":%2,"logicalDpi":96}]})")
+                               .arg(screen.width())
+                               .arg(screen.height())
+                               .toUtf8());
+        screenConfig.flush();
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screenConfig.fileName().toLocal8Bit());
+    } else {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     QApplication app(argc, argv);
     applyApplicationFont(app);
     installChineseTranslations(app);
     QStringList args = QCoreApplication::arguments().mid(1);
     const bool demo = args.removeAll(QStringLiteral("--demo")) > 0;
-    // A common laptop screen by default: the pictures show whole windows at the size a user sees them.
-    QSize screen(1366, 768);
-    for (const QString& a : args)
-        if (a.startsWith(QStringLiteral("--size="))) {
-            const QStringList wh = a.mid(7).split(QLatin1Char('x'));
-            if (wh.size() == 2) screen = QSize(wh[0].toInt(), wh[1].toInt());
-        }
     args.erase(std::remove_if(args.begin(), args.end(), [](const QString& a) { return a.startsWith(QStringLiteral("--size=")); }),
                args.end());
     if (args.isEmpty()) {

@@ -9,6 +9,7 @@
 // set onto the server, every row through the client]
 #include "books/Books.h"
 #include "books/DetailLedger.h"
+#include "ledger/LedgerStore.h"
 #include "ledger/MonthClosing.h"
 #include "statements/StatementEngine.h"
 #include "store/Registry.h"
@@ -377,6 +378,62 @@ ClosingFigures measureClosing(Database& db) {
     return out;
 }
 
+// The four batch commands on the worked month, in the order a user runs them and takes them back, so the
+// month ends as it began. The floor is the bare update of the same lines, committed: what any batch pays. The
+// write lock is held for the whole command, so its time is also how long every other writer waits.
+struct BatchFigures {
+    QString name;
+    double ours = 0, floor = 0;
+    int rows = 0;
+};
+
+QVector<BatchFigures> measureBatches(Database& db) {
+    struct Step {
+        const char* name;
+        Mark mark;
+        const char* floorSql;
+    };
+    const Step steps[] = {
+        {"批量记账", Mark::Post, "update 凭证 set 记账编号=? where %1=? and 记账编号 is null"},
+        {"批量审核", Mark::Audit, "update 凭证 set 审核编号=? where %1=? and 审核编号 is null and 记账编号<>''"},
+        {"批量取消审核", Mark::Unaudit, "update 凭证 set 审核编号=null where %1=? and 审核编号 is not null"},
+        {"批量取消记账", Mark::Unpost, "update 凭证 set 记账编号=null where %1=? and 记账编号 is not null and 审核编号 is null"},
+    };
+    const LedgerUser user{QStringLiteral("001"), 2024, 1, kMonth};
+    const QString month = db.dialect().monthOf(QStringLiteral("入账日期"));
+    QVector<QVector<double>> ours(4), floor(4);
+    QVector<BatchFigures> out(4);
+    for (int run = 0; run < 3; ++run) {
+        // The floor's round first, leaving the month as it found it, then the commands themselves.
+        for (int i = 0; i < 4; ++i) {
+            const bool setsUser = steps[i].mark == Mark::Post || steps[i].mark == Mark::Audit;
+            Params params;
+            if (setsUser) params << QStringLiteral("001");
+            params << kMonth;
+            QElapsedTimer t;
+            t.start();
+            Transaction tx(db, Transaction::Mode::Immediate);
+            db.execute(QString::fromUtf8(steps[i].floorSql).arg(month), params);
+            tx.commit();
+            floor[i] << t.nsecsElapsed() / 1e6;
+        }
+        for (int i = 0; i < 4; ++i) {
+            QElapsedTimer t;
+            t.start();
+            const BatchResult r = markPeriod(db, steps[i].mark, kMonth, user);
+            ours[i] << t.nsecsElapsed() / 1e6;
+            if (!r.outcome.ok) throw DbError(r.outcome.text);
+            out[i].rows = r.rows;
+        }
+    }
+    for (int i = 0; i < 4; ++i) {
+        out[i].name = QString::fromUtf8(steps[i].name);
+        out[i].ours = median(ours[i]);
+        out[i].floor = median(floor[i]);
+    }
+    return out;
+}
+
 void admin(const ServerAddress& server, const QString& sql) {
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench-admin"));
@@ -484,6 +541,15 @@ int main(int argc, char** argv) {
         row(QStringLiteral("结账 worked month"), sc.closing, sc.floor, pc.closing, pc.floor,
             sc.figures == pc.figures ? QStringLiteral("yes (%1 rows)").arg(pc.rows) : QStringLiteral("NO"));
         row(QStringLiteral("取消结账"), sc.reopening, 0, pc.reopening, 0, QString());
+        const QVector<BatchFigures> sb = measureBatches(file);
+        const QVector<BatchFigures> pb = measureBatches(onServer);
+        for (int i = 0; i < sb.size(); ++i) {
+            const bool agree = sb[i].rows == pb[i].rows;
+            same = same && agree;
+            fast = fast && sb[i].ours < 1000 && pb[i].ours < 1000;
+            row(sb[i].name + QStringLiteral(" worked month"), sb[i].ours, sb[i].floor, pb[i].ours, pb[i].floor,
+                agree ? QStringLiteral("yes (%1 lines)").arg(pb[i].rows) : QStringLiteral("NO"));
+        }
 
         // The sums over every line to the cent: the file's doubles, the server's numeric (exact), and what a
         // double precision column would have summed on the server.

@@ -231,7 +231,7 @@ AccountSummaryWindow::AccountSummaryWindow(AppContext& ctx, QWidget* parent)
         auto* d = new QDateEdit(this);
         d->setObjectName(name);
         d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy-M-d"));
+        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         return d;
     };
     m_fromDate = date(QStringLiteral("日期框1"));

@@ -30,7 +30,7 @@ ConditionEditor::ConditionEditor(AppContext& ctx, QWidget* parent) : QWidget(par
     m_date = new QDateEdit(QDate::currentDate(), this);
     m_date->setObjectName(QStringLiteral("日期框1"));
     m_date->setCalendarPopup(true);
-    m_date->setDisplayFormat(QStringLiteral("yyyy-M-d"));
+    m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     auto* hint = makeLabel(QStringLiteral("提示：日期输入格式为 2010-1-12"), this, QStringLiteral("透明标签1"));
     auto* add = makeButton(this, QStringLiteral("添加条件按钮"), QStringLiteral("添加条件"));
     auto* remove = makeButton(this, QStringLiteral("删除条件按钮"), QStringLiteral("删除条件"));

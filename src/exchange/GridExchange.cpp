@@ -1,7 +1,15 @@
 #include "GridExchange.h"
 #include "platform/Spreadsheet.h"
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QEventLoop>
+#include <QProgressDialog>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <exception>
 
 namespace tavrin {
 
@@ -28,6 +36,57 @@ bool isBlank(const QString& text) {
 }
 
 } // namespace
+
+QVector<QStringList> readSheetWithProgress(const QString& path, const SheetLimits& limits, int dialogDelayMs) {
+    std::atomic<int> percent{0};
+    std::atomic<bool> cancelled{false};
+    QVector<QStringList> rows;
+    std::exception_ptr failure;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        try {
+            rows = readFirstSheet(path, limits, [&](int p) {
+                percent.store(p, std::memory_order_relaxed);
+                return !cancelled.load(std::memory_order_relaxed);
+            });
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }));
+    // Told in this thread, so it is never missed between a check and a wait.
+    bool finished = false;
+    QEventLoop loop;
+    QObject::connect(worker.get(), &QThread::finished, &loop, [&] {
+        finished = true;
+        loop.quit();
+    });
+    worker->start();
+
+    // A short read passes without a dialog; meanwhile the windows keep painting but take no input, so nothing
+    // can start a second import or close the grid under the read.
+    QTimer::singleShot(dialogDelayMs, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!finished) {
+        QProgressDialog dialog(QStringLiteral("正在读取Excel文件……"), QStringLiteral("取消"), 0, 100,
+                               QApplication::activeWindow());
+        dialog.setObjectName(QStringLiteral("读取进度"));
+        dialog.setWindowTitle(QStringLiteral("导入"));
+        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.setMinimumDuration(0);
+        dialog.setAutoClose(false);
+        dialog.setAutoReset(false);
+        // 取消 and Esc alike; the worker stops at its next block.
+        QObject::connect(&dialog, &QProgressDialog::canceled, [&] { cancelled = true; });
+        QObject::connect(&dialog, &QDialog::rejected, [&] { cancelled = true; });
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] { dialog.setValue(percent.load(std::memory_order_relaxed)); });
+        tick.start(50);
+        dialog.show();
+        if (!finished) loop.exec();
+    }
+    worker->wait();
+    if (failure) std::rethrow_exception(failure);
+    return rows;
+}
 
 QString sheetCellName(int row, int column) {
     return columnLetters(column + 1) + QString::number(row + 1);
@@ -86,7 +145,9 @@ Outcome importGrid(GridModel& grid, ImportForm form, FileDialogs& dialogs) {
         // which the grid's column 0 stands for), so they are not read.
         SheetLimits limits;
         limits.maxColumns = std::max(1, grid.columns());
-        sheetRows = readFirstSheet(*path, limits);
+        sheetRows = readSheetWithProgress(*path, limits);
+    } catch (const SheetReadCancelled&) {
+        return Outcome::success();
     } catch (const SpreadsheetError& e) {
         return Outcome::refusal(e.message(), kErrorTitle);
     }

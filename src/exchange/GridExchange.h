@@ -3,6 +3,7 @@
 #include "platform/SaveLocation.h"
 #include "platform/GridModel.h"
 #include "platform/Outcome.h"
+#include "platform/Spreadsheet.h"
 
 namespace tavrin {
 
@@ -21,6 +22,11 @@ Outcome exportGrid(const GridModel& grid, const QString& title, int columnCount,
 // it was and returns a success with no text; an unreadable file returns a refusal and leaves the grid as it
 // was.
 Outcome importGrid(GridModel& grid, ImportForm form, FileDialogs& dialogs);
+
+// Reads the workbook's first sheet on a worker thread. A read that takes longer than dialogDelayMs shows a
+// progress dialog with 取消 (cancelling throws SheetReadCancelled); the windows stay painted throughout.
+// Throws SpreadsheetError.
+QVector<QStringList> readSheetWithProgress(const QString& path, const SheetLimits& limits, int dialogDelayMs = 300);
 
 // The import's rule on rows already read from a sheet (row 0 = the sheet's first row): sheet column a
 // fills grid column 1, b column 2 and so on. A sheet that our export wrote (a1 is "序号" or "保存", the

@@ -3,12 +3,16 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QIODevice>
 #include <QRegularExpression>
 #include <QSet>
 #include <QXmlStreamReader>
 #include <cmath>
 #include <freexl.h>
+#include <limits>
+#include <memory>
 #include <optional>
 #include <xlsxwriter.h>
 #include <zip.h>
@@ -29,11 +33,37 @@ QString columnName(int column) {
     return letters;
 }
 
+// What one read carries along: where it reads, its limits, how far it has come and what it has taken.
+struct ReadState {
+    QString path;
+    SheetLimits limits;
+    SheetProgress progress;
+    qint64 total = 0; // bytes (or .xls rows) the read will go through, for the progress
+    qint64 done = 0;
+    int cells = 0;
+
+    // Moves the progress on by n and stops the read when asked to.
+    void advance(qint64 n) {
+        done += n;
+        if (!progress) return;
+        const int percent = total > 0 ? int(std::min<qint64>(100, done * 100 / total)) : 0;
+        if (!progress(percent)) throw SheetReadCancelled();
+    }
+
+    SpreadsheetError tooManyCells() const {
+        return SpreadsheetError(
+            QStringLiteral("Excel文件“%1”的单元格超过%2个，无法导入。请分成几个较小的文件再导入。")
+                .arg(displayName(path))
+                .arg(limits.maxCells));
+    }
+};
+
 // Puts a cell into the rows read so far, within the limits: a cell right of the last column read is left
 // out (so a cell in column XFD pads no row to 16,384 cells); a cell below the last row or longer than a cell
-// may be is refused.
-void setCell(QVector<QStringList>& rows, int r, int c, const QString& raw, const SheetLimits& limits,
-             const QString& path) {
+// may be is refused, and so is one cell too many.
+void setCell(QVector<QStringList>& rows, int r, int c, const QString& raw, ReadState& state) {
+    const SheetLimits& limits = state.limits;
+    const QString& path = state.path;
     if (c < 0 || c >= limits.maxColumns || r < 0) return;
     const QString text = cleanSheetText(raw);
     if (text.isEmpty()) return; // rows end at their last filled cell
@@ -47,6 +77,7 @@ void setCell(QVector<QStringList>& rows, int r, int c, const QString& raw, const
                 .arg(displayName(path), columnName(c))
                 .arg(r + 1)
                 .arg(limits.maxCellChars));
+    if (++state.cells > limits.maxCells) throw state.tooManyCells();
     if (rows.size() <= r) rows.resize(r + 1);
     QStringList& row = rows[r];
     while (row.size() <= c)
@@ -54,10 +85,21 @@ void setCell(QVector<QStringList>& rows, int r, int c, const QString& raw, const
     row[c] = text;
 }
 
+SpreadsheetError tooLarge(const ReadState& state) {
+    return SpreadsheetError(
+        QStringLiteral("Excel文件“%1”的内容解压后超过%2MB，无法导入。请分成几个较小的文件再导入。")
+            .arg(displayName(state.path))
+            .arg(state.limits.maxPartBytes / (1024 * 1024)));
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // .xls through FreeXL
 
-QVector<QStringList> readXls(const QString& path, const SheetLimits& limits) {
+QVector<QStringList> readXls(ReadState& state) {
+    const QString& path = state.path;
+    const SheetLimits& limits = state.limits;
+    // FreeXL takes the whole file into memory; an .xls is not compressed, so its size on disk is that memory.
+    if (QFileInfo(path).size() > limits.maxPartBytes) throw tooLarge(state);
     const QByteArray file = QFile::encodeName(path);
     const void* handle = nullptr;
     const int rc = freexl_open(file.constData(), &handle);
@@ -90,7 +132,9 @@ QVector<QStringList> readXls(const QString& path, const SheetLimits& limits) {
 
     QVector<QStringList> rows;
     const int columnsRead = std::min(int(columnCount), limits.maxColumns);
+    state.total = rowCount;
     for (unsigned int r = 0; r < rowCount; ++r) {
+        state.advance(1);
         for (int c = 0; c < columnsRead; ++c) {
             FreeXL_CellValue cell;
             if (freexl_get_cell_value(handle, r, c, &cell) != FREEXL_OK)
@@ -116,7 +160,7 @@ QVector<QStringList> readXls(const QString& path, const SheetLimits& limits) {
             default:
                 break;
             }
-            setCell(rows, int(r), c, text, limits, path);
+            setCell(rows, int(r), c, text, state);
         }
     }
     return rows;
@@ -126,14 +170,69 @@ QVector<QStringList> readXls(const QString& path, const SheetLimits& limits) {
 // .xlsx: a zip of XML parts. Only what the first sheet's values need is read: the workbook and its
 // relationships, the shared strings, the cell formats (to tell dates from numbers) and the sheet itself.
 
+// One part of an .xlsx, inflated as the XML reader asks for it, so no part is ever held whole. It stops a part
+// that inflates beyond the limit whatever size the archive declares for it, a run of text without markup too
+// long for any cell (the XML reader would otherwise build it whole in memory), and a read that was cancelled.
+// What stopped it is kept and thrown by the reader's owner: the XML reader only sees the stream end.
+class PartStream final : public QIODevice {
+public:
+    PartStream(zip_file_t* file, ReadState& state) : m_file(file), m_state(state) { open(QIODevice::ReadOnly); }
+    ~PartStream() override { zip_fclose(m_file); }
+    bool isSequential() const override { return true; }
+
+    // Throws what stopped the stream, or the file's damage when the XML reader found the XML broken.
+    void check(const QXmlStreamReader& xml) const {
+        if (m_stop) std::rethrow_exception(m_stop);
+        if (xml.hasError()) throw corrupt(m_state);
+    }
+
+    static SpreadsheetError corrupt(const ReadState& state) {
+        return SpreadsheetError(
+            QStringLiteral("无法读取Excel文件“%1”：文件内容已损坏。").arg(displayName(state.path)));
+    }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        if (m_stop) return -1;
+        try {
+            const zip_int64_t n = zip_fread(m_file, data, zip_uint64_t(maxSize));
+            if (n < 0) throw corrupt(m_state);
+            m_inflated += n;
+            if (m_inflated > m_state.limits.maxPartBytes) throw tooLarge(m_state);
+            for (zip_int64_t i = 0; i < n; ++i) {
+                const char ch = data[i];
+                if (ch == '<' || ch == '>')
+                    m_run = 0;
+                else if (++m_run > kMaxRun)
+                    throw SpreadsheetError(QStringLiteral("Excel文件“%1”中有一段超过1MB的连续内容，不是可以导入的工作簿。")
+                                               .arg(displayName(m_state.path)));
+            }
+            m_state.advance(n);
+            return n;
+        } catch (...) {
+            m_stop = std::current_exception();
+            return -1;
+        }
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    static constexpr qint64 kMaxRun = 1024 * 1024;
+    zip_file_t* m_file;
+    ReadState& m_state;
+    qint64 m_inflated = 0;
+    qint64 m_run = 0; // bytes since the last < or >
+    std::exception_ptr m_stop;
+};
+
 class ZipArchive {
 public:
-    explicit ZipArchive(const QString& path) : m_path(path) {
+    explicit ZipArchive(ReadState& state) : m_state(state) {
         int error = 0;
-        m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+        m_zip = zip_open(QFile::encodeName(state.path).constData(), ZIP_RDONLY, &error);
         if (!m_zip)
             throw SpreadsheetError(QStringLiteral("无法读取Excel文件“%1”：文件已损坏或不是Excel工作簿。")
-                                       .arg(displayName(path)));
+                                       .arg(displayName(state.path)));
     }
     ~ZipArchive() {
         if (m_zip) zip_discard(m_zip);
@@ -141,40 +240,35 @@ public:
     ZipArchive(const ZipArchive&) = delete;
     ZipArchive& operator=(const ZipArchive&) = delete;
 
-    // The part's bytes, or nothing when the archive has no such part.
-    std::optional<QByteArray> read(const QString& name) const {
-        const QByteArray n = name.toUtf8();
-        const zip_int64_t index = zip_name_locate(m_zip, n.constData(), ZIP_FL_NOCASE);
-        if (index < 0) return std::nullopt;
+    // The inflated size the archive declares for a part, 0 when there is no such part.
+    qint64 declaredSize(const QString& name) const {
         zip_stat_t st;
         zip_stat_init(&st);
-        // A workbook part beyond this size is no bookkeeping sheet; refusing it keeps a hostile file from
-        // taking all memory.
-        constexpr zip_uint64_t maxPart = 512ull * 1024 * 1024;
-        if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) ||
-            st.size > maxPart)
-            throw corrupt();
-        zip_file_t* f = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
-        if (!f) throw corrupt();
-        QByteArray data(qsizetype(st.size), Qt::Uninitialized);
-        zip_int64_t got = 0;
-        while (got < zip_int64_t(st.size)) {
-            const zip_int64_t n = zip_fread(f, data.data() + got, st.size - zip_uint64_t(got));
-            if (n <= 0) break;
-            got += n;
-        }
-        zip_fclose(f);
-        if (got != zip_int64_t(st.size)) throw corrupt();
-        return data;
+        const zip_int64_t index = locate(name);
+        if (index < 0 || zip_stat_index(m_zip, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+            return 0;
+        return qint64(std::min<zip_uint64_t>(st.size, zip_uint64_t(std::numeric_limits<qint64>::max())));
     }
 
-    SpreadsheetError corrupt() const {
-        return SpreadsheetError(
-            QStringLiteral("无法读取Excel文件“%1”：文件内容已损坏。").arg(displayName(m_path)));
+    // The part as a stream, or nothing when the archive has no such part. A part that declares more than the
+    // limit is refused before anything is inflated.
+    std::unique_ptr<PartStream> open(const QString& name) const {
+        const zip_int64_t index = locate(name);
+        if (index < 0) return nullptr;
+        if (declaredSize(name) > m_state.limits.maxPartBytes) throw tooLarge(m_state);
+        zip_file_t* f = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
+        if (!f) throw PartStream::corrupt(m_state);
+        return std::make_unique<PartStream>(f, m_state);
     }
+
+    SpreadsheetError corrupt() const { return PartStream::corrupt(m_state); }
 
 private:
-    QString m_path;
+    zip_int64_t locate(const QString& name) const {
+        return zip_name_locate(m_zip, name.toUtf8().constData(), ZIP_FL_NOCASE);
+    }
+
+    ReadState& m_state;
     zip_t* m_zip = nullptr;
 };
 
@@ -205,16 +299,12 @@ QString relsPartOf(const QString& part) {
            QStringLiteral(".rels");
 }
 
-void checkXml(const QXmlStreamReader& xml, const ZipArchive& zip) {
-    if (xml.hasError()) throw zip.corrupt();
-}
-
 QHash<QString, Relationship> readRelationships(const ZipArchive& zip, const QString& part) {
     QHash<QString, Relationship> rels;
-    const auto data = zip.read(relsPartOf(part));
-    if (!data) return rels;
+    const auto stream = zip.open(relsPartOf(part));
+    if (!stream) return rels;
     const QString base = folderOf(part);
-    QXmlStreamReader xml(*data);
+    QXmlStreamReader xml(stream.get());
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isStartElement() && xml.name() == QLatin1String("Relationship")) {
@@ -225,7 +315,7 @@ QHash<QString, Relationship> readRelationships(const ZipArchive& zip, const QStr
                          resolvePart(base, a.value(QLatin1String("Target")).toString())});
         }
     }
-    checkXml(xml, zip);
+    stream->check(xml);
     return rels;
 }
 
@@ -277,16 +367,23 @@ QString readStringItem(QXmlStreamReader& xml) {
     return decodeEscapes(text);
 }
 
-QStringList readSharedStrings(const ZipArchive& zip, const QString& part) {
+QStringList readSharedStrings(const ZipArchive& zip, const QString& part, const ReadState& state) {
     QStringList strings;
-    const auto data = zip.read(part);
-    if (!data) return strings;
-    QXmlStreamReader xml(*data);
+    const auto stream = zip.open(part);
+    if (!stream) return strings;
+    QXmlStreamReader xml(stream.get());
     while (!xml.atEnd()) {
         xml.readNext();
-        if (xml.isStartElement() && xml.name() == QLatin1String("si")) strings.append(readStringItem(xml));
+        if (xml.isStartElement() && xml.name() == QLatin1String("si")) {
+            // Texts no cell may hold are kept one character too long, so a cell that uses one is refused
+            // with its name and an unused one costs little.
+            QString text = readStringItem(xml);
+            if (text.size() > state.limits.maxCellChars) text.truncate(state.limits.maxCellChars + 1);
+            if (strings.size() >= state.limits.maxCells) throw state.tooManyCells();
+            strings.append(text);
+        }
     }
-    checkXml(xml, zip);
+    stream->check(xml);
     return strings;
 }
 
@@ -326,10 +423,10 @@ bool isBuiltInDateFormat(int id) {
 // For each cell format index (the s attribute of a cell): whether it shows a date or time.
 QVector<bool> readDateStyles(const ZipArchive& zip, const QString& part) {
     QVector<bool> dateStyles;
-    const auto data = zip.read(part);
-    if (!data) return dateStyles;
+    const auto stream = zip.open(part);
+    if (!stream) return dateStyles;
     QSet<int> customDates;
-    QXmlStreamReader xml(*data);
+    QXmlStreamReader xml(stream.get());
     bool inCellXfs = false;
     while (!xml.atEnd()) {
         xml.readNext();
@@ -348,7 +445,7 @@ QVector<bool> readDateStyles(const ZipArchive& zip, const QString& part) {
             inCellXfs = false;
         }
     }
-    checkXml(xml, zip);
+    stream->check(xml);
     return dateStyles;
 }
 
@@ -406,11 +503,11 @@ WorkbookInfo locateParts(const ZipArchive& zip) {
     const auto rootRels = readRelationships(zip, QString());
     const QString workbook =
         targetOfType(rootRels, QLatin1String("/officeDocument")).value_or(QStringLiteral("xl/workbook.xml"));
-    const auto data = zip.read(workbook);
-    if (!data) throw zip.corrupt();
+    const auto stream = zip.open(workbook);
+    if (!stream) throw zip.corrupt();
 
     QString firstSheetId;
-    QXmlStreamReader xml(*data);
+    QXmlStreamReader xml(stream.get());
     while (!xml.atEnd()) {
         xml.readNext();
         if (!xml.isStartElement()) continue;
@@ -424,7 +521,7 @@ WorkbookInfo locateParts(const ZipArchive& zip) {
                     firstSheetId = a.value().toString();
         }
     }
-    checkXml(xml, zip);
+    stream->check(xml);
 
     const auto rels = readRelationships(zip, workbook);
     const QString base = folderOf(workbook);
@@ -439,17 +536,23 @@ WorkbookInfo locateParts(const ZipArchive& zip) {
     return info;
 }
 
-QVector<QStringList> readXlsx(const QString& path, const SheetLimits& limits) {
-    ZipArchive zip(path);
+QVector<QStringList> readXlsx(ReadState& state) {
+    const QString& path = state.path;
+    const SheetLimits& limits = state.limits;
+    ZipArchive zip(state);
     const WorkbookInfo info = locateParts(zip);
-    const QStringList shared = readSharedStrings(zip, info.sharedStrings);
+    // The progress runs over the three parts that can be large.
+    state.total = zip.declaredSize(info.sharedStrings) + zip.declaredSize(info.styles) +
+                  zip.declaredSize(info.firstSheet);
+    state.done = 0;
+    const QStringList shared = readSharedStrings(zip, info.sharedStrings, state);
     const QVector<bool> dateStyles = readDateStyles(zip, info.styles);
-    const auto data = zip.read(info.firstSheet);
-    if (!data) throw SpreadsheetError(QStringLiteral("Excel文件“%1”中没有工作表。").arg(displayName(path)));
+    const auto stream = zip.open(info.firstSheet);
+    if (!stream) throw SpreadsheetError(QStringLiteral("Excel文件“%1”中没有工作表。").arg(displayName(path)));
 
     QVector<QStringList> rows;
     int row = -1, column = -1;
-    QXmlStreamReader xml(*data);
+    QXmlStreamReader xml(stream.get());
     while (!xml.atEnd()) {
         xml.readNext();
         if (!xml.isStartElement()) continue;
@@ -519,9 +622,9 @@ QVector<QStringList> readXlsx(const QString& path, const SheetLimits& limits) {
                                                   "请在电子表格程序中打开这个文件、重新计算并保存后再导入，或把公式改为数值。")
                                        .arg(displayName(path), columnName(column))
                                        .arg(row + 1));
-        if (inside) setCell(rows, row, column, text, limits, path);
+        if (inside) setCell(rows, row, column, text, state);
     }
-    checkXml(xml, zip);
+    stream->check(xml);
     return rows;
 }
 
@@ -636,7 +739,7 @@ void writeWorkbook(const QString& path, const QString& title, const ReportRows& 
     if (error != LXW_NO_ERROR) throw fail(QString::fromUtf8(lxw_strerror(error)));
 }
 
-QVector<QStringList> readFirstSheet(const QString& path, const SheetLimits& limits) {
+QVector<QStringList> readFirstSheet(const QString& path, const SheetLimits& limits, const SheetProgress& progress) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw SpreadsheetError(
@@ -644,8 +747,9 @@ QVector<QStringList> readFirstSheet(const QString& path, const SheetLimits& limi
     const QByteArray magic = f.read(8);
     f.close();
     // Told apart by content: a workbook saved as .xlsx but named .xls (or the other way round) is common.
-    if (magic.startsWith(QByteArrayLiteral("PK\x03\x04"))) return readXlsx(path, limits);
-    if (magic == QByteArrayLiteral("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) return readXls(path, limits);
+    ReadState state{path, limits, progress};
+    if (magic.startsWith(QByteArrayLiteral("PK\x03\x04"))) return readXlsx(state);
+    if (magic == QByteArrayLiteral("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) return readXls(state);
     throw SpreadsheetError(
         QStringLiteral("文件“%1”不是Excel工作簿（.xls 或 .xlsx）。").arg(displayName(path)));
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 #include <stdexcept>
 
 namespace tavrin {
@@ -30,12 +31,24 @@ void writeWorkbook(const QString& path, const QString& title, const ReportRows& 
 void writeWorkbook(const QString& path, const QString& title, const QVector<QStringList>& rows);
 
 // What a read takes from a workbook. A workbook comes from outside: a cell far to the right, a cell of a
-// million characters or a million rows must not take all memory, so columns beyond maxColumns are not read
-// and a longer cell or more rows are refused with a message.
+// million characters, a million rows or a part of a few kilobytes that inflates to gigabytes must not take
+// all memory or minutes, so columns beyond maxColumns are not read and anything beyond the other limits is
+// refused with a message as soon as it is met.
 struct SheetLimits {
-    int maxColumns = 256;     // sheet columns read (a to iv); no grid of the program is wider
-    int maxRows = 1000000;    // sheet rows with content
-    int maxCellChars = 4000;  // characters of one cell's text
+    int maxColumns = 256;                    // sheet columns read (a to iv); no grid of the program is wider
+    int maxRows = 1000000;                   // sheet rows with content
+    int maxCellChars = 4000;                 // characters of one cell's text
+    int maxCells = 2000000;                  // cells with content, and distinct texts the workbook shares
+    qint64 maxPartBytes = 64 * 1024 * 1024;  // inflated size of each part of an .xlsx read (and of an .xls)
+};
+
+// Told how far a read has come (0 to 100) on the thread that reads; answers whether to go on.
+using SheetProgress = std::function<bool(int percent)>;
+
+// The read was stopped because the progress function said so.
+class SheetReadCancelled : public SpreadsheetError {
+public:
+    SheetReadCancelled() : SpreadsheetError(QStringLiteral("已取消")) {}
 };
 
 // Reads the first sheet of an .xls or .xlsx workbook (told apart by content, not by name). Row i of the
@@ -43,8 +56,10 @@ struct SheetLimits {
 // missing from the sheet come back empty. Numbers come back as their plain text ("1001", "12.5"), dates as
 // "YYYY-MM-DD". Texts come back without control characters, zero-width spaces and byte-order marks (a tab or
 // line break becomes a blank). Throws SpreadsheetError for files that are missing, locked, protected or not
-// workbooks, for content beyond the limits, and for a formula cell whose result the file does not hold.
-QVector<QStringList> readFirstSheet(const QString& path, const SheetLimits& limits = SheetLimits());
+// workbooks, for content beyond the limits, and for a formula cell whose result the file does not hold;
+// throws SheetReadCancelled when progress answers false. Safe to call on a worker thread.
+QVector<QStringList> readFirstSheet(const QString& path, const SheetLimits& limits = SheetLimits(),
+                                    const SheetProgress& progress = SheetProgress());
 
 // An imported text without the characters no code or name may hold: control characters (a tab or line
 // break becomes a blank), zero-width spaces and joiners, and byte-order marks.

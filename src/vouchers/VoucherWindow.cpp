@@ -137,7 +137,7 @@ void VoucherWindow::buildControls() {
     m_date = new QDateEdit(this);
     m_date->setObjectName(QStringLiteral("日期框1"));
     m_date->setCalendarPopup(true);
-    m_date->setDisplayFormat(QStringLiteral("yyyy-M-d"));
+    m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     m_attachments = new QLineEdit(this);
     m_attachments->setObjectName(QStringLiteral("附件编辑框"));
     m_attachments->setValidator(new QIntValidator(0, 99999, m_attachments));

@@ -5,7 +5,9 @@
 #include <QPainter>
 #include "support/Fixture.h"
 #include <QStandardPaths>
+#include <QProgressDialog>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using namespace tavrin;
@@ -72,6 +74,7 @@ private slots:
     void importOfFirstRowBlankChangesNothing();
     void cancelLeavesGridUntouched();
     void unreadableFileLeavesGridUntouched();
+    void longReadKeepsTheWindowResponsiveAndCancels();
 
     void fillRules_data();
     void fillRules();
@@ -335,6 +338,38 @@ void GridExchangeTest::unreadableFileLeavesGridUntouched() {
     QCOMPARE(outcome.icon, Messages::Icon::Error);
     QVERIFY2(outcome.text.contains("科目.xls"), qPrintable(outcome.text));
     QCOMPARE(snapshot(grid), before);
+}
+
+// A big workbook is read on a worker thread: the window's own timers keep running meanwhile, the progress
+// dialog shows, and Esc on it stops the read without an error.
+void GridExchangeTest::longReadKeepsTheWindowResponsiveAndCancels() {
+    QTemporaryDir dir;
+    Rows rows{{"编码", "名称", "金额"}};
+    for (int i = 0; i < 100000; ++i)
+        rows.append({QString::number(1000000 + i), QStringLiteral("名称%1").arg(i), QString::number(i * 3)});
+    const QString path = dir.filePath("大表.xlsx");
+    writeWorkbook(path, "大表", rows);
+
+    int ticks = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(5);
+    QCOMPARE(readSheetWithProgress(path, SheetLimits(), 0).size(), rows.size());
+    QVERIFY2(ticks > 0, "the window's event loop stood still during the read");
+
+    // The dialog comes after the first short wait: looked for until it is there, then Esc pressed on it.
+    bool sawDialog = false;
+    QTimer user;
+    connect(&user, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
+        user.stop();
+        sawDialog = dialog->objectName() == "读取进度";
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    user.start(1);
+    QVERIFY_THROWS_EXCEPTION(SheetReadCancelled, readSheetWithProgress(path, SheetLimits(), 0));
+    QVERIFY(sawDialog);
 }
 
 // The row rule on sheet rows already read, against a grid of five columns (marker and four data columns).

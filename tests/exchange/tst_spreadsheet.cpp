@@ -4,6 +4,8 @@
 #include "support/Fixture.h"
 #include <QDir>
 #include <QTemporaryDir>
+#include <QtEndian>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <QtTest>
@@ -33,7 +35,7 @@ QByteArray zipPart(const QString& path, const char* name) {
 
 // A workbook of one sheet whose sheet XML holds the given cells (inside <sheetData>), as a hostile or a
 // non-calculating program might write it.
-QString writeSheetXml(const QString& folder, const QByteArray& cells) {
+QString writeSheetXml(const QString& folder, const QByteArray& cells, const QByteArray& sharedStrings = {}) {
     const QString path = QDir(folder).filePath("sheet.xlsx");
     int error = 0;
     zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
@@ -43,7 +45,10 @@ QString writeSheetXml(const QString& folder, const QByteArray& cells) {
         "<sheet name=\"S\" sheetId=\"1\"/></sheets></workbook>";
     const QByteArray sheet = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" +
                              cells + "</sheetData></worksheet>";
-    const std::pair<const char*, QByteArray> parts[] = {{"xl/workbook.xml", workbook}, {"xl/worksheets/sheet1.xml", sheet}};
+    const QByteArray shared = "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" +
+                              sharedStrings + "</sst>";
+    const std::pair<const char*, QByteArray> parts[] = {
+        {"xl/workbook.xml", workbook}, {"xl/worksheets/sheet1.xml", sheet}, {"xl/sharedStrings.xml", shared}};
     for (const auto& [name, data] : parts) {
         char* copy = static_cast<char*>(malloc(size_t(data.size())));
         memcpy(copy, data.constData(), size_t(data.size()));
@@ -74,6 +79,10 @@ private slots:
     void limitsAreRefusedWithTheCell_data();
     void limitsAreRefusedWithTheCell();
     void importedTextsAreCleaned();
+    void bombsAreRefused_data();
+    void bombsAreRefused();
+    void aPartLargerThanItSaysIsStopped();
+    void progressRunsToTheEndAndCancels();
 };
 
 void SpreadsheetTest::readsValuesAsShown_data() {
@@ -250,6 +259,100 @@ void SpreadsheetTest::importedTextsAreCleaned() {
     const QString path = writeSheetXml(dir.path(), xml);
     QCOMPARE(readFirstSheet(path), QVector<QStringList>({{"1001", "1002", "1003", "现金 日记 账", "ab"}}));
     QCOMPARE(cleanSheetText(QStringLiteral("\u200d1001\u200c")), QStringLiteral("1001"));
+}
+
+// A workbook of a few kilobytes may inflate to gigabytes or hold millions of cells. Each limit is tried here
+// small (the defaults are the same rules at 64 MB and 2,000,000 cells; the bench tries them at full size).
+void SpreadsheetTest::bombsAreRefused_data() {
+    QTest::addColumn<QByteArray>("cells");
+    QTest::addColumn<QByteArray>("shared");
+    QTest::addColumn<QString>("words");
+    QTest::addColumn<qint64>("partBytes");
+    const qint64 mb = 1024 * 1024;
+    const QByteArray rows = QByteArray("<row><c t=\"s\"><v>0</v></c></row>").repeated(40000); // ~1.3 MB
+    QTest::newRow("a sheet part beyond 1 MB") << rows << QByteArray("<si><t>x</t></si>") << "解压后超过1MB" << mb;
+    QTest::newRow("a shared-strings part beyond 1 MB")
+        << QByteArray() << QByteArray("<si><t>x</t></si>").repeated(80000) << "解压后超过1MB" << mb;
+    QTest::newRow("more filled cells than allowed")
+        << QByteArray("<row><c><v>1</v></c><c><v>2</v></c></row>").repeated(600) << QByteArray()
+        << "单元格超过1000个" << mb;
+    QTest::newRow("more shared texts than allowed")
+        << QByteArray() << QByteArray("<si><t>x</t></si>").repeated(1001) << "单元格超过1000个" << mb;
+    QTest::newRow("one text of a megabyte")
+        << QByteArray() << QByteArray("<si><t>") + QByteArray(1100 * 1024, 'x') + "</t></si>"
+        << "超过1MB的连续内容" << 4 * mb; // the part itself within its limit: the run of text is what is refused
+}
+
+void SpreadsheetTest::bombsAreRefused() {
+    QFETCH(QByteArray, cells);
+    QFETCH(QByteArray, shared);
+    QFETCH(QString, words);
+    QFETCH(qint64, partBytes);
+    QTemporaryDir dir;
+    const QString path = writeSheetXml(dir.path(), cells, shared);
+    SheetLimits limits;
+    limits.maxPartBytes = partBytes;
+    limits.maxCells = 1000;
+    try {
+        readFirstSheet(path, limits);
+        QFAIL("read beyond a limit");
+    } catch (const SpreadsheetError& e) {
+        QVERIFY2(e.message().contains(words), qPrintable(e.message()));
+        QVERIFY(e.message().contains("sheet.xlsx"));
+    }
+}
+
+// The size an archive declares for a part is the sender's word: a part that inflates beyond it is stopped
+// by what it really inflates to, never read whole.
+void SpreadsheetTest::aPartLargerThanItSaysIsStopped() {
+    QTemporaryDir dir;
+    const QByteArray cells = QByteArray("<row><c><v>1</v></c></row>").repeated(100000); // 2.6 MB
+    const QString path = writeSheetXml(dir.path(), cells);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QByteArray zip = f.readAll();
+    // Both headers of the sheet part say it holds 1,000 bytes: the local one (size at offset 22) and the
+    // central directory's (size at offset 24).
+    const auto patch = [&](const QByteArray& signature, int sizeOffset, int nameOffset) {
+        for (qsizetype at = zip.indexOf(signature); at >= 0; at = zip.indexOf(signature, at + 4)) {
+            if (zip.mid(at + nameOffset, 24) != "xl/worksheets/sheet1.xml") continue;
+            qToLittleEndian<quint32>(1000, zip.data() + at + sizeOffset);
+            return true;
+        }
+        return false;
+    };
+    QVERIFY(patch(QByteArray("PK\x03\x04", 4), 22, 30));
+    QVERIFY(patch(QByteArray("PK\x01\x02", 4), 24, 46));
+    f.seek(0);
+    f.write(zip);
+    f.close();
+    SheetLimits limits;
+    limits.maxPartBytes = 1024 * 1024;
+    // libzip itself may stop at the declared size and call the part damaged; either way it is refused.
+    QVERIFY_THROWS_EXCEPTION(SpreadsheetError, readFirstSheet(path, limits));
+}
+
+void SpreadsheetTest::progressRunsToTheEndAndCancels() {
+    QTemporaryDir dir;
+    QVector<QStringList> rows{{"编码", "名称"}};
+    for (int i = 0; i < 20000; ++i)
+        rows.append({QString::number(100000 + i), QStringLiteral("名称%1").arg(i)});
+    const QString path = dir.filePath("大表.xlsx");
+    writeWorkbook(path, "大表", rows);
+
+    QVector<int> seen;
+    QCOMPARE(readFirstSheet(path, SheetLimits(), [&](int p) {
+                 seen.append(p);
+                 return true;
+             }).size(),
+             rows.size());
+    QVERIFY(seen.size() > 2);
+    QVERIFY(std::is_sorted(seen.cbegin(), seen.cend()));
+    QCOMPARE(seen.last(), 100);
+
+    int calls = 0;
+    QVERIFY_THROWS_EXCEPTION(SheetReadCancelled, readFirstSheet(path, SheetLimits(), [&](int) { return ++calls < 2; }));
+    QCOMPARE(calls, 2);
 }
 
 QTEST_GUILESS_MAIN(SpreadsheetTest)

@@ -393,7 +393,7 @@ void VoucherWindowTest::projectLookupWithF3AndExport() {
 
     w.dispatch(QStringLiteral("导出"));
     QCOMPARE(f.desktop().opened.size(), 1);
-    QVERIFY2(f.desktop().opened.first().endsWith(QStringLiteral("凭证2024-1-1.xlsx")),
+    QVERIFY2(f.desktop().opened.first().endsWith(QStringLiteral("凭证2024-01-01.xlsx")),
              qPrintable(f.desktop().opened.first()));
 
     // F3 in the account column picks an account through the same popup.
