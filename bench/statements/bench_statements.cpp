@@ -138,16 +138,28 @@ int main(int argc, char** argv) {
         const QString counts = QStringLiteral("select count(distinct 凭证编号), count(distinct case when 审核编号 is null "
                                               "then 凭证编号 end) from 凭证 where %1=?")
                                    .arg(month);
-        QVector<double> ours, floor;
+        QVector<double> ours, floor, apart;
+        const Layout sheet = loadLayout(db, Kind::BalanceSheet);
         for (int run = 0; run < 5; ++run) {
             floor << timeMs([&] {
                 for (const QString& sql : {monthGroup, closingGroup, counts})
                     drain(db, sql, {kMonth});
             });
-            ours << timeMs([&] { readMonthDesk(db, kMonth, 4); });
+            // How it was read before: the desk, then the balance sheet computed apart (the month read twice).
+            apart << timeMs([&] {
+                readMonthDesk(db, kMonth, 4);
+                compute(db, Kind::BalanceSheet, 4, kMonth, sheet);
+            });
+            // As the main window reads it: the desk with the balance sheet's figures from its snapshot.
+            ours << timeMs([&] {
+                readMonthDesk(db, kMonth, 4, [](const Database& db, const BalanceSnapshot& s, MonthDesk& desk) {
+                    desk.cash = headlineFigures(db, s, desk.period).cash;
+                });
+            });
         }
         const double o = median(ours), f = median(floor);
-        std::printf("  主窗口本月概况  %7.1f ms   bare selects %7.1f ms   ratio %.2f\n", o, f, f > 0 ? o / f : 0.0);
+        std::printf("  主窗口本月概况  %7.1f ms   bare selects %7.1f ms   ratio %.2f   (desk and sheet apart %7.1f ms)\n", o,
+                    f, f > 0 ? o / f : 0.0, median(apart));
         if (o > 200) status = 2;
     }
     std::printf("  query plans:\n");

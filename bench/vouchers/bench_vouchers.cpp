@@ -246,8 +246,10 @@ int main(int argc, char** argv) {
             QElapsedTimer t;
             t.start();
             // The bare form reads the values it selects, as any caller must.
-            ydb.forEach(sql, cond.params, [](const QSqlQuery& q) {
-                for (int i = 0; i < q.record().count(); ++i)
+            int columns = -1; // QSqlQuery::record() builds a record on every call: asked once
+            ydb.forEach(sql, cond.params, [&](const QSqlQuery& q) {
+                if (columns < 0) columns = q.record().count();
+                for (int i = 0; i < columns; ++i)
                     q.value(i);
                 return true;
             });

@@ -126,9 +126,8 @@ void registerAllTasks(TaskRegistry& tasks) {
     tasks.addDatabaseCheck({QStringLiteral("数据库文件完好，但有凭证分录记在有下级科目的上级科目上（前%1条）：\n%2\n"
                                            "账簿和报表照常列出它们；请在凭证中把这些分录改记到末级科目。"),
                             [](const Database& db) { return linesOnParentAccounts(db); }});
-    tasks.deskFigures = [](AppContext& ctx, MonthDesk& desk) {
-        const Statements::HeadlineFigures f =
-            Statements::headlineFigures(ctx.db(), ctx.login.accountCodeLength, desk.period);
+    tasks.deskFigures = [](const Database& db, const BalanceSnapshot& snapshot, MonthDesk& desk) {
+        const Statements::HeadlineFigures f = Statements::headlineFigures(db, snapshot, desk.period);
         desk.cash = f.cash;
         desk.receivable = f.receivable;
         desk.payable = f.payable;

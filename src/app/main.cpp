@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
             login->close();
         });
     });
-    login->setDemoMaker([](Registry& r) { return Demo::createDemoCompany(r, QDate::currentDate().year(), noProgress()); },
+    login->setDemoMaker([login](Registry& r) { return Demo::createDemoCompany(r, QDate::currentDate().year(), login->progress()); },
                         Demo::setName(), Demo::loginHint());
     login->show();
     QTimer::singleShot(0, login, &LoginWindow::offerDemoWhenEmpty);

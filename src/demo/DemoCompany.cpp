@@ -4,6 +4,7 @@
 #include "ledger/MonthClosing.h"
 #include "platform/Amount.h"
 #include "platform/Titles.h"
+#include "store/EnginePulse.h"
 #include "store/PasswordHash.h"
 #include <QDate>
 #include <QFile>
@@ -229,9 +230,13 @@ void fillDemoBooks(Database& db, int year, Progress& progress) {
             for (int i = 0; i < kDefaultFlows.size(); ++i)
                 db.execute(QStringLiteral("insert into 流量 (流量编码, 流量名称) values (?, ?)"),
                            {QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0')), kDefaultFlows.at(i)});
-        for (const DemoUser& u : users())
+        int step = 1;
+        for (const DemoUser& u : users()) {
+            // Each hash takes a noticeable moment on purpose: the bar moves between them.
             db.execute(QStringLiteral("insert into 用户 (编号, 用户, 密码, 权限) values (?,?,?,?)"),
                        {u.number, u.name, PasswordHash::hash(u.password), u.right});
+            progress.setValue(step += 2);
+        }
 
         // Opening balances: what the company brought into the year.
         double assetsCost = 0, assetsDepreciation = 0;
@@ -416,7 +421,11 @@ Outcome createDemoCompany(Registry& registry, int year, Progress& progress) {
     if (!created.ok) return created;
     try {
         Database db = Database::open(registry.accountSetPath(databaseName()), Database::Kind::AccountSet);
-        fillDemoBooks(db, year, progress);
+        // Between the demo's own steps the engine's pulses show the bar again, so the window stays painted.
+        int at = 0;
+        FunctionProgress steps([&](int percent) { progress.setValue(at = percent); });
+        EnginePulse pulse(db, [&] { progress.setValue(at); });
+        fillDemoBooks(db, year, steps);
         db.dialect().checkpoint(db);
     } catch (const DbError&) {
         // Half a demo helps nobody: the set goes again.

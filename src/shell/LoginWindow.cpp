@@ -5,6 +5,7 @@
 #include "shell/RegistryWindows.h"
 #include "shell/ServerPasswordDialog.h"
 #include <QApplication>
+#include <QProgressBar>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -69,6 +70,12 @@ LoginWindow::LoginWindow(Services services, Registry& registry, QWidget* parent)
     layout->setContentsMargins(24, 18, 24, 12);
     layout->addLayout(grid);
     layout->addLayout(buttons);
+    m_bar = new QProgressBar(this);
+    m_bar->setObjectName(QStringLiteral("登录进度条"));
+    m_bar->setTextVisible(false);
+    m_bar->hide();
+    m_progress = std::make_unique<BarProgress>(m_bar, true);
+    layout->addWidget(m_bar);
     layout->addWidget(hint);
 
     connect(m_sets, &DropDownList::aboutToDropDown, this, &LoginWindow::fillAccountSets);

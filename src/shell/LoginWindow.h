@@ -6,6 +6,10 @@
 #include <functional>
 #include <QPushButton>
 #include <QWidget>
+#include <memory>
+#include "platform/Progress.h"
+
+class QProgressBar;
 #include <optional>
 
 namespace tavrin {
@@ -31,6 +35,8 @@ public:
     void createDemo();
     // On a first start without any account set, offers the demo.
     void offerDemoWhenEmpty();
+    // Where long work started here (creating the demo) shows how far it has come: the window's own bar.
+    Progress& progress() { return *m_progress; }
     // Picks the set and the user logged in last on this machine, leaving the password to type.
     void restoreLastPick();
 
@@ -69,6 +75,8 @@ private:
     QPushButton* m_login;
     QPushButton* m_demo = nullptr;
     QLabel* m_hint = nullptr;
+    QProgressBar* m_bar = nullptr;
+    std::unique_ptr<BarProgress> m_progress;
     DemoMaker m_demoMaker;
     QString m_demoSetName, m_demoHint;
 };

@@ -2,6 +2,7 @@
 #include "ledger/Balances.h"
 #include "Manual.h"
 #include "MoveSetWindow.h"
+#include "store/EnginePulse.h"
 #include "store/SetMove.h"
 #include "platform/ProgramFolder.h"
 #include "shell/Guard.h"
@@ -346,8 +347,8 @@ void MainWindow::buildDesk(QWidget* central) {
 void MainWindow::refreshDesk() {
     MonthDesk d;
     if (!guarded(m_ctx.messages, [&] {
-            d = readMonthDesk(m_ctx.db(), m_ctx.login.currentPeriod, m_ctx.login.accountCodeLength);
-            if (m_tasks.deskFigures) m_tasks.deskFigures(m_ctx, d);
+            d = readMonthDesk(m_ctx.db(), m_ctx.login.currentPeriod, m_ctx.login.accountCodeLength,
+                              m_tasks.deskFigures);
         }))
         return;
     m_desk = d;
@@ -375,7 +376,7 @@ void MainWindow::refreshDesk() {
     if (d.profitTransferred())
         link(m_profit, d.profitActivity ? QStringLiteral("已结转") : QStringLiteral("本月没有损益发生"), false);
     else
-        link(m_profit, QStringLiteral("未结转，损益类科目余额 %1 · 结转损益(&T)").arg(reportAmountText(d.profitLeft)), open);
+        link(m_profit, QStringLiteral("未结转，损益类科目余额 %1 · 结转损益(&T)").arg(d.profitLeft.reportText()), open);
     const QStringList checks = d.closingChecks();
     if (d.yearClosed)
         m_checks->setText(QStringLiteral("12月已结账，账簿只能查看。"));
@@ -390,7 +391,7 @@ void MainWindow::refreshDesk() {
     m_cash->setText(d.cash.reportText());
     m_receivable->setText(d.receivable.reportText());
     m_payable->setText(d.payable.reportText());
-    m_monthProfit->setText(reportAmountText(d.monthProfit));
+    m_monthProfit->setText(d.monthProfit.reportText());
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -519,11 +520,20 @@ void MainWindow::startUp() {
 }
 
 void MainWindow::backup() {
-    guarded(m_ctx.messages, [&] {
-        m_ctx.registry
-            .backup(m_ctx.db(), m_ctx.login.databaseFile, Registry::backupFolders(m_ctx.programFolder()))
-            .showWith(m_ctx.messages);
-    });
+    // Three copies of a big set take a while: the bar moves and the window stays painted meanwhile.
+    Progress& progress = m_ctx.progress();
+    int shown = 1;
+    progress.setValue(shown);
+    Outcome done;
+    {
+        EnginePulse pulse(m_ctx.db(), [&] { progress.setValue(shown = std::min(95, shown + 2)); });
+        EnginePulse registryPulse(m_ctx.registry.database(), [&] { progress.setValue(shown = std::min(95, shown + 2)); });
+        guarded(m_ctx.messages, [&] {
+            done = m_ctx.registry.backup(m_ctx.db(), m_ctx.login.databaseFile, Registry::backupFolders(m_ctx.programFolder()));
+        });
+    }
+    progress.finish();
+    if (!done.text.isEmpty()) done.showWith(m_ctx.messages);
 }
 
 void MainWindow::openManual() { tavrin::openManual(m_ctx, this); }

@@ -1,13 +1,8 @@
 #include "MonthDesk.h"
-#include "platform/Amount.h"
+#include "ledger/LedgerStore.h"
 #include <QHash>
 
 namespace tavrin {
-
-namespace {
-QString monthOf(const Database& db) { return db.dialect().monthOf(QStringLiteral("入账日期")); }
-
-} // namespace
 
 VoucherCounts countVouchers(const Database& db, int period) {
     const QString sql = QStringLiteral(
@@ -16,7 +11,7 @@ VoucherCounts countVouchers(const Database& db, int period) {
                             "count(distinct case when 审核编号 is null then 凭证编号 end), "
                             "count(distinct case when 审核编号 is null and 记账编号 is not null then 凭证编号 end) "
                             "from 凭证 where %1=?")
-                            .arg(monthOf(db));
+                            .arg(voucherMonth(db.dialect()));
     VoucherCounts c;
     for (const DbRow& r : db.query(sql, {period})) {
         c.entered = r.integer(0);
@@ -36,46 +31,42 @@ QStringList MonthDesk::closingChecks() const {
     return checks;
 }
 
-MonthDesk readMonthDesk(Database& db, int currentPeriod, int codeLength) {
+MonthDesk readMonthDesk(Database& db, int currentPeriod, int codeLength, const DeskFigures& figures) {
     MonthDesk d;
     d.yearClosed = currentPeriod > 12;
     d.period = d.yearClosed ? 12 : currentPeriod;
     Transaction read(db);
-    const QString first = db.dialect().leftOf(QStringLiteral("科目编码"), codeLength);
 
-    // The month's debits and credits per first-level account: a closed year reads December from its
-    // closing rows, an open month its lines.
-    QHash<QString, double> monthDebit, monthCredit;
-    const QString sums = d.yearClosed
-                             ? QStringLiteral("select %1, sum(借方合计), sum(贷方合计) from 结账 where 结账期间=? group by %1").arg(first)
-                             : QStringLiteral("select %1, sum(借方金额), sum(贷方金额) from 凭证 where %2=? group by %1").arg(first, monthOf(db));
-    for (const DbRow& r : db.query(sums, {d.period})) {
-        monthDebit[r.text(0)] += r.number(1);
-        monthCredit[r.text(0)] += r.number(2);
-    }
+    // The balance sheet's own snapshot at the month: 0 the opening, 1 the months before, the month itself
+    // (a closed year reads December from its closing rows, an open month its lines).
+    BalanceRequest request;
+    request.fromPeriod = d.period;
+    request.toPeriod = d.period;
+    const BalanceSnapshot snapshot = readBalances(db, request);
+    QHash<QString, LedgerSums> month; // per first-level account
+    for (const BalanceRow& r : snapshot.rows)
+        if (r.period == d.period) month[r.account.left(codeLength)] += r.sums;
     if (!d.yearClosed) d.vouchers = countVouchers(db, d.period);
 
     // Income and expense accounts: the balance left on them, and the month's profit counted as the income
     // statement counts it (an account's debit when it has one, else its credit: the same before and after
     // the transfer).
-    double revenue = 0, expenses = 0;
+    Money revenue, expenses;
     for (const DbRow& r : db.query(QStringLiteral("select 科目编码, 科目类别 from 科目 where %1=? and 科目类别 in ('收入','损益')")
                                        .arg(db.dialect().lengthOf(QStringLiteral("科目编码"))),
                                    {codeLength})) {
-        const QString code = r.text(0);
-        const double debit = monthDebit.value(code), credit = monthCredit.value(code);
-        if (isNonZero(debit) || isNonZero(credit)) d.profitActivity = true;
-        d.profitLeft += debit - credit;
-        const double amount = isNonZero(debit) ? debit : credit;
-        (r.text(1) == QStringLiteral("收入") ? revenue : expenses) += amount;
+        const LedgerSums s = month.value(r.text(0));
+        if (!s.debit.isZero() || !s.credit.isZero()) d.profitActivity = true;
+        d.profitLeft += s.debit - s.credit;
+        (r.text(1) == QStringLiteral("收入") ? revenue : expenses) += s.debit.isZero() ? s.credit : s.debit;
     }
-    d.monthProfit = round2(revenue - expenses);
-    d.profitLeft = round2(d.profitLeft);
+    d.monthProfit = revenue - expenses;
 
     d.assets = db.scalar(QStringLiteral("select count(*) from 资产")).toInt();
     if (d.assets > 0)
         d.depreciationComputed =
             db.scalar(QStringLiteral("select count(*) from 折旧 where 折旧期间=?"), {d.period}).toInt() > 0;
+    if (figures) figures(db, snapshot, d);
     return d;
 }
 

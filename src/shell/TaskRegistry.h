@@ -41,7 +41,7 @@ public:
 
     // Fills the desk's balance-sheet figures at the end of its month; the statements set it, as they own
     // the sheet's formulas.
-    std::function<void(AppContext& ctx, MonthDesk& desk)> deskFigures;
+    DeskFigures deskFigures;
 
 private:
     QMap<QString, TaskCommand> m_commands;

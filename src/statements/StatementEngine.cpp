@@ -593,8 +593,8 @@ Computed compute(Database& db, Kind kind, int codeLength, int month, const Layou
     return cashFlow(db, month, layout);
 }
 
-HeadlineFigures headlineFigures(Database& db, int codeLength, int month) {
-    const Computed c = compute(db, Kind::BalanceSheet, codeLength, month, loadLayout(db, Kind::BalanceSheet));
+HeadlineFigures headlineFigures(const Database& db, const BalanceSnapshot& snapshot, int month) {
+    const Computed c = compute(Kind::BalanceSheet, chartAccounts(db), snapshot, month, loadLayout(db, Kind::BalanceSheet));
     HeadlineFigures f;
     // Sheet columns: 1 the left caption, 4 its 期末数, 5 the right caption, 8 its 期末数.
     for (int r = 0; r < c.sheet.rowCount(); ++r) {

@@ -96,7 +96,9 @@ QVector<FigurePart> figureParts(Database& db, Kind kind, int codeLength, int mon
 struct HeadlineFigures {
     Money cash, receivable, payable;
 };
-HeadlineFigures headlineFigures(Database& db, int codeLength, int month);
+// `snapshot` is the sheet's own at the month (readBalances from and to the month, whole codes), read by
+// the caller with whatever else it reads at the same time.
+HeadlineFigures headlineFigures(const Database& db, const BalanceSnapshot& snapshot, int month);
 // The line value of the income statement from the summed amounts of revenue (R) and expense (E) accounts:
 // R − E on a profit line (its formula names both kinds), R + E on an item line.
 Money incomeLineValue(Money revenue, Money expense, bool profitLine);

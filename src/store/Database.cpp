@@ -1,5 +1,6 @@
 #include "Database.h"
 #include <QUrl>
+#include "EnginePulse.h"
 #include "InUseLock.h"
 #include "Schema.h"
 #include "SetTransfer.h"
@@ -13,6 +14,7 @@
 #include <QSqlRecord>
 #include <filesystem>
 #include <libpq-fe.h>
+#include <sqlite3.h>
 
 namespace tavrin {
 
@@ -529,8 +531,18 @@ Database Database::openAgain() const {
     return db;
 }
 
+namespace {
+// The engine forbids a statement from inside its own callback; a pulse that reached for the books would
+// otherwise corrupt the statement it interrupted.
+void refuseInsidePulse() {
+    if (EnginePulse::running())
+        throw DbError(QStringLiteral("正在处理上一个命令，请稍候再试"), DbError::Cause::Busy);
+}
+} // namespace
+
 QSqlQuery Database::prepare(const QString& sql, const Params& params) const {
     if (!isOpen() && !connectionLost()) throw DbError(QStringLiteral("数据库未打开"));
+    refuseInsidePulse();
     const QString word = firstWord(sql);
     if (isServer() && !m_inTransaction && connectionLost()) {
         // What the server held of the transaction went with the connection: nothing to roll back.
@@ -582,8 +594,102 @@ void Database::forEach(const QString& sql, const Params& params,
         if (!fn(q)) break;
 }
 
+namespace {
+// "YYYY-MM-DD", perhaps followed by a time.
+QDate isoDate(const char* t, int length) {
+    if (length < 10 || t[4] != '-' || t[7] != '-') return {};
+    int v[3] = {0, 0, 0};
+    const int at[3][2] = {{0, 4}, {5, 7}, {8, 10}};
+    for (int k = 0; k < 3; ++k)
+        for (int i = at[k][0]; i < at[k][1]; ++i) {
+            if (t[i] < '0' || t[i] > '9') return {};
+            v[k] = v[k] * 10 + (t[i] - '0');
+        }
+    return QDate(v[0], v[1], v[2]);
+}
+
+class NativeRow final : public FastRow {
+public:
+    explicit NativeRow(sqlite3_stmt* st) : m_st(st) {}
+    qint64 integer(int c) const override { return sqlite3_column_int64(m_st, c); }
+    QDate date(int c) const override {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(m_st, c));
+        return t ? isoDate(t, sqlite3_column_bytes(m_st, c)) : QDate();
+    }
+
+private:
+    sqlite3_stmt* m_st;
+};
+
+class QtRow final : public FastRow {
+public:
+    explicit QtRow(const QSqlQuery& q) : m_q(q) {}
+    qint64 integer(int c) const override { return m_q.value(c).toLongLong(); }
+    QDate date(int c) const override {
+        const QByteArray t = m_q.value(c).toString().toLatin1();
+        return isoDate(t.constData(), int(t.size()));
+    }
+
+private:
+    const QSqlQuery& m_q;
+};
+
+// Frees the statement however the read ends.
+struct StatementGuard {
+    sqlite3_stmt* st = nullptr;
+    ~StatementGuard() { sqlite3_finalize(st); }
+};
+} // namespace
+
+void Database::forEachFast(const QString& sql, const Params& params,
+                           const std::function<bool(const FastRow&)>& fn) const {
+    if (!isOpen()) throw DbError(QStringLiteral("数据库未打开"));
+    refuseInsidePulse();
+    const QVariant handle = m_db.driver()->handle();
+    if (isServer() || qstrcmp(handle.typeName(), "sqlite3*") != 0) {
+        forEach(sql, params, [&](const QSqlQuery& q) { return fn(QtRow(q)); });
+        return;
+    }
+    sqlite3* h = *static_cast<sqlite3* const*>(handle.constData());
+    const auto fail = [&](int code) {
+        throw failure(QSqlError(QStringLiteral("Unable to execute statement"), QString::fromUtf8(sqlite3_errmsg(h)),
+                                QSqlError::StatementError, QString::number(code)));
+    };
+    StatementGuard g;
+    const QByteArray text = sql.toUtf8();
+    if (const int rc = sqlite3_prepare_v2(h, text.constData(), int(text.size()), &g.st, nullptr); rc != SQLITE_OK)
+        fail(rc);
+    // Bound as the Qt driver binds them: numbers as numbers, everything else as its text.
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant& v = params.at(i);
+        int rc = SQLITE_OK;
+        switch (v.isNull() ? QMetaType::UnknownType : v.typeId()) {
+        case QMetaType::UnknownType: rc = sqlite3_bind_null(g.st, i + 1); break;
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong: rc = sqlite3_bind_int64(g.st, i + 1, v.toLongLong()); break;
+        case QMetaType::Double: rc = sqlite3_bind_double(g.st, i + 1, v.toDouble()); break;
+        default: {
+            const QByteArray value = v.toString().toUtf8();
+            rc = sqlite3_bind_text(g.st, i + 1, value.constData(), int(value.size()), SQLITE_TRANSIENT);
+        }
+        }
+        if (rc != SQLITE_OK) fail(rc);
+    }
+    const NativeRow row(g.st);
+    for (;;) {
+        const int rc = sqlite3_step(g.st);
+        if (rc == SQLITE_DONE) return;
+        if (rc != SQLITE_ROW) fail(rc);
+        if (!fn(row)) return;
+    }
+}
+
 QSqlQuery Database::cursor(const QString& sql) const {
     if (!isOpen() && !connectionLost()) throw DbError(QStringLiteral("数据库未打开"));
+    refuseInsidePulse();
     if (isServer() && !m_inTransaction && connectionLost()) reconnect();
     QSqlQuery q(m_db);
     q.setForwardOnly(true);

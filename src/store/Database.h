@@ -2,6 +2,7 @@
 // One connection to one SQLite file or to one database on a PostgreSQL server. Every value goes in as a bound
 // parameter; SQL text is built only from fixed fragments and whitelisted names. A failing statement throws DbError.
 #include "Dialect.h"
+#include <QDate>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -96,6 +97,15 @@ struct ServerAddress {
     }
 };
 
+// One row of a long read (Database::forEachFast): whole numbers and ISO dates only.
+class FastRow {
+public:
+    virtual ~FastRow() = default;
+    virtual qint64 integer(int column) const = 0;
+    // The stored "YYYY-MM-DD" (a time after it is ignored); invalid when the value is no date.
+    virtual QDate date(int column) const = 0;
+};
+
 // The client library's connection options for `address` (";"-separated): TLS is required for any host off
 // this machine, verified against the CA file when one is named, and only an explicit allowance lets a
 // server without TLS in; a list of hosts asks for the one that accepts writes.
@@ -160,6 +170,11 @@ public:
     QVector<DbRow> query(const QString& sql, const Params& params = {}) const;
     // Streams the rows forward-only; the callback returns false to stop early.
     void forEach(const QString& sql, const Params& params, const std::function<bool(const QSqlQuery&)>& fn) const;
+    // The same for the few reads that return up to a million rows of whole numbers and dates (the vouchers
+    // a query finds): the embedded engine steps the statement itself, where the Qt driver would make a
+    // QVariant of every value and more than double the time of the read. A server's rows come through
+    // forEach. Values are bound as forEach binds them.
+    void forEachFast(const QString& sql, const Params& params, const std::function<bool(const FastRow&)>& fn) const;
     // A forward-only result read row by row as it arrives, also from a server: for walking whole tables
     // (a copy, a comparison) without holding them in memory. Nothing else may run on this connection until
     // the result is done with; a failure while reading shows in the query's lastError().

@@ -1,14 +1,20 @@
 #include "BatchCommands.h"
 #include "shell/Guard.h"
 #include "shell/YearState.h"
+#include "store/EnginePulse.h"
+#include <algorithm>
 
 namespace tavrin {
 
 void runBatchFromMainWindow(AppContext& ctx, BatchCommand command) {
     if (const Outcome open = refuseIfYearClosed(ctx.login.currentPeriod); !open.ok) return open.showWith(ctx.messages);
     Progress& progress = ctx.progress();
-    progress.setValue(1);
+    int shown = 1;
+    progress.setValue(shown);
     BatchResult result;
+    // The batch is one UPDATE over the month: while the engine works through a big month the bar creeps on
+    // and the windows stay painted.
+    EnginePulse pulse(ctx.db(), [&] { progress.setValue(shown = std::min(95, shown + 4)); });
     const bool ran = guarded(ctx.messages, [&] {
         result = runBatchCommand(ctx.db(), command, ctx.login.currentPeriod, ctx.login);
         progress.setValue(100);

@@ -21,9 +21,9 @@ bool onlyDateAndNumber(const QString& conditionSql, const QVector<QueryField>& f
 } // namespace
 
 QString VoucherBrowser::querySql(const Dialect& dialect, const QString& conditionSql, bool byMonthIndex) {
-    // No ORDER BY: the few thousand keys are sorted here.
+    // No ORDER BY: the month form comes in the index's order already, the other is sorted here.
     if (byMonthIndex)
-        return QStringLiteral("select distinct 凭证编号, 入账日期, %1 from 凭证 where %2")
+        return QStringLiteral("select distinct %1, 凭证编号, 入账日期 from 凭证 where %2")
             .arg(voucherMonth(dialect), conditionSql);
     return QStringLiteral("select distinct 凭证编号, 入账日期 from 凭证 where %1").arg(conditionSql);
 }
@@ -33,20 +33,25 @@ QVector<VoucherKey> VoucherBrowser::find(const Database& db, const QueryConditio
     QVector<VoucherKey> found;
     if (c.isEmpty()) return found;
     const bool byMonth = onlyDateAndNumber(c.sql, voucherQueryFields(db));
-    db.forEach(querySql(db.dialect(), c.sql, byMonth), c.params, [&](const QSqlQuery& q) {
+    const int numberColumn = byMonth ? 1 : 0, dateColumn = numberColumn + 1;
+    // A year of one-line vouchers finds a million keys: read without a value object per field.
+    db.forEachFast(querySql(db.dialect(), c.sql, byMonth), c.params, [&](const FastRow& row) {
         VoucherKey k;
-        k.number = q.value(0).toInt();
-        k.date = Dialect::dateFrom(q.value(1));
-        k.month = byMonth ? q.value(2).toInt() : k.date.month();
+        k.number = int(row.integer(numberColumn));
+        k.date = row.date(dateColumn);
+        k.month = byMonth ? int(row.integer(0)) : k.date.month();
         // Lines of one voucher share their date; should an old file hold two dates, the first stands.
         if (found.isEmpty() || !(found.last() == k)) found.append(k);
-        if (progress && found.size() % 4096 == 0) progress(int(found.size()));
+        if (progress && found.size() % 65536 == 0) progress(int(found.size()));
         return true;
     });
-    std::stable_sort(found.begin(), found.end(), [](const VoucherKey& a, const VoucherKey& b) {
+    const auto before = [](const VoucherKey& a, const VoucherKey& b) {
         return a.month != b.month ? a.month < b.month : a.number < b.number;
-    });
-    found.erase(std::unique(found.begin(), found.end()), found.end());
+    };
+    if (!std::is_sorted(found.begin(), found.end(), before)) {
+        std::stable_sort(found.begin(), found.end(), before);
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+    }
     return found;
 }
 

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -160,21 +161,25 @@ void VoucherWindow::buildControls() {
     QPushButton* prev = nav("上一记录按钮", "<");
     QPushButton* next = nav("下一记录按钮", ">");
     QPushButton* last = nav("尾记录按钮", ">|");
-    // Walking the binder with the keyboard: PgUp/PgDn, Ctrl+Home/Ctrl+End.
-    const QPair<QPushButton*, QKeySequence> walkKeys[] = {{first, QKeySequence(Qt::CTRL | Qt::Key_Home)},
-                                                          {prev, QKeySequence(Qt::Key_PageUp)},
-                                                          {next, QKeySequence(Qt::Key_PageDown)},
-                                                          {last, QKeySequence(Qt::CTRL | Qt::Key_End)}};
-    // The keys reach them; Tab does not stop there on its way from the header boxes to the lines.
-    for (const auto& [button, key] : walkKeys) {
-        button->setFocusPolicy(Qt::NoFocus);
-        button->setShortcut(key);
-        button->setToolTip(key.toString(QKeySequence::NativeText));
+    // Walking the binder with the keyboard: PgUp/PgDn, Ctrl+Home/Ctrl+End. The keys move at once: as a
+    // button's own shortcut a key would first animate the button's click for a tenth of a second, and
+    // someone leafing through a month holds PgDn.
+    const struct {
+        QPushButton* button;
+        QKeySequence key;
+        void (VoucherWindow::*go)();
+    } walks[] = {{first, QKeySequence(Qt::CTRL | Qt::Key_Home), &VoucherWindow::goFirst},
+                 {prev, QKeySequence(Qt::Key_PageUp), &VoucherWindow::goPrevious},
+                 {next, QKeySequence(Qt::Key_PageDown), &VoucherWindow::goNext},
+                 {last, QKeySequence(Qt::CTRL | Qt::Key_End), &VoucherWindow::goLast}};
+    for (const auto& walk : walks) {
+        // Tab does not stop on the buttons on its way from the header boxes to the lines.
+        walk.button->setFocusPolicy(Qt::NoFocus);
+        walk.button->setToolTip(walk.key.toString(QKeySequence::NativeText));
+        connect(walk.button, &QPushButton::clicked, this, walk.go);
+        auto* shortcut = new QShortcut(walk.key, this);
+        connect(shortcut, &QShortcut::activated, this, walk.go);
     }
-    connect(first, &QPushButton::clicked, this, [this] { goFirst(); });
-    connect(prev, &QPushButton::clicked, this, [this] { goPrevious(); });
-    connect(next, &QPushButton::clicked, this, [this] { goNext(); });
-    connect(last, &QPushButton::clicked, this, [this] { goLast(); });
 
     // The lines, their totals and the current line's auxiliary inputs come after the header in the tab order.
     m_editor = new VoucherLineEditor(m_ctx, this, [this] {
@@ -552,7 +557,7 @@ void VoucherWindow::runQuery() {
     QVector<VoucherKey> found;
     guarded(m_ctx.messages, [&] {
         found = VoucherBrowser::find(m_ctx.db(), c,
-                                     [&progress](int rows) { progress.setValue(std::min(95, 5 + rows / 500)); });
+                                     [&progress](int rows) { progress.setValue(std::min(95, 5 + rows / 12000)); });
     });
     progress.finish();
     QApplication::restoreOverrideCursor();

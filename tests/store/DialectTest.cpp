@@ -48,6 +48,36 @@ private slots:
         QCOMPARE(ordered.at(0).text(0), QStringLiteral("Ab%1"));
     }
 
+    // The long read binds values as the other reads do and gives the same numbers and dates; a faulty
+    // statement is an error, not an empty result.
+    void fastReadMatchesTheOtherReads() {
+        test::AccountSetFixture f;
+        Database& db = f.db();
+        for (const auto& [number, date, summary] :
+             {std::tuple{7, "2024-03-15", "甲"}, std::tuple{8, "2024-12-01", "乙"}, std::tuple{9, "2024-03-20", "甲"}})
+            db.execute(QStringLiteral("insert into 凭证 (凭证编号, 入账日期, 凭证摘要, 借方金额, 贷方金额) values (?,?,?,1,0)"),
+                       {number, QString::fromUtf8(date), QString::fromUtf8(summary)});
+        const QString sql = QStringLiteral("select 凭证编号, 入账日期, %1 from 凭证 where 凭证摘要=? and 凭证编号>=? "
+                                           "and 借方金额>? and 入账日期<=? order by 凭证编号")
+                                .arg(db.dialect().monthOf(QStringLiteral("入账日期")));
+        const Params params{QStringLiteral("甲"), qint64(7), 0.5, QDate(2024, 3, 31)};
+        QVector<std::tuple<qint64, QDate, qint64>> fast, slow;
+        db.forEachFast(sql, params, [&](const FastRow& r) {
+            fast.append({r.integer(0), r.date(1), r.integer(2)});
+            return true;
+        });
+        for (const DbRow& r : db.query(sql, params))
+            slow.append({r.integer(0), Dialect::dateFrom(r.value(1)), r.integer(2)});
+        QCOMPARE(fast.size(), 2);
+        QCOMPARE(fast, slow);
+        QCOMPARE(std::get<1>(fast.at(1)), QDate(2024, 3, 20));
+        int seen = 0;
+        db.forEachFast(QStringLiteral("select 凭证编号 from 凭证"), {}, [&](const FastRow&) { return ++seen, false; });
+        QCOMPARE(seen, 1); // the callback stops the read
+        QVERIFY_THROWS_EXCEPTION(DbError, db.forEachFast(QStringLiteral("select nothing from 凭证"), {},
+                                                         [](const FastRow&) { return true; }));
+    }
+
     // A stored amount comes back to the cent, and a month of cents sums to the cent.
     void amountsAreExact() {
         test::AccountSetFixture f;

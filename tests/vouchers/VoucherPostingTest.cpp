@@ -4,6 +4,8 @@
 #include "vouchers/BatchCommands.h"
 #include "vouchers/VoucherBook.h"
 #include <QProgressBar>
+#include <QTimer>
+#include <algorithm>
 #include <QtTest>
 
 using namespace tavrin;
@@ -33,6 +35,7 @@ private slots:
     void batchCommands();
     void batchOrderRefusals();
     void batchFromMainWindowShowsMessageAndHidesBar();
+    void bigBatchKeepsTheEventLoopRunning();
 };
 
 void VoucherPostingTest::singleCommandsKeepTheOrder() {
@@ -172,6 +175,49 @@ void VoucherPostingTest::batchFromMainWindowShowsMessageAndHidesBar() {
     actAs(f, "003", "制单");
     runBatchFromMainWindow(f.ctx(), BatchCommand::Unaudit);
     QCOMPARE(f.messages().lastText(), QStringLiteral("权限不够"));
+}
+
+// The batch over a big month is one UPDATE; while it runs the window's event loop keeps going: a timer
+// ticks with the bar between its start and its end, and a statement tried from inside that tick is refused
+// (the engine forbids it) instead of breaking the running one.
+void VoucherPostingTest::bigBatchKeepsTheEventLoopRunning() {
+    AccountSetFixture f;
+    if (f.onServer()) QSKIP("a server statement gives no call back while it runs");
+    f.db().execute(QStringLiteral("with recursive c(i) as (select 0 union all select i+1 from c where i < 399999) "
+                                  "insert into 凭证 (凭证编号, 入账日期, 凭证摘要, 科目编码, 借方金额, 贷方金额, 制单编号) "
+                                  "select i / 2 + 1, '2024-01-15', '摘要', case when i % 2 = 0 then '1001' else '1002' end, "
+                                  "case when i % 2 = 0 then 10 else 0 end, case when i % 2 = 1 then 10 else 0 end, '001' from c"));
+    struct Bar final : Progress {
+        int at = 0;
+        void setValue(int percent) override {
+            at = percent;
+            QCoreApplication::processEvents();
+        }
+    } bar;
+    f.ctx().mainProgress = &bar;
+    QVector<int> seen;
+    bool refused = false;
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        seen << bar.at;
+        try {
+            f.db().scalar(QStringLiteral("select 1"));
+        } catch (const DbError& e) {
+            refused = refused || e.cause() == DbError::Cause::Busy;
+        }
+    });
+    timer.start();
+    runBatchFromMainWindow(f.ctx(), BatchCommand::Post);
+    timer.stop();
+    f.ctx().mainProgress = nullptr;
+    QCOMPARE(f.messages().lastText(), QStringLiteral("批量记账成功"));
+    QCOMPARE(count(f.db(), "记账编号 is null"), 0);
+    QStringList positions;
+    for (int p : seen) positions << QString::number(p);
+    QVERIFY2(std::any_of(seen.begin(), seen.end(), [](int p) { return p > 1 && p < 100; }),
+             qPrintable(QStringLiteral("the timer saw the bar at: ") + positions.join(QLatin1Char(','))));
+    QVERIFY(refused);
 }
 
 QTEST_MAIN(VoucherPostingTest)

@@ -909,7 +909,9 @@ void VoucherWindowTest::draftOpensUnsavedAndSaves() {
     QCOMPARE(f.db().scalar(QStringLiteral("select %1 from 凭证 where 科目编码='3103'").arg(f.db().dialect().sumOrZero(QStringLiteral("贷方金额")))).toDouble(), 1500.5);
 }
 
-// PgUp/PgDn and Ctrl+Home/Ctrl+End walk the vouchers (a button's key clicks it a moment later), Ctrl+N starts a new one, and the keys show in tool tips.
+// PgUp/PgDn and Ctrl+Home/Ctrl+End walk the vouchers at once: the voucher is shown when the key press
+// returns, with no event loop run after it (a button's own shortcut would click it a tenth of a second
+// later). Ctrl+N starts a new one, and the keys show in tool tips.
 void VoucherWindowTest::keysWalkTheBinder() {
     AccountSetFixture f;
     for (int n = 1; n <= 3; ++n) storeVoucher(f.db(), n, QDate(2024, 1, 5));
@@ -918,15 +920,16 @@ void VoucherWindowTest::keysWalkTheBinder() {
     QApplication::setActiveWindow(&w);
     QVERIFY(QTest::qWaitForWindowActive(&w));
     press(Qt::Key_PageUp);
-    QTRY_COMPARE(w.loadedVoucherNumber(), 3);
+    QCOMPARE(w.loadedVoucherNumber(), 3);
     press(Qt::Key_PageUp);
-    QTRY_COMPARE(w.loadedVoucherNumber(), 2);
+    QCOMPARE(w.loadedVoucherNumber(), 2);
     press(Qt::Key_Home, Qt::ControlModifier);
-    QTRY_COMPARE(w.loadedVoucherNumber(), 1);
+    QCOMPARE(w.loadedVoucherNumber(), 1);
     press(Qt::Key_PageDown);
-    QTRY_COMPARE(w.loadedVoucherNumber(), 2);
+    QCOMPARE(w.loadedVoucherNumber(), 2);
     press(Qt::Key_End, Qt::ControlModifier);
-    QTRY_COMPARE(w.loadedVoucherNumber(), 3);
+    QCOMPARE(w.loadedVoucherNumber(), 3);
+    QVERIFY(child<QPushButton>(w, "下一记录按钮")->toolTip().contains(QStringLiteral("PgDown")));
     press(Qt::Key_N, Qt::ControlModifier);
     QCOMPARE(w.loadedVoucherNumber(), 0);
     QCOMPARE(child<QLineEdit>(w, "凭证号编辑框")->text(), QStringLiteral("4"));
