@@ -1,6 +1,7 @@
 #include "DemoCompany.h"
 #include "store/SetOptions.h"
 #include "assets/DepreciationTable.h"
+#include "ledger/LedgerStore.h"
 #include "ledger/MonthClosing.h"
 #include "platform/Amount.h"
 #include "platform/Titles.h"
@@ -139,19 +140,38 @@ public:
         });
     }
 
-    // One voucher of the month: its lines stored, posted and audited unless the month stays open.
-    void voucher(int month, int day, const QVector<Line>& lines, bool audited, int attachments = 1) {
-        const int number = ++m_numbers[month];
-        const QDate date(m_year, month, std::min(day, QDate(m_year, month, 1).daysInMonth()));
+    // One voucher of the month, saved by the ledger as 张制单 saves it, with every check a typed voucher
+    // gets. Posting and auditing follow for the whole month (markMonth).
+    void voucher(int month, int day, const QVector<Line>& lines, bool /*audited*/, int attachments = 1) {
+        Voucher v;
+        v.number = ++m_numbers[month];
+        v.numberTyped = true;
+        v.date = QDate(m_year, month, std::min(day, QDate(m_year, month, 1).daysInMonth()));
+        v.attachments = attachments;
         for (const Line& l : lines) {
-            m_db.execute(QStringLiteral("insert into 凭证 (凭证编号,入账日期,凭证摘要,科目编码,借方金额,贷方金额,入库,出库,"
-                                        "资产编码,流量编码,主项目编码,附件,制单编号,记账编号,审核编号) "
-                                        "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                         {number, date.toString(Qt::ISODate), l.summary, l.account, round2(l.debit), round2(l.credit),
-                          l.stockIn, l.stockOut, orNull(l.asset), orNull(l.flow), orNull(l.primary), attachments,
-                          QStringLiteral("002"), audited ? QVariant(QStringLiteral("003")) : QVariant(),
-                          audited ? QVariant(QStringLiteral("004")) : QVariant()});
+            LedgerLine x;
+            x.row = int(v.lines.size()) + 1;
+            x.summary = l.summary;
+            x.accountCode = l.account;
+            x.debit = Money::fromStored(round2(l.debit));
+            x.credit = Money::fromStored(round2(l.credit));
+            x.stockIn = l.stockIn;
+            x.stockOut = l.stockOut;
+            x.assetCode = l.asset;
+            x.flowCode = l.flow;
+            x.primaryCode = l.primary;
+            v.lines << x;
             if (isProfitAndLoss(l.account)) m_profit[month][l.account + QLatin1Char('|') + l.primary] += l.debit - l.credit;
+        }
+        const SaveResult saved = saveVoucher(m_db, v, user(QStringLiteral("002"), month));
+        if (!saved.outcome.ok) throw DbError(saved.outcome.text);
+    }
+
+    // 李记账 posts and 王审核 audits the month, as the batch commands do.
+    void markMonth(int month) {
+        for (const auto& [mark, number] : {std::pair{Mark::Post, "003"}, std::pair{Mark::Audit, "004"}}) {
+            const BatchResult r = markPeriod(m_db, mark, month, user(QString::fromLatin1(number), month));
+            if (!r.outcome.ok) throw DbError(r.outcome.text);
         }
     }
 
@@ -177,7 +197,7 @@ public:
     }
 
 private:
-    static QVariant orNull(const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); }
+    LedgerUser user(const QString& number, int month) const { return {number, m_year, 1, month}; }
     static bool isProfitAndLoss(const QString& code) { return code.startsWith(QLatin1Char('5')); }
 
     Database& m_db;
@@ -239,6 +259,7 @@ void fillDemoBooks(Database& db, int year, Progress& progress) {
         }
 
         // Opening balances: what the company brought into the year.
+        QVector<OpeningRow> openingRows;
         double assetsCost = 0, assetsDepreciation = 0;
         for (const Asset& a : kAssets) {
             const double depreciated = depreciatedBeforeTheYear(a);
@@ -246,16 +267,20 @@ void fillDemoBooks(Database& db, int year, Progress& progress) {
                                       "总月份,残值率,折旧码,备注) values (?,?,?,1,?,?,?,0,?,?,1,'')"),
                        {QString::fromUtf8(a.code), QString::fromUtf8(a.name), QString::fromUtf8(a.unit),
                         QDate(year - 2, 12, 1).toString(Qt::ISODate), a.cost, depreciated, a.months, a.salvage});
-            db.execute(QStringLiteral("insert into 结账 (科目编码,资产编码,借方合计,贷方合计,结账期间) values ('1601',?,?,0,0)"),
-                       {QString::fromUtf8(a.code), a.cost});
-            db.execute(QStringLiteral("insert into 结账 (科目编码,资产编码,借方合计,贷方合计,结账期间) values ('1602',?,0,?,0)"),
-                       {QString::fromUtf8(a.code), depreciated});
+            OpeningRow cost{QStringLiteral("1601"), QString::fromUtf8(a.code), {}, {}};
+            cost.debit = a.cost;
+            OpeningRow written{QStringLiteral("1602"), QString::fromUtf8(a.code), {}, {}};
+            written.credit = depreciated;
+            openingRows << cost << written;
             assetsCost += a.cost;
             assetsDepreciation += depreciated;
         }
         const auto opening = [&](const char* account, double debit, double credit, double stock = 0) {
-            db.execute(QStringLiteral("insert into 结账 (科目编码,借方合计,贷方合计,入库合计,结账期间) values (?,?,?,?,0)"),
-                       {QString::fromUtf8(account), debit, credit, stock});
+            OpeningRow r{QString::fromUtf8(account), {}, {}, {}};
+            r.debit = debit;
+            r.credit = credit;
+            r.stockIn = stock;
+            openingRows << r;
         };
         opening("1001", 8000, 0);
         opening("100201", 420000, 0);
@@ -271,6 +296,7 @@ void fillDemoBooks(Database& db, int year, Progress& progress) {
         const double liabilities = 45200 + 21000 + 600;
         opening("3001", 0, 800000);
         opening("310415", 0, total - liabilities - 800000);
+        writeOpeningRows(db, openingRows);
         tx.commit();
     }
     w.loadFlows();
@@ -279,7 +305,6 @@ void fillDemoBooks(Database& db, int year, Progress& progress) {
     QHash<QString, double> stock{{QStringLiteral("140501"), 90}, {QStringLiteral("140502"), 600}};
     for (int m = 1; m <= 12; ++m) {
         const bool audited = m < 12;
-        Transaction tx(db, Transaction::Mode::Immediate);
         // Purchases with input VAT, on credit.
         for (const Goods& g : kGoods) {
             const double qty = n.between(g.unitCost > 1000 ? 15 : 100, g.unitCost > 1000 ? 35 : 300, 1);
@@ -382,7 +407,6 @@ void fillDemoBooks(Database& db, int year, Progress& progress) {
                        Line{QStringLiteral("教育费附加"), QStringLiteral("540310"), edu}, bank},
                       audited);
         }
-        tx.commit();
         // Depreciation as the depreciation table computes, saves and books it, then the month's profit
         // transfer. December's are left to the user (折旧表, then 期末 > 结转损益).
         if (m < 12) {
@@ -390,7 +414,6 @@ void fillDemoBooks(Database& db, int year, Progress& progress) {
             computeDepreciation(sheet);
             for (const Outcome& o : saveDepreciation(db, sheet, m))
                 if (!o.ok) throw DbError(o.text);
-            Transaction booking(db, Transaction::Mode::Immediate);
             QVector<Line> lines;
             for (const DraftLine& d : depreciationVoucher(sheet, QStringLiteral("560206"))) {
                 Line l{d.summary, d.accountCode, d.debit, d.credit};
@@ -399,7 +422,7 @@ void fillDemoBooks(Database& db, int year, Progress& progress) {
             }
             w.voucher(m, 31, lines, audited, 0);
             w.transferProfit(m, audited);
-            booking.commit();
+            w.markMonth(m);
         }
         progress.setValue(10 + 6 * m);
         if (m < 12) {
