@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QPushButton>
 #include <QTemporaryFile>
 #include <QTimer>
 
@@ -132,8 +133,11 @@ int main(int argc, char** argv) {
             (*tasks.find(QStringLiteral("凭证")))(fixture.ctx(), &main);
             continue;
         }
+        // "明细账-打印": the window's printout instead of the window (its first page as a picture, all as a PDF).
+        const bool printed = caption.endsWith(QStringLiteral("-打印"));
+        const QString window = printed ? caption.chopped(3) : caption;
         // Windows a command opens on its way: the checks before closing are what 结账 shows first.
-        const QString command = caption == QStringLiteral("结账检查") ? QStringLiteral("结账") : caption;
+        const QString command = window == QStringLiteral("结账检查") ? QStringLiteral("结账") : window;
         const TaskCommand* cmd = tasks.find(command);
         if (!cmd && main.action(caption)) {
             // A command of the main window itself that opens a window (moving the set).
@@ -155,6 +159,12 @@ int main(int argc, char** argv) {
             if (auto* ledger = qobject_cast<DetailLedgerWindow*>(&w))
                 ledger->showFor({QStringLiteral("科目编码='100201'"), QStringLiteral("科目编码=?"), {QStringLiteral("100201")}, {QStringLiteral("科目编码")}},
                                 {QStringLiteral("科目编码")}, 12, 12);
+            // Books with a search row are shown searched (the whole chart, every item).
+            for (QPushButton* b : w.findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("搜索")) {
+                    b->click();
+                    break;
+                }
             // Statements and the depreciation table are shown computed, as a user sees them at month end.
             for (QAction* a : w.findChildren<QAction*>())
                 if (a->text() == QStringLiteral("计算") && a->isEnabled()) {
@@ -162,7 +172,25 @@ int main(int argc, char** argv) {
                     break;
                 }
             QApplication::processEvents();
-            w.grab().save(out + "/" + caption + ".png");
+            if (!printed) {
+                w.grab().save(out + "/" + caption + ".png");
+                return QDialog::Rejected;
+            }
+            RecordingPrintService printer;
+            fixture.ctx().printService = &printer;
+            for (QAction* a : w.findChildren<QAction*>())
+                if (a->text() == QStringLiteral("打印")) {
+                    a->trigger();
+                    break;
+                }
+            fixture.ctx().printService = nullptr;
+            if (printer.calls().isEmpty()) {
+                qWarning("%s printed nothing", qPrintable(window));
+                return QDialog::Rejected;
+            }
+            const PrintDocument& doc = printer.calls().first().document;
+            renderPageImage(doc, 0, 110).save(out + "/" + caption + ".png");
+            QtPrintService().writePdf(doc, out + "/" + caption + ".pdf");
             return QDialog::Rejected;
         });
         (*cmd)(fixture.ctx(), &main);

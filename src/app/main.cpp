@@ -1,4 +1,5 @@
 #include "Tasks.h"
+#include "books/BookWindows.h"
 #include "demo/DemoCompany.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Ui.h"
@@ -54,6 +55,9 @@ int main(int argc, char** argv) {
             context = std::make_unique<AppContext>(services, *registry, std::move(db), loginContext);
             context->voucherOpener = [ctx = context.get()](QWidget* parent, const VoucherKey& key) {
                 openVoucherWindow(*ctx, parent, key);
+            };
+            context->ledgerOpener = [ctx = context.get()](QWidget* parent, const QString& account, int from, int to) {
+                openAccountLedger(*ctx, parent, account, from, to);
             };
             mainWindow = std::make_unique<MainWindow>(*context, tasks);
             askServerPasswordOnReconnect(*context, mainWindow.get());

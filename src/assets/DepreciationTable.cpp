@@ -276,11 +276,6 @@ Outcome checkDepreciationRow(const AssetDepreciation& a) {
     return Outcome::success();
 }
 
-QDate periodEndDate(int startYear, int period) {
-    const QDate first(startYear, std::clamp(period, 1, 12), 1);
-    return first.addDays(first.daysInMonth() - 1);
-}
-
 Outcome disposeAsset(Database& db, const QString& code, int period, int currentPeriod) {
     if (const Outcome open = refuseIfYearClosed(currentPeriod); !open.ok) return open;
     if (period != currentPeriod)

@@ -67,9 +67,6 @@ QVector<Outcome> saveDepreciation(Database& db, const DepreciationSheet& sheet, 
 // the row may be stored.
 Outcome checkDepreciationRow(const AssetDepreciation& a);
 
-// The last day of a period of the start year: the date proposed vouchers of the period carry.
-QDate periodEndDate(int startYear, int period);
-
 // The expense account of the last depreciation voucher booked, else 5602 管理费用.
 QString depreciationExpenseAccount(const Database& db);
 // One credit line on 1602 累计折旧 per asset with depreciation this period (with its code; an asset with

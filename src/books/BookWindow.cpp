@@ -2,6 +2,8 @@
 #include "BookBasics.h"
 #include "QueryDialog.h"
 #include "exchange/GridExchange.h"
+#include "platform/ReportDocument.h"
+#include "platform/Titles.h"
 #include "platform/Ui.h"
 #include "shell/Guard.h"
 #include <QComboBox>
@@ -122,6 +124,25 @@ bool BookWindow::periodsValid() {
 }
 
 void BookWindow::exportAs(const QString& title) { exportGrid(m_model, title, -1, m_ctx.saveSeams()).showWith(m_ctx.messages); }
+
+void BookWindow::addOutputCommands(const QString& title) {
+    m_toolbar->addCommand(QStringLiteral("导出"), [this, title] { exportAs(title); })->setToolTip(QStringLiteral("导出excel"));
+    m_toolbar->addCommand(QStringLiteral("打印"), [this] { printRows(); })
+        ->setToolTip(QStringLiteral("打印预览，可打印或导出PDF"));
+}
+
+QString BookWindow::printPeriod() const {
+    if (m_from) return periodRangeText(m_ctx.login.startYear, fromPeriod(), toPeriod());
+    return QStringLiteral("%1年").arg(m_ctx.login.startYear);
+}
+
+void BookWindow::printRows() {
+    const ReportRows* shown = rows();
+    if (!shown || shown->isEmpty())
+        return m_ctx.messages.information(QStringLiteral("没有可打印的数据，请先查询"), Title::System);
+    const ReportHeading heading{objectName(), m_ctx.login.companyName, printPeriod(), printSubject()};
+    m_ctx.printer().preview(reportDocument(std::make_shared<const ReportRows>(*shown), heading), this);
+}
 
 void BookWindow::openVoucherOf(int reportRow, int dateColumn, int numberColumn) {
     const ReportRows* r = rows();

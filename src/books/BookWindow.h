@@ -38,6 +38,8 @@ public:
 
     // Fills again with the inputs of the last fill (after a voucher opened from the book was closed).
     virtual void refill() {}
+    // 打印: the rows shown, in the print preview, from which they print or become a PDF.
+    void printRows();
 
 protected:
     // The period range combos, filled from the start period to the current period (12 at most: after the
@@ -56,6 +58,12 @@ protected:
     // The period range is checked before any fill that uses it.
     bool periodsValid();
     void exportAs(const QString& title);
+    // 导出 (to a workbook of that title) and 打印 on the toolbar.
+    void addOutputCommands(const QString& title);
+    // What the printed heading says of the period (the period range; the year without one) and of what the
+    // book is of (nothing by default).
+    virtual QString printPeriod() const;
+    virtual QString printSubject() const { return {}; }
     // Opens the voucher of a row (its date and number columns) modal and fills again after it closes.
     void openVoucherOf(int reportRow, int dateColumn, int numberColumn);
     // Opens the query dialog; false when nothing changed (closed without a condition).

@@ -1,5 +1,7 @@
 #include "BookWindows.h"
 #include "masterdata/LookupPopup.h"
+#include "platform/OnEnter.h"
+#include "platform/ReportDocument.h"
 #include "platform/Ui.h"
 #include "shell/Guard.h"
 #include <QCheckBox>
@@ -16,9 +18,6 @@ namespace tavrin {
 
 namespace {
 const QString kQuery = QStringLiteral("查询");
-const QString kExport = QStringLiteral("导出");
-
-void exportTip(Toolbar* t) { t->command(kExport)->setToolTip(QStringLiteral("导出excel")); }
 
 QString conditionText(const QueryCondition& c) { return QStringLiteral("查询条件：") + c.text; }
 
@@ -38,6 +37,14 @@ bool lookupKeys(QObject* watched, QEvent* event, QLineEdit* edit, QPushButton* n
     }
     return false;
 }
+
+// A search button runs on a click and on Enter once the keyboard reached it (Enter in the edit box before
+// it moves there).
+void onSearch(QPushButton* button, AppContext& ctx, std::function<void()> search) {
+    const auto run = [&ctx, search = std::move(search)] { guarded(ctx.messages, search); };
+    QObject::connect(button, &QPushButton::clicked, button, run);
+    onEnter(button, run);
+}
 } // namespace
 
 // ---- 明细账 -------------------------------------------------------------------------------------------
@@ -45,9 +52,8 @@ bool lookupKeys(QObject* watched, QEvent* event, QLineEdit* edit, QPushButton* n
 DetailLedgerWindow::DetailLedgerWindow(AppContext& ctx, QWidget* parent)
     : BookWindow(ctx, QStringLiteral("明细账"), parent) {
     toolbar()->addCommand(kQuery, [this] { query(); });
-    toolbar()->addCommand(kExport, [this] { exportAs(QStringLiteral("明细账")); });
+    addOutputCommands(QStringLiteral("明细账"));
     toolbar()->addCommand(QStringLiteral("小计"), [this] { addSubtotals(); });
-    exportTip(toolbar());
     addPeriodRange();
     controls()->addStretch(1);
     m_conditionLabel = addLabel(QStringLiteral("条件透明标签"), QStringLiteral("条件"));
@@ -107,7 +113,7 @@ void DetailLedgerWindow::refill() {
 SummaryTableWindow::SummaryTableWindow(AppContext& ctx, QWidget* parent)
     : BookWindow(ctx, QStringLiteral("汇总表"), parent) {
     toolbar()->addCommand(kQuery, [this] { query(); });
-    toolbar()->addCommand(kExport, [this] { exportAs(QStringLiteral("汇总表")); });
+    addOutputCommands(QStringLiteral("汇总表"));
     addPeriodRange();
     controls()->addStretch(1);
     m_conditionLabel = addLabel(QStringLiteral("条件透明标签"), QStringLiteral("条件"));
@@ -161,8 +167,7 @@ void SummaryTableWindow::openLedgerOf(int reportRow) {
 
 JournalWindow::JournalWindow(AppContext& ctx, QWidget* parent) : BookWindow(ctx, QStringLiteral("流水账"), parent) {
     toolbar()->addCommand(kQuery, [this] { query(); });
-    toolbar()->addCommand(kExport, [this] { exportAs(QStringLiteral("流水账")); });
-    exportTip(toolbar());
+    addOutputCommands(QStringLiteral("流水账"));
     m_conditionLabel = addLabel(QStringLiteral("条件透明标签"), QStringLiteral("条件"));
     showRows(journal(m_ctx.db(), {}), emptyConditionHint());
     connect(view(), &GridView::cellDoubleClicked, this,
@@ -186,8 +191,7 @@ void JournalWindow::fill() {
 
 BalanceTableWindow::BalanceTableWindow(AppContext& ctx, QWidget* parent)
     : BookWindow(ctx, QStringLiteral("科目余额表"), parent) {
-    toolbar()->addCommand(kExport, [this] { exportAs(QStringLiteral("科目余额表")); });
-    exportTip(toolbar());
+    addOutputCommands(QStringLiteral("科目余额表"));
     addPeriodRange();
     m_allLevels = new QCheckBox(QStringLiteral("多极显示"), this);
     m_allLevels->setObjectName(QStringLiteral("多级选择框"));
@@ -195,7 +199,7 @@ BalanceTableWindow::BalanceTableWindow(AppContext& ctx, QWidget* parent)
     m_account->setMaximumWidth(120);
     m_account->installEventFilter(this);
     m_search = makeButton(this, QStringLiteral("搜索科目余额表"), QStringLiteral("搜索"));
-    connect(m_search, &QPushButton::clicked, this, [this] { guarded(m_ctx.messages, [&] { search(); }); });
+    onSearch(m_search, m_ctx, [this] { search(); });
     controls()->addSpacing(16);
     controls()->addWidget(m_allLevels);
     controls()->addWidget(makeLabel(QStringLiteral("科目编码"), this, QStringLiteral("第透明标签1")));
@@ -222,8 +226,7 @@ void BalanceTableWindow::search() {
 
 AccountSummaryWindow::AccountSummaryWindow(AppContext& ctx, QWidget* parent)
     : BookWindow(ctx, QStringLiteral("科目汇总表"), parent) {
-    toolbar()->addCommand(kExport, [this] { exportAs(QStringLiteral("科目汇总表")); });
-    exportTip(toolbar());
+    addOutputCommands(QStringLiteral("科目汇总表"));
     auto date = [this](const QString& name) {
         auto* d = new QDateEdit(this);
         d->setObjectName(name);
@@ -242,7 +245,7 @@ AccountSummaryWindow::AccountSummaryWindow(AppContext& ctx, QWidget* parent)
     m_allLevels = new QCheckBox(QStringLiteral("多级显示"), this);
     m_allLevels->setObjectName(QStringLiteral("多级显示选择框"));
     auto* searchButton = makeButton(this, QStringLiteral("搜索科目汇总表"), QStringLiteral("搜索"));
-    connect(searchButton, &QPushButton::clicked, this, [this] { guarded(m_ctx.messages, [&] { search(); }); });
+    onSearch(searchButton, m_ctx, [this] { search(); });
     controls()->addWidget(makeLabel(QStringLiteral("日期"), this, QStringLiteral("透明标签1")));
     controls()->addWidget(m_fromDate);
     controls()->addWidget(makeLabel(QStringLiteral("至"), this));
@@ -259,6 +262,11 @@ AccountSummaryWindow::AccountSummaryWindow(AppContext& ctx, QWidget* parent)
     showRows(accountSummary(m_ctx.db(), {}));
 }
 
+QString AccountSummaryWindow::printPeriod() const {
+    return m_fromDate->date().toString(QStringLiteral("yyyy年M月d日")) + QStringLiteral("至") +
+           m_toDate->date().toString(QStringLiteral("yyyy年M月d日"));
+}
+
 void AccountSummaryWindow::search() {
     const AccountSummaryQuery q{m_fromDate->date(), m_toDate->date(), m_fromNumber->text(), m_toNumber->text(),
                                 m_allLevels->isChecked(), m_ctx.login.accountCodeLength, m_ctx.login.startYear};
@@ -271,8 +279,7 @@ void AccountSummaryWindow::search() {
 
 CashFlowDetailWindow::CashFlowDetailWindow(AppContext& ctx, QWidget* parent)
     : BookWindow(ctx, QStringLiteral("流量明细表"), parent) {
-    toolbar()->addCommand(kExport, [this] { exportAs(QStringLiteral("流量明细表")); });
-    exportTip(toolbar());
+    addOutputCommands(QStringLiteral("流量明细表"));
     m_period = new QComboBox(this);
     m_period->setObjectName(QStringLiteral("期间组合框"));
     for (int p = m_ctx.login.startPeriod; p <= lastBookPeriod(m_ctx.login); ++p) m_period->addItem(QString::number(p));
@@ -281,7 +288,7 @@ CashFlowDetailWindow::CashFlowDetailWindow(AppContext& ctx, QWidget* parent)
     m_search->setMaximumWidth(160);
     m_search->installEventFilter(this);
     m_searchButton = makeButton(this, QStringLiteral("流量搜索"), QStringLiteral("搜索"));
-    connect(m_searchButton, &QPushButton::clicked, this, [this] { guarded(m_ctx.messages, [&] { search(); }); });
+    onSearch(m_searchButton, m_ctx, [this] { search(); });
     controls()->addWidget(makeLabel(QStringLiteral("期间"), this));
     controls()->addWidget(m_period);
     controls()->addSpacing(16);
@@ -308,14 +315,19 @@ void CashFlowDetailWindow::fill(const CashFlowQuery& q) {
 
 void CashFlowDetailWindow::refill() { fill(m_last); }
 
+QString CashFlowDetailWindow::printPeriod() const {
+    return periodRangeText(m_ctx.login.startYear, m_last.period, m_last.period);
+}
+
+QString AccountBookWindow::printSubject() const { return QStringLiteral("科目：") + m_account->currentText(); }
+
 // ---- 现金日记账 / 银行日记账 --------------------------------------------------------------------------
 
 AccountBookWindow::AccountBookWindow(AppContext& ctx, const QString& name, const QVector<BookAccountRow>& accounts,
                                      Book book, QWidget* parent)
     : BookWindow(ctx, name, parent), m_book(std::move(book)) {
     toolbar()->addCommand(kQuery, [this] { fill(); });
-    toolbar()->addCommand(kExport, [this, name] { exportAs(name); });
-    exportTip(toolbar());
+    addOutputCommands(name);
     addPeriodRange();
     m_account = new QComboBox(this);
     m_account->setObjectName(QStringLiteral("科目组合框"));
@@ -360,8 +372,7 @@ StockBookWindow::StockBookWindow(AppContext& ctx, QWidget* parent)
 GeneralLedgerWindow::GeneralLedgerWindow(AppContext& ctx, QWidget* parent)
     : BookWindow(ctx, QStringLiteral("总账"), parent) {
     toolbar()->addCommand(kQuery, [this] { fill(); });
-    toolbar()->addCommand(kExport, [this] { exportAs(QStringLiteral("总账")); });
-    exportTip(toolbar());
+    addOutputCommands(QStringLiteral("总账"));
     addPeriodRange();
     setPeriods(m_ctx.login.startPeriod, lastBookPeriod(m_ctx.login));
     controls()->addStretch(1);
@@ -381,10 +392,14 @@ void GeneralLedgerWindow::openLedgerOf(int reportRow) {
     const QString account = r->text(reportRow, GeneralColumn::Account);
     int from = fromPeriod(), to = toPeriod();
     if (r->kind(reportRow) != RowKind::Opening) from = to = r->text(reportRow, GeneralColumn::Period).toInt();
-    DetailLedgerWindow ledger(m_ctx, this);
-    ledger.showFor(accountPrefixCondition(m_ctx.db().dialect(), account), {QStringLiteral("科目编码")}, from, to);
-    m_ctx.navigator.openModal(&ledger);
+    openAccountLedger(m_ctx, this, account, from, to);
     fill();
+}
+
+void openAccountLedger(AppContext& ctx, QWidget* parent, const QString& account, int fromPeriod, int toPeriod) {
+    DetailLedgerWindow ledger(ctx, parent);
+    ledger.showFor(accountPrefixCondition(ctx.db().dialect(), account), {QStringLiteral("科目编码")}, fromPeriod, toPeriod);
+    ctx.navigator.openModal(&ledger);
 }
 
 } // namespace tavrin

@@ -89,6 +89,9 @@ public:
     AccountSummaryWindow(AppContext& ctx, QWidget* parent = nullptr);
     void search();
 
+protected:
+    QString printPeriod() const override;
+
 private:
     QDateEdit* m_fromDate;
     QDateEdit* m_toDate;
@@ -106,6 +109,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    QString printPeriod() const override;
 
 private:
     void fill(const CashFlowQuery& q);
@@ -125,6 +129,9 @@ public:
                       QWidget* parent);
     void refill() override { fill(); }
     void fill();
+
+protected:
+    QString printSubject() const override;
 
 private:
     Book m_book;
@@ -154,6 +161,10 @@ class StockBookWindow : public AccountBookWindow {
 public:
     StockBookWindow(AppContext& ctx, QWidget* parent);
 };
+
+// The detail ledger of an account and the accounts below it for a range of periods, opened modal (the
+// application's ledger hook, and a general-ledger row).
+void openAccountLedger(AppContext& ctx, QWidget* parent, const QString& account, int fromPeriod, int toPeriod);
 
 class GeneralLedgerWindow : public BookWindow {
     Q_OBJECT

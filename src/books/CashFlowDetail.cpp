@@ -1,4 +1,5 @@
 #include "Books.h"
+#include "ledger/CashFlowRule.h"
 #include "platform/Amount.h"
 #include "store/Dialect.h"
 
@@ -25,17 +26,16 @@ ReportRows cashFlowDetail(const Database& db, const CashFlowQuery& q) {
     const Dialect& d = db.dialect();
     const QString month = d.monthOf(QStringLiteral("入账日期"));
 
-    // Lines on cash accounts that still lack an item, each with its account code where the item would be.
-    // Money moved between cash accounts (提取备用金, a deposit) flows neither in nor out: a voucher whose lines
-    // are all on cash accounts needs no item and is not listed.
+    // Lines on cash accounts that still lack an item they are asked for, each with its account code where
+    // the item would be.
     const int head = rows.addRow(RowKind::GroupHeader);
     rows.set(head, F::Name, QStringLiteral("未分配流量"));
     db.forEach(QStringLiteral("select v.科目编码, v.入账日期, v.凭证编号, v.凭证摘要, v.借方金额, v.贷方金额 from 凭证 v "
                               "where %1=? and (v.流量编码 is null or v.流量编码='') and v.科目编码 in "
-                              "(select 科目编码 from 科目 where 流量=1) and exists (select 1 from 凭证 o where %3=%1 "
-                              "and o.凭证编号=v.凭证编号 and o.科目编码 not in (select 科目编码 from 科目 where 流量=1)) "
+                              "(select 科目编码 from 科目 where 流量=1) and %3 "
                               "order by v.入账日期, v.凭证编号, v.%2")
-                   .arg(d.monthOf(QStringLiteral("v.入账日期")), d.rowOrder(), d.monthOf(QStringLiteral("o.入账日期"))),
+                   .arg(d.monthOf(QStringLiteral("v.入账日期")), d.rowOrder(),
+                        voucherAsksFlowItemsSql(d, QStringLiteral("v"))),
                {q.period}, [&](const QSqlQuery& r) {
                    const int row = rows.addRow(RowKind::Line);
                    rows.set(row, F::Index, row + 1);

@@ -71,15 +71,19 @@ const Account kAccounts[] = {
     {"500102", "数码配件销售收入", "收入", false, false, false, true},
     {"540101", "办公电器销售成本", "损益", false, false, false, false},
     {"540102", "数码配件销售成本", "损益", false, false, false, false},
-    {"560101", "销售部工资", "损益", false, false, false, false},
-    {"560102", "运输费", "损益", false, false, false, false},
-    {"560103", "广告费", "损益", false, false, false, false},
-    {"560201", "行政部工资", "损益", false, false, false, false},
-    {"560202", "社会保险费", "损益", false, false, false, false},
-    {"560203", "折旧费", "损益", false, false, false, false},
-    {"560204", "房租", "损益", false, false, false, false},
-    {"560205", "办公费", "损益", false, false, false, false},
-    {"560301", "手续费", "损益", false, false, false, false},
+    {"540303", "城市维护建设税", "损益", false, false, false, false},
+    {"540310", "教育费附加", "损益", false, false, false, false},
+    // The sub-accounts the income statement's 其中 lines name keep the layout's codes (560102 is line 13);
+    // the company's own follow them.
+    {"560102", "广告费和业务宣传费", "损益", false, false, false, false},
+    {"560103", "销售部工资", "损益", false, false, false, false},
+    {"560104", "运输费", "损益", false, false, false, false},
+    {"560204", "行政部工资", "损益", false, false, false, false},
+    {"560205", "社会保险费", "损益", false, false, false, false},
+    {"560206", "折旧费", "损益", false, false, false, false},
+    {"560207", "房租", "损益", false, false, false, false},
+    {"560208", "办公费", "损益", false, false, false, false},
+    {"560302", "手续费", "损益", false, false, false, false},
 };
 
 // Stock items: average cost and selling price of one unit.
@@ -347,12 +351,12 @@ void fillDemoBooks(Database& db, int year, Progress& progress) {
         // Wages and social insurance of the month, paid the month after (the opening balance is December's).
         const double sales = 12000, admin = 9000, insurance = round2((sales + admin) * 0.16);
         w.voucher(m, 25,
-                  {Line{QStringLiteral("计提工资"), QStringLiteral("560101"), sales},
-                   Line{QStringLiteral("计提工资"), QStringLiteral("560201"), admin},
+                  {Line{QStringLiteral("计提工资"), QStringLiteral("560103"), sales},
+                   Line{QStringLiteral("计提工资"), QStringLiteral("560204"), admin},
                    Line{QStringLiteral("计提工资"), QStringLiteral("221101"), 0, sales + admin}},
                   audited);
         w.voucher(m, 25,
-                  {Line{QStringLiteral("计提社会保险费"), QStringLiteral("560202"), insurance},
+                  {Line{QStringLiteral("计提社会保险费"), QStringLiteral("560205"), insurance},
                    Line{QStringLiteral("计提社会保险费"), QStringLiteral("221102"), 0, insurance}},
                   audited);
         {
@@ -371,17 +375,17 @@ void fillDemoBooks(Database& db, int year, Progress& progress) {
         {
             const double transport = n.between(1500, 4800, 10), advertising = m % 3 == 0 ? n.between(5000, 12000, 100) : 0;
             const double office = n.between(600, 2200, 10), rent = 8000, fees = n.between(40, 180, 1);
-            QVector<Line> lines{Line{QStringLiteral("支付房租"), QStringLiteral("560204"), rent},
-                                Line{QStringLiteral("支付运输费"), QStringLiteral("560102"), transport},
-                                Line{QStringLiteral("购买办公用品"), QStringLiteral("560205"), office}};
-            if (advertising > 0) lines << Line{QStringLiteral("支付广告费"), QStringLiteral("560103"), advertising};
+            QVector<Line> lines{Line{QStringLiteral("支付房租"), QStringLiteral("560207"), rent},
+                                Line{QStringLiteral("支付运输费"), QStringLiteral("560104"), transport},
+                                Line{QStringLiteral("购买办公用品"), QStringLiteral("560208"), office}};
+            if (advertising > 0) lines << Line{QStringLiteral("支付广告费"), QStringLiteral("560102"), advertising};
             Line bank{QStringLiteral("支付费用"), QStringLiteral("100201"), 0, rent + transport + office + advertising};
             bank.flow = w.flow(kOtherPayment);
             lines << bank;
             w.voucher(m, 18, lines, audited, 4);
             Line charge{QStringLiteral("银行手续费"), QStringLiteral("100202"), 0, fees};
             charge.flow = w.flow(kOtherPayment);
-            w.voucher(m, 28, {Line{QStringLiteral("银行手续费"), QStringLiteral("560301"), fees}, charge}, audited);
+            w.voucher(m, 28, {Line{QStringLiteral("银行手续费"), QStringLiteral("560302"), fees}, charge}, audited);
         }
         // Cash drawn for petty expenses.
         {
@@ -390,7 +394,7 @@ void fillDemoBooks(Database& db, int year, Progress& progress) {
             w.voucher(m, 5, {cash, bank}, audited);
             Line spend{QStringLiteral("零星办公支出"), QStringLiteral("1001"), 0, 2800};
             spend.flow = w.flow(kOtherPayment);
-            w.voucher(m, 22, {Line{QStringLiteral("零星办公支出"), QStringLiteral("560205"), 2800}, spend}, audited);
+            w.voucher(m, 22, {Line{QStringLiteral("零星办公支出"), QStringLiteral("560208"), 2800}, spend}, audited);
         }
         // Last month's VAT paid, with its city tax and education surcharge.
         if (m > 1) {
@@ -399,8 +403,8 @@ void fillDemoBooks(Database& db, int year, Progress& progress) {
             bank.flow = w.flow(kTaxPayment);
             w.voucher(m, 15,
                       {Line{QStringLiteral("缴纳增值税"), QStringLiteral("22210103"), vat},
-                       Line{QStringLiteral("城市维护建设税"), QStringLiteral("5403"), city},
-                       Line{QStringLiteral("教育费附加"), QStringLiteral("5403"), edu}, bank},
+                       Line{QStringLiteral("城市维护建设税"), QStringLiteral("540303"), city},
+                       Line{QStringLiteral("教育费附加"), QStringLiteral("540310"), edu}, bank},
                       audited);
         }
         // Depreciation as the depreciation table computes, saves and books it, then the month's profit
@@ -411,7 +415,7 @@ void fillDemoBooks(Database& db, int year, Progress& progress) {
             for (const Outcome& o : saveDepreciation(db, sheet, m))
                 if (!o.ok) throw DbError(o.text);
             QVector<Line> lines;
-            for (const DraftLine& d : depreciationVoucher(sheet, QStringLiteral("560203"))) {
+            for (const DraftLine& d : depreciationVoucher(sheet, QStringLiteral("560206"))) {
                 Line l{d.summary, d.accountCode, d.debit, d.credit};
                 l.asset = d.assetCode;
                 lines << l;

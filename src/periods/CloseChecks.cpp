@@ -1,6 +1,7 @@
 #include "CloseChecks.h"
 #include "books/Books.h"
 #include "ledger/Balances.h"
+#include "ledger/CashFlowRule.h"
 #include "ledger/LedgerStore.h"
 #include "store/Dialect.h"
 #include <QMap>
@@ -45,8 +46,7 @@ QVector<CheckItem> preCloseChecks(const Database& db, int period, int year, int 
                    s.unaudited = q.value(3).toInt() > 0;
                    s.debit = moneyOfCents(q.value(4));
                    s.credit = moneyOfCents(q.value(5));
-                   // Money moved between cash accounts (all lines on them) flows neither in nor out: no item.
-                   s.cashWithoutItem = q.value(6).toInt() > 0 && q.value(7).toInt() > 0;
+                   s.cashWithoutItem = q.value(6).toInt() > 0 && voucherAsksFlowItems(q.value(7).toInt());
                    vouchers.insert(q.value(0).toInt(), s);
                    return true;
                });

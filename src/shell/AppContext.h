@@ -64,6 +64,12 @@ public:
     void openVoucher(QWidget* parent, const VoucherKey& key) {
         if (voucherOpener) voucherOpener(parent, key);
     }
+    // Shows the detail ledger of an account (and the accounts below it) for a range of periods, modal (a
+    // statement figure's drill-down); set by the application for the same reason.
+    std::function<void(QWidget* parent, const QString& account, int fromPeriod, int toPeriod)> ledgerOpener;
+    void openLedger(QWidget* parent, const QString& account, int fromPeriod, int toPeriod) {
+        if (ledgerOpener) ledgerOpener(parent, account, fromPeriod, toPeriod);
+    }
 
     // The save dialog, the desktop and the questions of an export or a PDF, with the open month for the name.
     SaveSeams saveSeams() {

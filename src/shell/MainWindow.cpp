@@ -525,13 +525,12 @@ void MainWindow::backup() {
     int shown = 1;
     progress.setValue(shown);
     Outcome done;
-    {
+    guarded(m_ctx.messages, [&] {
+        // Gone before any message box shows (a failure leaves through here).
         EnginePulse pulse(m_ctx.db(), [&] { progress.setValue(shown = std::min(95, shown + 2)); });
         EnginePulse registryPulse(m_ctx.registry.database(), [&] { progress.setValue(shown = std::min(95, shown + 2)); });
-        guarded(m_ctx.messages, [&] {
-            done = m_ctx.registry.backup(m_ctx.db(), m_ctx.login.databaseFile, Registry::backupFolders(m_ctx.programFolder()));
-        });
-    }
+        done = m_ctx.registry.backup(m_ctx.db(), m_ctx.login.databaseFile, Registry::backupFolders(m_ctx.programFolder()));
+    });
     progress.finish();
     if (!done.text.isEmpty()) done.showWith(m_ctx.messages);
 }

@@ -5,20 +5,22 @@
 namespace tavrin {
 
 VoucherCounts countVouchers(const Database& db, int period) {
+    // One row per voucher, walked in the order of the index on month and number: four count(distinct)
+    // would each build a sorted set of the month's numbers.
     const QString sql = QStringLiteral(
-                            "select count(distinct 凭证编号), "
-                            "count(distinct case when 记账编号 is null then 凭证编号 end), "
-                            "count(distinct case when 审核编号 is null then 凭证编号 end), "
-                            "count(distinct case when 审核编号 is null and 记账编号 is not null then 凭证编号 end) "
-                            "from 凭证 where %1=?")
+                            "select max(case when 记账编号 is null then 1 else 0 end), "
+                            "max(case when 审核编号 is null then 1 else 0 end), "
+                            "max(case when 审核编号 is null and 记账编号 is not null then 1 else 0 end) "
+                            "from 凭证 where %1=? group by 凭证编号")
                             .arg(voucherMonth(db.dialect()));
     VoucherCounts c;
-    for (const DbRow& r : db.query(sql, {period})) {
-        c.entered = r.integer(0);
-        c.notPosted = r.integer(1);
-        c.notAudited = r.integer(2);
-        c.postedNotAudited = r.integer(3);
-    }
+    db.forEachFast(sql, {period}, [&](const FastRow& r) {
+        ++c.entered;
+        c.notPosted += int(r.integer(0));
+        c.notAudited += int(r.integer(1));
+        c.postedNotAudited += int(r.integer(2));
+        return true;
+    });
     return c;
 }
 

@@ -120,7 +120,7 @@ void transferProfit(AppContext& ctx, QWidget* parent) {
         }))
         return;
     if (!transfer.refusal.ok) return transfer.refusal.showWith(ctx.messages);
-    openDraftVoucher(ctx, parent, transfer.lines);
+    openDraftVoucher(ctx, parent, transfer.lines, periodEndDate(ctx.login.startYear, ctx.login.currentPeriod));
 }
 
 } // namespace tavrin

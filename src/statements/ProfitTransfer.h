@@ -23,6 +23,7 @@ ProfitTransfer buildProfitTransfer(Database& db, const QString& userNumber, int 
 
 namespace tavrin {
 class AppContext;
-// Menu 期末 > 结转损益: builds the transfer of the current period and opens it in the voucher window.
+// Menu 期末 > 结转损益: builds the transfer of the current period and opens it in the voucher window, dated
+// the period's last day.
 void transferProfit(AppContext& ctx, QWidget* parent);
 } // namespace tavrin

@@ -3,6 +3,7 @@
 #include "platform/Amount.h"
 #include "platform/Titles.h"
 #include <QMap>
+#include <algorithm>
 #include <QSet>
 
 namespace tavrin::Statements {
@@ -309,19 +310,29 @@ Computed incomeStatement(const QVector<Account>& chart, const BalanceSnapshot& s
     // R and E per category, minus terms subtracted afterwards; returns whether any term matched.
     auto evaluate = [&](const QString& formula, const QHash<QString, Money>& values, Money* value) {
         Money revenue, expense, minus;
-        bool matched = false;
+        bool matched = false, namesRevenue = false, namesExpense = false;
         for (const Term& t : parseFormula(formula)) {
             const auto it = values.constFind(t.code);
-            if (it == values.constEnd()) continue;
+            if (it == values.constEnd()) {
+                // A sub-account the layout names but this chart does not have (a 其中 line of the
+                // template, say 560102 广告费和业务宣传费) has nothing booked: zero. Words stay words.
+                const bool code = !t.code.isEmpty() &&
+                                  std::all_of(t.code.cbegin(), t.code.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+                if (code && !index.has(t.code)) matched = true;
+                continue;
+            }
             matched = true;
-            if (t.subtract)
+            if (t.subtract) {
                 minus += it.value();
-            else if (amounts.categorySide.value(t.code) > 0)
+            } else if (amounts.categorySide.value(t.code) > 0) {
                 revenue += it.value();
-            else
+                namesRevenue = true;
+            } else {
                 expense += it.value();
+                namesExpense = true;
+            }
         }
-        *value = incomeLineValue(revenue, expense, storedLength(formula)) - minus;
+        *value = incomeLineValue(revenue, expense, namesRevenue && namesExpense) - minus;
         return matched;
     };
 
@@ -563,11 +574,12 @@ int balanceSide(const QString& category) {
     return 0;
 }
 
-Money incomeLineValue(Money revenue, Money expense, int length) {
-    if (!revenue.isZero() && !expense.isZero()) return revenue - expense;
-    // Short formulas are item lines (shown positive), long ones profit lines (revenue less expenses). A
-    // formula of exactly 20 characters names as few accounts as the item lines do, so it is read as one.
-    return length <= 20 ? revenue + expense : revenue - expense;
+Money incomeLineValue(Money revenue, Money expense, bool profitLine) {
+    // A profit line names revenue and expense accounts and shows revenue less expenses (negative for a
+    // loss); an item line names one kind only (an expense and its sub-accounts, however many) and shows
+    // it positive. Telling them apart by the formula's length read a line of four tax sub-accounts as a
+    // profit line and printed the taxes negative.
+    return profitLine ? revenue - expense : revenue + expense;
 }
 
 Computed compute(Database& db, Kind kind, int codeLength, int month, const Layout& layout) {
@@ -598,6 +610,73 @@ Computed compute(Kind kind, const QVector<Account>& accounts, const BalanceSnaps
                  const Layout& layout) {
     if (kind == Kind::BalanceSheet) return balanceSheet(accounts, snapshot, month, layout);
     return incomeStatement(accounts, snapshot, month, layout);
+}
+
+// ---- what makes a figure ------------------------------------------------------------------------------
+
+QVector<FigurePart> figureParts(Database& db, Kind kind, int codeLength, int month, const Layout& layout, int line,
+                                int column) {
+    const Description& desc = describe(kind);
+    QVector<FigurePart> parts;
+    if (line < 0 || line >= layout.size() || !desc.amountColumns.contains(column)) return parts;
+    const QVector<Term> terms = parseFormula(layout.at(line).value(column - 1));
+    if (terms.isEmpty()) return parts;
+
+    // Each term computed alone on a copy of its line: the same engine, so a part is what the term added.
+    Layout alone;
+    for (const Term& t : terms) {
+        QStringList copy = layout.at(line);
+        for (int c : desc.amountColumns) {
+            if (c - 1 >= copy.size()) continue;
+            // 上年累计数 is typed by hand, not computed.
+            const bool typed = kind != Kind::BalanceSheet && c == 5;
+            copy[c - 1] = typed ? QString() : t.code;
+        }
+        alone.append(copy);
+    }
+    const Computed computed = compute(db, kind, codeLength, month, alone);
+
+    QHash<QString, Account> accounts;
+    if (kind == Kind::CashFlow) {
+        db.forEach(QStringLiteral("select 流量编码,流量名称 from 流量"), {}, [&](const QSqlQuery& q) {
+            if (!accounts.contains(q.value(0).toString()))
+                accounts.insert(q.value(0).toString(), {q.value(0).toString(), q.value(1).toString(), {}});
+            return true;
+        });
+    } else {
+        for (const Account& a : chartAccounts(db)) accounts.insert(a.code, a);
+    }
+    bool namesRevenue = false, namesExpense = false;
+    for (int i = 0; i < terms.size(); ++i) {
+        const Term& t = terms.at(i);
+        FigurePart p;
+        p.term = t.code;
+        p.subtract = t.subtract;
+        p.amount = Money::fromStored(computed.sheet.number(i, column));
+        QString code = t.code;
+        QString side;
+        if (kind == Kind::BalanceSheet && (code.endsWith(QStringLiteral("借")) || code.endsWith(QStringLiteral("贷")))) {
+            side = code.right(1);
+            code.chop(1);
+        }
+        if (const auto it = accounts.constFind(code); it != accounts.constEnd()) {
+            p.code = code;
+            p.name = it->name + (side.isEmpty() ? QString() : QStringLiteral("（%1方余额）").arg(side));
+            p.isAccount = kind != Kind::CashFlow;
+            if (kind == Kind::IncomeStatement && !t.subtract) {
+                if (it->category == kRevenue) namesRevenue = true;
+                if (it->category == kExpense) namesExpense = true;
+            }
+        } else {
+            p.name = t.code;
+        }
+        parts.append(p);
+    }
+    // A profit line takes the expenses away from the revenue (the line rule of the income statement).
+    if (kind == Kind::IncomeStatement && namesRevenue && namesExpense)
+        for (FigurePart& p : parts)
+            if (p.isAccount && !p.subtract && accounts.value(p.code).category == kExpense) p.subtract = true;
+    return parts;
 }
 
 } // namespace tavrin::Statements

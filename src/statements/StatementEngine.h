@@ -76,6 +76,21 @@ Computed compute(Database& db, Kind kind, int codeLength, int month, const Layou
 Computed compute(Kind kind, const QVector<Account>& accounts, const BalanceSnapshot& snapshot, int month,
                  const Layout& layout);
 
+// What makes a computed figure: each term of the formula in the cell (a layout line and a grid column),
+// with the account (or cash-flow item) it names and the amount it computes to alone, and whether the
+// figure takes it away (a term after "-", an expense on a profit line of the income statement). The
+// figure is the sum of the parts, each added or taken away.
+struct FigurePart {
+    QString term;           // as written in the formula ("1122借")
+    QString code;           // the account or item it names; empty for other terms (现金期初)
+    QString name;
+    bool isAccount = false; // an account of the chart, whose ledger can be opened
+    bool subtract = false;
+    Money amount;
+};
+QVector<FigurePart> figureParts(Database& db, Kind kind, int codeLength, int month, const Layout& layout, int line,
+                                int column);
+
 // The balance sheet's 货币资金, 应收账款 and 应付账款 at the end of a month, as the stored sheet computes them
 // (the rows of those captions; zero where the sheet has no such row).
 struct HeadlineFigures {
@@ -84,8 +99,8 @@ struct HeadlineFigures {
 // `snapshot` is the sheet's own at the month (readBalances from and to the month, whole codes), read by
 // the caller with whatever else it reads at the same time.
 HeadlineFigures headlineFigures(const Database& db, const BalanceSnapshot& snapshot, int month);
-// The line value of the income statement from the summed amounts of revenue (R) and expense (E) accounts
-// and the formula's stored length.
-Money incomeLineValue(Money revenue, Money expense, int length);
+// The line value of the income statement from the summed amounts of revenue (R) and expense (E) accounts:
+// R − E on a profit line (its formula names both kinds), R + E on an item line.
+Money incomeLineValue(Money revenue, Money expense, bool profitLine);
 
 } // namespace tavrin::Statements

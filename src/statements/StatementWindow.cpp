@@ -1,5 +1,7 @@
 #include "StatementWindow.h"
+#include "FigurePartsWindow.h"
 #include "exchange/GridExchange.h"
+#include "platform/ReportDocument.h"
 #include "platform/Titles.h"
 #include "platform/Toolbar.h"
 #include "platform/Ui.h"
@@ -25,13 +27,15 @@ StatementWindow::StatementWindow(AppContext& ctx, Statements::Kind kind, QWidget
 
     m_toolbar = new Toolbar(QStringLiteral("工具条1"), this);
     const std::pair<const char*, const char*> commands[] = {
-        {"导入", "导入excel"}, {"导出", "导出excel"}, {"保存", "保存报表及公式"}, {"计算", "计算并生成报表"}};
+        {"导入", "导入excel"}, {"导出", "导出excel"}, {"保存", "保存报表及公式"}, {"计算", "计算并生成报表"},
+        {"打印", "打印预览，可打印或导出PDF"}};
     for (const auto& [caption, tip] : commands) {
         const QString c = QString::fromUtf8(caption);
         QAction* a = m_toolbar->addCommand(c, [this, c] {
             if (c == QStringLiteral("导入")) importSheet();
             else if (c == QStringLiteral("导出")) exportSheet();
             else if (c == QStringLiteral("保存")) save();
+            else if (c == QStringLiteral("打印")) printSheet();
             else compute();
         });
         a->setToolTip(QString::fromUtf8(tip));
@@ -53,6 +57,14 @@ StatementWindow::StatementWindow(AppContext& ctx, Statements::Kind kind, QWidget
     m_view->setObjectName(QStringLiteral("高级表格2"));
     m_view->setGridModel(m_model);
     m_toolbar->commitEditorsOf(m_view);
+    // A computed figure opens what makes it: double-click, or Enter on it.
+    connect(m_view, &GridView::cellDoubleClicked, this,
+            [this](int row, int column) { guarded(m_ctx.messages, [&] { openFigure(row - 1, column); }); });
+    m_view->setKeyHandler([this](int key, Qt::KeyboardModifiers) {
+        if ((key != Qt::Key_Return && key != Qt::Key_Enter) || m_computedMonth == 0) return false;
+        guarded(m_ctx.messages, [&] { openFigure(m_view->currentRow() - 1, m_view->currentColumn()); });
+        return true;
+    });
     const QSize gridSize = ctx.taskGridSize();
     m_view->setMinimumSize(std::min(gridSize.width(), 400), std::min(gridSize.height(), 300));
 
@@ -155,6 +167,8 @@ void StatementWindow::compute() {
         Statements::compute(m_ctx.db(), m_kind, m_ctx.login.accountCodeLength, month, layout);
     m_workingModel->setReport(std::move(computed.working));
     m_model->setReport(std::move(computed.sheet));
+    m_computedLayout = layout;
+    m_computedMonth = month;
     m_view->setColumnHidden(0, true);
     computed.outcome.showWith(m_ctx.messages);
 }
@@ -170,6 +184,42 @@ void StatementWindow::importSheet() {
     importGrid(*m_model, ImportForm::Numbering, m_ctx.fileDialogs).showWith(m_ctx.messages);
     m_view->setColumnHidden(0, true);
     fitTextColumns();
+}
+
+void StatementWindow::printSheet() {
+    if (m_computedMonth == 0) compute();
+    const ReportRows* sheet = m_model->report();
+    if (!sheet || m_computedMonth == 0) return;
+    const Statements::Description& desc = Statements::describe(m_kind);
+    // Column 0 holds the grid's own row numbers, which the window does not show either.
+    QVector<int> columns;
+    for (int c = 1; c < sheet->columnCount(); ++c) columns.append(c);
+    const ReportHeading heading{desc.name, m_ctx.login.companyName,
+                                periodRangeText(m_ctx.login.startYear, m_computedMonth, m_computedMonth), QString()};
+    m_ctx.printer().preview(reportDocument(std::make_shared<const ReportRows>(*sheet), heading, columns), this);
+}
+
+void StatementWindow::openFigure(int line, int column) {
+    const Statements::Description& desc = Statements::describe(m_kind);
+    const ReportRows* sheet = m_model->report();
+    if (m_computedMonth == 0 || !sheet || line < 0 || line >= sheet->rowCount() || !desc.amountColumns.contains(column))
+        return;
+    const QVector<Statements::FigurePart> parts = Statements::figureParts(
+        m_ctx.db(), m_kind, m_ctx.login.accountCodeLength, m_computedMonth, m_computedLayout, line, column);
+    if (parts.isEmpty()) return;
+    // The months the figure covers: the month itself, the year to date, or (年初数) the year's opening.
+    const int start = m_ctx.login.startPeriod, month = m_computedMonth;
+    int from = start, to = month;
+    if (m_kind == Statements::Kind::BalanceSheet && (column == 3 || column == 7)) to = start;
+    else if (m_kind != Statements::Kind::BalanceSheet && column == 3) from = month;
+    // The balance sheet's right half has its own captions.
+    const int captionColumn = m_kind == Statements::Kind::BalanceSheet && column > 4 ? 5 : 1;
+    const QString caption = QStringLiteral("%1  %2  %3 %4：%5")
+                                .arg(desc.name, periodRangeText(m_ctx.login.startYear, month, month),
+                                     sheet->text(line, captionColumn).trimmed(), desc.captions.value(column),
+                                     sheet->text(line, column));
+    FigurePartsWindow window(m_ctx, caption, parts, from, to, this);
+    m_ctx.navigator.openModal(&window);
 }
 
 void StatementWindow::exportSheet() {

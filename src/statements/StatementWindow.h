@@ -22,6 +22,11 @@ public:
     void save();
     void importSheet();
     void exportSheet();
+    // 打印: the computed statement (computed first when it is not yet) in the print preview.
+    void printSheet();
+    // The parts of a computed figure (layout line, grid column) in 数据构成; nothing before 计算 or for a
+    // cell without a formula.
+    void openFigure(int line, int column);
     // Runs a toolbar command by its caption, as a click would.
     void runCommand(const QString& caption);
 
@@ -37,6 +42,9 @@ private:
 
     AppContext& m_ctx;
     Statements::Kind m_kind;
+    // What the shown figures were computed from: the layout and the month (0 before 计算).
+    Statements::Layout m_computedLayout;
+    int m_computedMonth = 0;
     Toolbar* m_toolbar;
     QComboBox* m_period;
     GridModel* m_model;

@@ -87,12 +87,13 @@ void AuxiliaryPanel::hideAll() {
             w->setVisible(false);
 }
 
-void AuxiliaryPanel::showFor(const AccountInfo* a, const VoucherLine& line) {
+void AuxiliaryPanel::showFor(const AccountInfo* a, const VoucherLine& line, bool asksFlowItem) {
     hideAll();
     if (a) {
+        const bool flow = a->flow && (asksFlowItem || !line.auxText(AuxFlowCode).isEmpty());
         const std::pair<bool, const QVector<QWidget*>*> groups[] = {
             {a->quantity, &m_quantityGroup},   {a->invoice, &m_invoiceGroup}, {a->primary, &m_primaryGroup},
-            {a->secondary, &m_secondaryGroup}, {a->asset, &m_assetGroup},     {a->flow, &m_flowGroup}};
+            {a->secondary, &m_secondaryGroup}, {a->asset, &m_assetGroup},     {flow, &m_flowGroup}};
         for (const auto& [on, widgets] : groups)
             if (on)
                 for (QWidget* w : *widgets)

@@ -12,11 +12,13 @@ void runBatchFromMainWindow(AppContext& ctx, BatchCommand command) {
     int shown = 1;
     progress.setValue(shown);
     BatchResult result;
-    // The batch is one UPDATE over the month: while the engine works through a big month the bar creeps on
-    // and the windows stay painted.
-    EnginePulse pulse(ctx.db(), [&] { progress.setValue(shown = std::min(95, shown + 4)); });
     const bool ran = guarded(ctx.messages, [&] {
-        result = runBatchCommand(ctx.db(), command, ctx.login.currentPeriod, ctx.login);
+        {
+            // The batch is one UPDATE over the month: while the engine works through a big month the bar
+            // creeps on and the windows stay painted. Gone before any message box shows.
+            EnginePulse pulse(ctx.db(), [&] { progress.setValue(shown = std::min(95, shown + 4)); });
+            result = runBatchCommand(ctx.db(), command, ctx.login.currentPeriod, ctx.login);
+        }
         progress.setValue(100);
     });
     progress.finish();

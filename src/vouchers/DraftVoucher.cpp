@@ -2,6 +2,7 @@
 #include "VoucherWindow.h"
 #include "platform/Amount.h"
 #include <QHash>
+#include <algorithm>
 
 namespace tavrin {
 
@@ -56,6 +57,11 @@ QVector<VoucherLine> draftToLines(const Database& db, const QVector<DraftLine>& 
         lines.append(l);
     }
     return lines;
+}
+
+QDate periodEndDate(int startYear, int period) {
+    const QDate first(startYear, std::clamp(period, 1, 12), 1);
+    return first.addDays(first.daysInMonth() - 1);
 }
 
 void openDraftVoucher(AppContext& ctx, QWidget* parent, const QVector<DraftLine>& draft, const QDate& date) {

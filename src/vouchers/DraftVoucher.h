@@ -22,6 +22,10 @@ struct DraftLine {
 // their tables (each read once, not per line), amounts as amount text.
 QVector<VoucherLine> draftToLines(const Database& db, const QVector<DraftLine>& draft);
 
+// The last day of a period of the start year: the date proposed vouchers of the period carry, so in the
+// books they stand after the month's own lines.
+QDate periodEndDate(int startYear, int period);
+
 // Opens the voucher window on a new voucher of the current period holding the draft lines, modal through
 // the navigator, as a menu command or a window's button would. A valid date dates the voucher (a month's
 // depreciation or transfer stands on the month's last day, after the month's own lines).

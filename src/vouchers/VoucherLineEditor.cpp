@@ -1,6 +1,7 @@
 #include "VoucherLineEditor.h"
 #include "AccountPickList.h"
 #include "AuxiliaryPanel.h"
+#include "ledger/CashFlowRule.h"
 #include "FilterPickDialog.h"
 #include "VoucherTemplates.h"
 #include "platform/Toolbar.h"
@@ -405,7 +406,21 @@ void VoucherLineEditor::rewriteAmounts() {
 
 void VoucherLineEditor::showAuxInputs(int row) {
     if (row < 1 || row >= m_aux.rows()) return m_auxPanel->hideAll();
-    m_auxPanel->showFor(m_chart.byCode(m_aux.text(row, AuxAccountCode)), lineAt(row));
+    m_auxPanel->showFor(m_chart.byCode(m_aux.text(row, AuxAccountCode)), lineAt(row), asksFlowItem(row));
+}
+
+// While a line is the voucher's only one with an account nobody can tell yet, and most vouchers with a cash
+// line bring money in or take it out: the item is asked. Once other lines have accounts, the voucher's rule.
+bool VoucherLineEditor::asksFlowItem(int row) const {
+    int others = 0, offCash = 0;
+    for (int r = 1; r < m_aux.rows(); ++r) {
+        const QString code = m_aux.text(r, AuxAccountCode);
+        if (code.isEmpty()) continue;
+        if (r != row) ++others;
+        const AccountInfo* a = m_chart.byCode(code);
+        if (!a || !a->flow) ++offCash;
+    }
+    return others == 0 || voucherAsksFlowItems(offCash);
 }
 
 void VoucherLineEditor::restoreEditable() {

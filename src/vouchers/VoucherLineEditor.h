@@ -88,6 +88,7 @@ private:
     void amountCommitted(int row, int column);
     void rewriteAmounts();
     void showAuxInputs(int row);
+    bool asksFlowItem(int row) const;
     void restoreEditable();
     bool rowKey(int key, Qt::KeyboardModifiers mods);
     void enterFrom(int row, int column);

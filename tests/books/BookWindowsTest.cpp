@@ -59,6 +59,9 @@ private slots:
     void generalLedgerRowOpensMonthLedger();
     void reversedPeriodsRefused();
     void otherWindowsFill();
+    void enterOnSearchSearches_data();
+    void enterOnSearchSearches();
+    void printPreviewsTheShownRows();
 
 private:
     std::unique_ptr<AccountSetFixture> m_set;
@@ -248,6 +251,66 @@ void BookWindowsTest::otherWindowsFill() {
     DetailLedgerWindow empty(m_set->ctx());
     QVERIFY(!empty.hint().isEmpty());
     grab(empty, QStringLiteral("明细账-空"));
+}
+
+void BookWindowsTest::enterOnSearchSearches_data() {
+    QTest::addColumn<QString>("book");
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("found");
+    QTest::newRow("balance table") << QStringLiteral("科目余额表") << QStringLiteral("科目编辑框")
+                                   << QStringLiteral("搜索科目余额表") << int(BalanceColumn::AccountName)
+                                   << QStringLiteral("库存现金");
+    QTest::newRow("cash-flow detail") << QStringLiteral("流量明细表") << QStringLiteral("流量选择编辑框")
+                                      << QStringLiteral("流量搜索") << int(CashFlowColumn::Name)
+                                      << QStringLiteral("销售商品收到的现金");
+}
+
+// Keys alone: the code typed, Enter on to 搜索, Enter there searches.
+void BookWindowsTest::enterOnSearchSearches() {
+    QFETCH(QString, book);
+    QFETCH(QString, edit);
+    QFETCH(QString, button);
+    QFETCH(int, column);
+    QFETCH(QString, found);
+    std::unique_ptr<BookWindow> w;
+    if (book == QStringLiteral("科目余额表"))
+        w.reset(new BalanceTableWindow(m_set->ctx()));
+    else
+        w.reset(new CashFlowDetailWindow(m_set->ctx()));
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QVERIFY(findRow(*w->rows(), column, found) < 0);
+    auto* box = w->findChild<QLineEdit*>(edit);
+    box->setFocus();
+    QTest::keyClicks(box, book == QStringLiteral("科目余额表") ? QStringLiteral("1001") : QStringLiteral("01"));
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), w->findChild<QPushButton*>(button));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(findRow(*w->rows(), column, found) >= 0);
+}
+
+void BookWindowsTest::printPreviewsTheShownRows() {
+    RecordingPrintService printer;
+    m_set->ctx().printService = &printer;
+    BalanceTableWindow w(m_set->ctx());
+    w.show();
+    w.toolbar()->run(QStringLiteral("打印"));
+    QCOMPARE(m_set->messages().lastText(), QStringLiteral("没有可打印的数据，请先查询"));
+    QVERIFY(printer.calls().isEmpty());
+    w.findChild<QPushButton*>(QStringLiteral("搜索科目余额表"))->click();
+    w.toolbar()->run(QStringLiteral("打印"));
+    QCOMPARE(printer.calls().size(), 1);
+    const PrintDocument& doc = printer.calls().first().document;
+    QCOMPARE(printer.calls().first().kind, QStringLiteral("preview"));
+    QCOMPARE(doc.title, QStringLiteral("科目余额表"));
+    QCOMPARE(doc.pageCount, 1);
+    const QImage page = renderPageImage(doc, 0, 72);
+    QVERIFY(!page.isNull());
+    if (!qEnvironmentVariableIsEmpty("TAVRIN_GRAB_DIR"))
+        renderPageImage(doc, 0, 110).save(qEnvironmentVariable("TAVRIN_GRAB_DIR") + QStringLiteral("/科目余额表-打印.png"));
 }
 
 QTEST_MAIN(BookWindowsTest)

@@ -4,6 +4,7 @@
 #include "books/Books.h"
 #include "books/DayBook.h"
 #include "books/MultiColumnBook.h"
+#include "books/StockBook.h"
 #include "books/DetailLedger.h"
 #include "ledger/MonthClosing.h"
 #include "support/Fixture.h"
@@ -54,6 +55,7 @@ private slots:
     void generalLedgerFromSnapshot();
     void dayBookDailyAndMonthlyTotals();
     void multiColumnBookBySubAccount();
+    void stockBookQuantitiesAndPrices();
     void balanceTableSumsLevels_data();
     void balanceTableSumsLevels();
     void accountSummaryDatesInclusive_data();
@@ -384,6 +386,44 @@ void BooksTest::multiColumnBookBySubAccount() {
     // A credit on an expense (a refund) takes away from its column.
     QCOMPARE(got, (QStringList{"上期余额||", "摘要|100.00|", "摘要||53.00", "摘要||-3.00", "本月合计|100.00|50.00",
                                "本年累计|100.00|50.00", "摘要|200.00|", "本月合计|200.00|", "本年累计|300.00|50.00"}));
+}
+
+void BooksTest::stockBookQuantitiesAndPrices() {
+    StockBookData data;
+    data.account = {"1403", "原材料", "资产"};
+    // Ten units worth 1,000.00 in stock before March, all of them bought in January and February.
+    data.opening.before = {Money::fromCents(100000), Money(), 10, 0};
+    data.opening.yearBefore = data.opening.before;
+    auto line = [](int month, int d, qint64 debit, qint64 credit, double in, double out) {
+        DayBookLine l{day(month, d), QStringLiteral("1"), QStringLiteral("摘要"), QStringLiteral("1403"),
+                      Money::fromCents(debit), Money::fromCents(credit)};
+        l.in = in;
+        l.out = out;
+        return l;
+    };
+    data.lines = {line(3, 1, 55000, 0, 5, 0), line(3, 15, 0, 88000, 0, 8), line(4, 2, 20000, 0, 2, 0),
+                  line(4, 30, 0, 87000, 0, 9)};
+    const ReportRows rows = stockBook(data);
+    namespace S = StockColumn;
+    QStringList got;
+    auto n = [&](int r, int c) { return rows.text(r, c).isEmpty() ? QString() : QString::number(rows.number(r, c)); };
+    for (int r = 0; r < rows.rowCount(); ++r)
+        got << QStringList{rows.text(r, S::Summary), n(r, S::InQuantity), n(r, S::InPrice), n(r, S::InAmount),
+                           n(r, S::OutQuantity), n(r, S::OutPrice), n(r, S::OutAmount), n(r, S::Quantity),
+                           n(r, S::Price), n(r, S::Amount)}
+                   .join(QLatin1Char('|'));
+    // Unit prices to the cent from amount over quantity; none once the stock is gone, never a division by 0.
+    QCOMPARE(got, (QStringList{
+                      "上期结存|||||||10|100|1000",
+                      "摘要|5|110|550||||15|103.33|1550",
+                      "摘要||||8|110|880|7|95.71|670",
+                      "本月合计|5||550|8||880|7|95.71|670",
+                      "本年累计|15||1550|8||880|7|95.71|670",
+                      "摘要|2|100|200||||9|96.67|870",
+                      "摘要||||9|96.67|870|0||0",
+                      "本月合计|2||200|9||870|0||0",
+                      "本年累计|17||1750|17||1750|0||0",
+                  }));
 }
 
 void BooksTest::balanceTableSumsLevels_data() {

@@ -4,6 +4,7 @@
 #include "assets/DepreciationTable.h"
 #include "demo/DemoCompany.h"
 #include "statements/ProfitTransfer.h"
+#include "statements/StatementEngine.h"
 #include "ledger/MonthClosing.h"
 #include "shell/LoginWindow.h"
 #include <QComboBox>
@@ -75,6 +76,29 @@ private slots:
         }
         QVERIFY(-balance("3103", 11) > 0); // a profitable year
         QVERIFY(m_db->scalar("select total(入库)-total(出库) from 凭证 where 科目编码='140501'").toDouble() > -90);
+    }
+
+    // The income statement's 其中 lines take the sub-accounts the layout names: 广告费和业务宣传费 (560102) on
+    // line 13, 城市维护建设税 (540303) on line 6, 教育费附加 (540310) on line 10, each month to the cent.
+    void incomeStatementSubItemsFromSubAccounts() {
+        const Statements::Layout layout = Statements::loadLayout(*m_db, Statements::Kind::IncomeStatement);
+        int advertised = 0;
+        for (int m = 1; m <= 12; ++m) {
+            const Statements::Computed c =
+                Statements::compute(*m_db, Statements::Kind::IncomeStatement, 4, m, layout);
+            for (const auto& [line, account] : {std::pair{13, "560102"}, {6, "540303"}, {10, "540310"}}) {
+                const double booked = m_db->scalar("select total(借方金额)-total(贷方金额) from 凭证 where 科目编码=? and "
+                                                   "cast(substr(入账日期,6,2) as integer)=? and 凭证摘要<>'结转本期损益'",
+                                                   {QString::fromUtf8(account), m})
+                                          .toDouble();
+                QCOMPARE(c.sheet.text(line - 1, 2), QString::number(line));
+                QCOMPARE(c.sheet.number(line - 1, 3), round2(booked));
+                if (line == 13 && booked > 0) ++advertised;
+            }
+            // 其中 lines the demo has no sub-account for compute to nothing instead of showing their codes.
+            QCOMPARE(c.sheet.text(3, 3), QStringLiteral("0.00"));
+        }
+        QVERIFY(advertised >= 3);
     }
 
     // What the demo booked as depreciation is what 折旧表 computes, asset by asset, in every month; December's

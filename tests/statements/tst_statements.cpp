@@ -7,11 +7,13 @@
 #include "platform/Spreadsheet.h"
 #include "platform/Toolbar.h"
 #include "statements/ProfitTransfer.h"
+#include "statements/FigurePartsWindow.h"
 #include "statements/StatementWindow.h"
 #include "store/Registry.h"
 #include "support/Fixture.h"
 #include <QAction>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QRandomGenerator>
 #include <QtTest>
 
@@ -76,6 +78,7 @@ private slots:
     void incomeStatementLines_data();
     void incomeStatementLines();
     void incomeStatementYearToDate();
+    void incomeStatementSubItems();
     void cashFlowStatement();
     void cashFlowTemplateOutflowsAndCashBalances();
     void generatedYearBalancesEveryMonth();
@@ -84,6 +87,9 @@ private slots:
     void windowSaveImportExportRoundTrip();
     void windowComputeShowsAmountsAndDisablesSave();
     void heavyQueriesUseCoveringIndexes();
+    void figurePartsMakeTheFigure();
+    void figureOpensItsPartsAndLedger();
+    void printComputesAndPrintsTheSheet();
 };
 
 void StatementsTest::balanceSheetFormulas_data() {
@@ -245,9 +251,11 @@ void StatementsTest::incomeStatementLines_data() {
     QTest::newRow("returned sale after the transfer") << "5001" << true << true << "8,000.00";
     QTest::newRow("expense shows positive") << "5401" << false << false << "3,000.00";
     QTest::newRow("revenue and expense both present") << "5001+5401" << false << false << "7,000.00";
-    QTest::newRow("long expense-only formula is negative")
-        << "5401+5402+5403+5601+5602" << false << false << "-3,000.00";
+    // A line of several expense sub-accounts (four taxes) is an item line however long its formula.
+    QTest::newRow("long expense-only formula stays positive")
+        << "5401+5402+5403+5601+5602" << false << false << "3,000.00";
     QTest::newRow("20 characters read as an item line") << "5401+5402+5403+5601" << false << false << "3,000.00";
+    QTest::newRow("profit line without revenue is a loss") << "5051+5401" << false << false << "-3,000.00";
     QTest::newRow("balance-sheet accounts keep the text") << "1001+1002" << false << false << "1001+1002";
     QTest::newRow("minus term subtracts") << "5001-5401" << false << false << "7,000.00";
     QTest::newRow("profit line after the transfer") << "5001+5051+5111+5301+5401+5402" << true << true
@@ -276,6 +284,26 @@ void StatementsTest::incomeStatementLines() {
     QCOMPARE(cell(c, 0, 3), shown);
     QCOMPARE(cell(c, 0, 4), shown); // month 1: the year is the month
     QCOMPARE(c.outcome.text, QStringLiteral("计算完毕"));
+}
+
+// The template's 其中 lines name sub-accounts: one the set keeps fills its line, one it lacks shows 0.00 (not
+// its code), and the four taxes of line 9 stay a positive item line.
+void StatementsTest::incomeStatementSubItems() {
+    Database& db = emptySet();
+    db.execute(QStringLiteral("insert into 科目 (科目编码,科目名称,科目类别) values ('560102','广告费和业务宣传费','损益'),"
+                              "('540307','房产税','损益'),('540309','印花税','损益')"));
+    test::insertLines(db, {Line("560102").number(1).debit(5300), Line("1002").number(1).credit(5300),
+                           Line("540307").number(2).debit(1200), Line("540309").number(2).debit(50),
+                           Line("1002").number(2).credit(1250)});
+    const Layout layout = loadLayout(db, Kind::IncomeStatement);
+    const Computed c = compute(db, Kind::IncomeStatement, 4, 1, layout);
+    auto line = [&](int n) { return cell(c, rowOf(layout, 1, QString::number(n)), 3); };
+    QCOMPARE(line(13), QStringLiteral("5,300.00")); // 广告费和业务宣传费
+    QCOMPARE(line(11), QStringLiteral("5,300.00")); // 销售费用 with the accounts below it
+    QCOMPARE(line(12), QStringLiteral("0.00"));     // 商品维修费: no such sub-account here
+    QCOMPARE(line(9), QStringLiteral("1,250.00"));  // 城镇土地使用税、房产税、车船税、印花税
+    QCOMPARE(line(3), QStringLiteral("1,250.00"));
+    QCOMPARE(line(21), QStringLiteral("-6,550.00"));
 }
 
 void StatementsTest::incomeStatementYearToDate() {
@@ -506,11 +534,18 @@ void StatementsTest::profitTransferRunTwice() {
     QVERIFY(!third.refusal.ok);
     QCOMPARE(third.refusal.text, QStringLiteral("本期损益已全部结转,没有需要结转的余额"));
 
-    // From the menu the transfer opens in the voucher window, unsaved.
+    // From the menu the transfer opens in the voucher window, unsaved, dated the month's last day so that
+    // in the books it stands after the month's sales (the 1st put it before them).
     test::insertLines(db, {Line("5603").number(5).debit(7), Line("1001").number(5).credit(7)});
     f.ctx().login.currentPeriod = 1;
+    QDate shown;
+    f.navigator().onNextOpen([&](QDialog& w) {
+        shown = w.findChild<QDateEdit*>(QStringLiteral("日期框1"))->date();
+        return 0;
+    });
     transferProfit(f.ctx(), nullptr);
     QCOMPARE(f.navigator().openedNames(), QStringList{QStringLiteral("凭证")});
+    QCOMPARE(shown, QDate(f.ctx().login.startYear, 1, 31));
     QCOMPARE(db.scalar(QStringLiteral("select count(*) from 凭证 where 科目编码='5603'")).toInt(), 1);
 }
 
@@ -619,6 +654,109 @@ void StatementsTest::heavyQueriesUseCoveringIndexes() {
             QVERIFY2(plan.contains(QStringLiteral("COVERING INDEX")), qPrintable(sql + QLatin1Char('\n') + plan));
         }
     }
+}
+
+namespace {
+// A month with customers on both sides, cash moving, an expense and a sale.
+void partsMonth(Database& db) {
+    db.execute(QStringLiteral("insert into 科目 (科目编码,科目名称,科目类别) values ('112201','客户甲','资产'),"
+                              "('112202','客户乙','资产')"));
+    addOpening(db, QStringLiteral("1001"), 500, 0);
+    test::insertLines(db, {Line("112201").inMonth(1).number(1).debit(800), Line("5001").inMonth(1).number(1).credit(800),
+                           Line("1002").inMonth(1).number(2).debit(300).cashFlow(QStringLiteral("01")),
+                           Line("112202").inMonth(1).number(2).credit(300),
+                           Line("5602").inMonth(1).number(3).debit(120), Line("1001").inMonth(1).number(3).credit(120)});
+}
+} // namespace
+
+// Every figure of the three statements is the sum of its parts, each added or taken away as the figure
+// does, to the cent.
+void StatementsTest::figurePartsMakeTheFigure() {
+    Database& db = emptySet();
+    partsMonth(db);
+    for (Kind kind : {Kind::BalanceSheet, Kind::IncomeStatement, Kind::CashFlow}) {
+        const Description& desc = describe(kind);
+        const Layout layout = loadLayout(db, kind);
+        const Computed computed = compute(db, kind, 4, 1, layout);
+        int checked = 0;
+        for (int line = 0; line < layout.size(); ++line)
+            for (int column : desc.amountColumns) {
+                if (layout.at(line).value(column - 1).isEmpty() || (kind != Kind::BalanceSheet && column == 5)) continue;
+                Money sum;
+                for (const FigurePart& p : figureParts(db, kind, 4, 1, layout, line, column))
+                    sum += p.subtract ? -p.amount : p.amount;
+                QVERIFY2(sum.toStored() == computed.sheet.number(line, column),
+                         qPrintable(QStringLiteral("%1 line %2 column %3: %4 vs %5")
+                                        .arg(desc.name).arg(line + 1).arg(column)
+                                        .arg(sum.toStored()).arg(computed.sheet.number(line, column))));
+                ++checked;
+            }
+        QVERIFY(checked > 10);
+    }
+    // 应收账款 is made of the debit balances of the customers, named as such.
+    const Layout sheet = loadLayout(db, Kind::BalanceSheet);
+    const QVector<FigurePart> receivable =
+        figureParts(db, Kind::BalanceSheet, 4, 1, sheet, rowOf(sheet, 0, QStringLiteral("应收账款")), 4);
+    QVERIFY(!receivable.isEmpty());
+    QCOMPARE(receivable.first().code, QStringLiteral("1122"));
+    QCOMPARE(receivable.first().name, QStringLiteral("应收账款（借方余额）"));
+    QCOMPARE(receivable.first().amount.toStored(), 800.0);
+    QVERIFY(receivable.first().isAccount);
+}
+
+// Keys alone: Enter on a computed figure lists its parts, Enter on an account opens its ledger for the
+// figure's months.
+void StatementsTest::figureOpensItsPartsAndLedger() {
+    test::AccountSetFixture f;
+    partsMonth(f.db());
+    f.ctx().login.currentPeriod = 1;
+    QStringList opened;
+    f.ctx().ledgerOpener = [&](QWidget*, const QString& account, int from, int to) {
+        opened << QStringLiteral("%1:%2-%3").arg(account).arg(from).arg(to);
+    };
+    IncomeStatementWindow w(f.ctx());
+    w.show();
+    w.runCommand(QStringLiteral("计算"));
+    const int line = rowOf(loadLayout(f.db(), Kind::IncomeStatement), 0, QStringLiteral("管理费用"));
+    QStringList shown;
+    f.navigator().onNextOpen([&](QDialog& d) {
+        auto* parts = qobject_cast<FigurePartsWindow*>(&d);
+        if (!parts) return 0;
+        const ReportRows* rows = parts->view()->gridModel()->report();
+        for (int r = 0; r < rows->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < rows->columnCount(); ++c) cells << rows->text(r, c);
+            shown << cells.join(QLatin1Char('|'));
+        }
+        QTest::keyClick(parts->view(), Qt::Key_Return);
+        return 0;
+    });
+    w.view()->setCurrentCell(line + 1, 3);
+    QTest::keyClick(w.view(), Qt::Key_Return);
+    QCOMPARE(shown, (QStringList{"5602|管理费用|120.00|加|120.00", "|合计|||120.00"}));
+    QCOMPARE(opened, QStringList{"5602:1-1"});
+    // Before 计算 the grid holds formulas: Enter is the grid's own.
+    IncomeStatementWindow fresh(f.ctx());
+    fresh.view()->setCurrentCell(line + 1, 3);
+    QVERIFY(!fresh.view()->handleKey(Qt::Key_Return));
+}
+
+void StatementsTest::printComputesAndPrintsTheSheet() {
+    test::AccountSetFixture f;
+    partsMonth(f.db());
+    f.ctx().login.currentPeriod = 1;
+    RecordingPrintService printer;
+    f.ctx().printService = &printer;
+    BalanceSheetWindow w(f.ctx());
+    w.runCommand(QStringLiteral("打印"));
+    QCOMPARE(printer.calls().size(), 1);
+    const PrintDocument& doc = printer.calls().first().document;
+    QCOMPARE(doc.title, QStringLiteral("资产负债表"));
+    QCOMPARE(doc.pageCount, 1);
+    QCOMPARE(w.grid().text(2, 4), QStringLiteral("680.00")); // 货币资金, computed for the print
+    QVERIFY(!renderPageImage(doc, 0, 72).isNull());
+    if (!qEnvironmentVariableIsEmpty("TAVRIN_GRAB_DIR"))
+        renderPageImage(doc, 0, 110).save(qEnvironmentVariable("TAVRIN_GRAB_DIR") + QStringLiteral("/资产负债表-打印.png"));
 }
 
 QTEST_MAIN(StatementsTest)

@@ -197,12 +197,11 @@ void VoucherWindowTest::loadedVoucherGrowsAndRowsStayPaired() {
     QCOMPARE(w.lineGrid().rows(), 10);
     QCOMPARE(w.auxiliaryGrid().rows(), 10);
     QCOMPARE(child<QLabel>(w, "合计透明标签1")->text(), QStringLiteral("80.00"));
-    // Enter past the last row (its amount, then the bank's cash-flow item) adds a row to both grids; Down
-    // in the last row too.
+    // Enter past the last row's amount adds a row to both grids (the bank asks no cash-flow item: every
+    // line of this voucher is on a cash account); Down in the last row too.
     w.lineView()->setCurrentCell(9, LineCredit);
     w.lineView()->handleKey(Qt::Key_Return);
-    QCOMPARE(w.lineGrid().rows(), 10);
-    QTest::keyClick(child<QLineEdit>(w, "流量编辑框"), Qt::Key_Return);
+    QVERIFY(!child<QLineEdit>(w, "流量编辑框")->isVisible());
     QCOMPARE(w.lineGrid().rows(), 11);
     w.lineView()->setCurrentCell(10, LineSummary);
     w.lineView()->handleKey(Qt::Key_Down);
@@ -640,8 +639,12 @@ void VoucherWindowTest::keyboardAloneEntersAndSavesAVoucher() {
     press(Qt::Key_Return); // "=" fills the balancing amount
     QCOMPARE(w.lineGrid().text(2, LineCredit), QStringLiteral("500.00"));
     QCOMPARE(child<QLabel>(w, "合计透明标签2")->text(), QStringLiteral("500.00"));
-    press(Qt::Key_Return); // past the bank's cash-flow item
+    // Cash taken from the bank moves money between cash accounts: the bank's line asks no cash-flow item
+    // and Enter goes on to the next line.
     QCOMPARE(cursor(w), qMakePair(3, int(LineSummary)));
+    w.lineView()->setCurrentCell(2, LineAccount);
+    QVERIFY(!child<QLineEdit>(w, "流量编辑框")->isVisible());
+    w.lineView()->setCurrentCell(3, LineSummary);
 
     press(Qt::Key_S, Qt::ControlModifier);
     QVERIFY2(f.messages().shown().isEmpty(), qPrintable(f.messages().lastText()));
