@@ -43,11 +43,14 @@ int bodyHeight(bool landscape) {
 
 ReportPrintLayout layoutReportPrint(const ReportRows& rows, QVector<int> columns) {
     ReportPrintLayout out;
-    // A column nothing is written in (no project, no quantities in this book) takes no room on paper.
+    // A column nothing is written in (no project in this book, a stock of 0.00 on every line of a bank
+    // account) takes no room on paper.
     if (columns.isEmpty())
         for (int c = 0; c < rows.columnCount(); ++c) {
+            const bool quantity = rows.columns().at(c).kind == ColumnKind::Quantity;
             bool used = false;
-            for (int r = 0; r < rows.rowCount() && !used; ++r) used = !rows.text(r, c).isEmpty();
+            for (int r = 0; r < rows.rowCount() && !used; ++r)
+                used = !rows.text(r, c).isEmpty() && !(quantity && rows.isNumber(r, c) && rows.number(r, c) == 0);
             if (used || rows.rowCount() == 0) columns.append(c);
         }
     out.columns = columns;

@@ -32,7 +32,7 @@ ReportRows figurePartRows(const QVector<Statements::FigurePart>& parts) {
 FigurePartsWindow::FigurePartsWindow(AppContext& ctx, const QString& caption, QVector<Statements::FigurePart> parts,
                                      int fromPeriod, int toPeriod, QWidget* parent)
     : QDialog(parent), m_ctx(ctx), m_parts(std::move(parts)), m_from(fromPeriod), m_to(toPeriod) {
-    setupWindow(this, QStringLiteral("数据构成"), QStringLiteral("数据构成"), {640, 420}, Placement::Centred, true);
+    setupWindow(this, QStringLiteral("数据构成"), QStringLiteral("数据构成"), {720, 420}, Placement::Centred, true);
     auto* label = makeLabel(caption, this, QStringLiteral("数据说明透明标签"));
     label->setWordWrap(true);
     auto* hint = makeLabel(QStringLiteral("双击或回车打开科目的明细账"), this, QStringLiteral("提示透明标签"));
@@ -43,7 +43,7 @@ FigurePartsWindow::FigurePartsWindow(AppContext& ctx, const QString& caption, QV
     m_view = new GridView(this);
     m_view->setObjectName(QStringLiteral("高级表格1"));
     m_view->setGridModel(m_model);
-    m_view->setColumnWidths({110, 240, 120, 50, 120});
+    m_view->setColumnWidths({100, 220, 120, 50, 130});
     connect(m_view, &GridView::cellDoubleClicked, this, [this](int row, int) { openPart(row - 1); });
     m_view->setKeyHandler([this](int key, Qt::KeyboardModifiers) {
         if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;

@@ -17,7 +17,8 @@ ReportRows ledger(int lines, const QString& summary = QStringLiteral("收到货�
                      {QStringLiteral("贷方金额"), ColumnKind::Amount},
                      {QStringLiteral("方向"), ColumnKind::Text},
                      {QStringLiteral("余额"), ColumnKind::Amount},
-                     {QStringLiteral("项目"), ColumnKind::Code}});
+                     {QStringLiteral("项目"), ColumnKind::Code},
+                     {QStringLiteral("库存"), ColumnKind::Quantity, false}});
     for (int i = 0; i < lines; ++i) {
         const int r = rows.addRow();
         rows.set(r, 0, QDate(2024, 3, 1 + i % 28));
@@ -26,6 +27,7 @@ ReportRows ledger(int lines, const QString& summary = QStringLiteral("收到货�
         rows.set(r, i % 2 ? 4 : 3, 1234.5 + i);
         rows.set(r, 6, 98765432.1);
         rows.setText(r, 5, QStringLiteral("借"));
+        rows.set(r, 8, 0.0); // a stock of 0.00 on every line: nothing to print
     }
     return rows;
 }
@@ -49,7 +51,7 @@ private slots:
 void ReportDocumentTest::headingOnEveryPage() {
     const ReportRows rows = ledger(100);
     const ReportPrintLayout layout = layoutReportPrint(rows);
-    // The empty project column is left out.
+    // The empty project column and the stock column of zeros are left out.
     QCOMPARE(layout.columns, (QVector<int>{0, 1, 2, 3, 4, 5, 6}));
     QVERIFY(!layout.landscape);
     QCOMPARE(layout.pageCount, (100 + layout.rowsPerPage - 1) / layout.rowsPerPage);

@@ -728,6 +728,8 @@ void StatementsTest::figureOpensItsPartsAndLedger() {
             for (int c = 0; c < rows->columnCount(); ++c) cells << rows->text(r, c);
             shown << cells.join(QLatin1Char('|'));
         }
+        if (!qEnvironmentVariableIsEmpty("TAVRIN_GRAB_DIR"))
+            parts->grab().save(qEnvironmentVariable("TAVRIN_GRAB_DIR") + QStringLiteral("/数据构成.png"));
         QTest::keyClick(parts->view(), Qt::Key_Return);
         return 0;
     });
