@@ -1,4 +1,5 @@
 #include "PeriodSheetWindow.h"
+#include "platform/OnEnter.h"
 #include "platform/Titles.h"
 #include "platform/Toolbar.h"
 #include "platform/Ui.h"
@@ -61,7 +62,7 @@ void PeriodSheetWindow::finishLayout(const QStringList& changingCommands, QWidge
 
     connect(m_searchButton, &QPushButton::clicked, this, [this] { search(); });
     connect(m_searchEdit, &QLineEdit::returnPressed, this, [this] { m_searchButton->setFocus(); });
-    m_searchButton->installEventFilter(this);
+    onEnter(m_searchButton, [this] { search(); });
     connect(m_period, &QComboBox::currentIndexChanged, this, [this] { periodChanged(); });
 }
 
@@ -92,17 +93,6 @@ void PeriodSheetWindow::reject() {
                        Title::Attention))
         return;
     QDialog::reject();
-}
-
-bool PeriodSheetWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_searchButton && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            search();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 } // namespace tavrin

@@ -62,7 +62,6 @@ protected:
 
 private:
     void periodChanged();
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
     Names m_names;
     QVBoxLayout* m_layout = nullptr;

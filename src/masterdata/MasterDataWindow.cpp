@@ -1,5 +1,6 @@
 #include "MasterDataWindow.h"
 #include "exchange/GridExchange.h"
+#include "platform/OnEnter.h"
 #include "platform/Ui.h"
 #include "shell/Guard.h"
 #include <QAction>
@@ -79,7 +80,7 @@ MasterDataWindow::MasterDataWindow(AppContext& ctx, MasterGridDescription descri
         if (desc.search.enterSearches) {
             connect(m_searchEdit, &QLineEdit::returnPressed, m_searchButton,
                     [this] { m_searchButton->setFocus(); });
-            m_searchButton->installEventFilter(this);
+            onEnter(m_searchButton, [this] { search(); });
         }
     }
     if (desc.showProgress) {
@@ -244,17 +245,6 @@ void MasterDataWindow::reject() {
         }
     }
     QDialog::reject();
-}
-
-bool MasterDataWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_searchButton && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            search();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 } // namespace tavrin

@@ -44,7 +44,6 @@ private:
     void showAll(const QVector<Outcome>& outcomes);
     void fitTextColumns();
     void commitPendingEdit();
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
     MasterGrid* m_grid;
     GridView* m_view;
