@@ -7,6 +7,7 @@
 // Usage: TAVRIN_PG=... bench_postgres [lines in the worked month, default 100000] [lines in all, default 1000000]
 // [keep: leave the server database tavrin_bench for a look at its plans] [move: also time moving the file
 // set onto the server, every row through the client]
+#include "../BenchTiming.h"
 #include "books/Books.h"
 #include "books/DetailLedger.h"
 #include "ledger/LedgerStore.h"
@@ -29,6 +30,8 @@
 #include <functional>
 
 using namespace tavrin;
+using tavrin::bench::median;
+using tavrin::bench::medianMs;
 
 namespace {
 // The worked month: every month before it is closed, so books and statements read closing rows for them.
@@ -132,22 +135,6 @@ void generateYear(Database& db, int monthLines, int allLines) {
         const Outcome closed = Closing::closeMonth(db, m, 1);
         if (!closed.ok) throw DbError(closed.text);
     }
-}
-
-double median(QVector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.at(v.size() / 2);
-}
-
-double timeMs(const std::function<void()>& fn, int runs = 3) {
-    QVector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        fn();
-        times << t.nsecsElapsed() / 1e6;
-    }
-    return median(times);
 }
 
 // The floor: the statements run and every value of every row read, nothing else.
@@ -324,9 +311,9 @@ QVector<Case> cases() {
 
 Timing measure(const Case& c, Database& db) {
     Timing t;
-    if (c.floor) t.floor = timeMs([&] { c.floor(db); });
+    if (c.floor) t.floor = medianMs([&] { c.floor(db); }, 3);
     ReportRows rows;
-    t.ours = timeMs([&] { rows = c.ours(db); });
+    t.ours = medianMs([&] { rows = c.ours(db); }, 3);
     t.figures = fingerprint(rows);
     return t;
 }
@@ -582,14 +569,18 @@ int main(int argc, char** argv) {
         const QString fileSums =
             sumsText(file, QStringLiteral("select printf('%.2f',total(借方金额)), printf('%.2f',total(贷方金额)) from 凭证"));
         QString exactSums, doubleSums;
-        const double exactMs = timeMs([&] {
-            exactSums = sumsText(onServer, QStringLiteral("select CAST(round(sum(借方金额),2) AS text), "
-                                                         "CAST(round(sum(贷方金额),2) AS text) from 凭证"));
-        });
-        const double doubleMs = timeMs([&] {
-            doubleSums = sumsText(onServer, QStringLiteral("select to_char(sum(CAST(借方金额 AS double precision)),'FM999999999999990.00'), "
-                                                          "to_char(sum(CAST(贷方金额 AS double precision)),'FM999999999999990.00') from 凭证"));
-        });
+        const double exactMs = medianMs(
+            [&] {
+                exactSums = sumsText(onServer, QStringLiteral("select CAST(round(sum(借方金额),2) AS text), "
+                                                             "CAST(round(sum(贷方金额),2) AS text) from 凭证"));
+            },
+            3);
+        const double doubleMs = medianMs(
+            [&] {
+                doubleSums = sumsText(onServer, QStringLiteral("select to_char(sum(CAST(借方金额 AS double precision)),'FM999999999999990.00'), "
+                                                              "to_char(sum(CAST(贷方金额 AS double precision)),'FM999999999999990.00') from 凭证"));
+            },
+            3);
         const bool sumsAgree = fileSums == exactSums;
         std::printf("sums of debits / credits over %lld lines:\n", lines);
         std::printf("  SQLite (8-byte floats)        %s\n", qPrintable(fileSums));
