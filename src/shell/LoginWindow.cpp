@@ -208,14 +208,6 @@ std::optional<Database> LoginWindow::openPicked(const AccountSetEntry& entry) {
     return db;
 }
 
-QVector<LoginWindow::UserRecord> LoginWindow::readUsers(const Database& db) {
-    QVector<UserRecord> users;
-    for (const DbRow& r :
-         db.query(QStringLiteral("select 编号, 用户, 密码, 权限 from 用户 order by %1").arg(db.dialect().rowOrder())))
-        users.append({r.text(0), r.text(1), r.text(2), r.text(3)});
-    return users;
-}
-
 void LoginWindow::fillUsers() {
     m_userList->clear();
     m_users.clear();
@@ -230,9 +222,9 @@ void LoginWindow::fillUsers() {
         const std::optional<Database> db = openPicked(*now);
         if (!db) return;
         m_context.accountSetPath = db->path();
-        m_users = readUsers(*db);
+        m_users = loginUsers(*db);
     });
-    for (const UserRecord& u : m_users)
+    for (const LoginUser& u : m_users)
         m_userList->addItem(u.name);
     m_userList->setCurrentIndex(-1);
 }
@@ -271,7 +263,7 @@ void LoginWindow::logIn() {
     // Another copy of the program may have deleted or replaced the set, or changed its users, since the
     // lists were filled: the registry row and the users are read again now, and the password is checked
     // against the file that will be opened.
-    QVector<UserRecord> users;
+    QVector<LoginUser> users;
     QString refusal;
     bool current = false;
     bool opened = false;
@@ -286,7 +278,7 @@ void LoginWindow::logIn() {
             opened = true;
             shownPath = db->path();
             plainOverNetwork = !db->isEncrypted() && !now->server.isLocal();
-            users = readUsers(*db);
+            users = loginUsers(*db);
         }))
         return;
     if (!current) {
@@ -296,7 +288,7 @@ void LoginWindow::logIn() {
     // The server password was asked for and cancelled: no login, nothing more to say.
     if (!opened) return;
     // The first user of that name in table order decides; a second user of the same name cannot log in.
-    for (const UserRecord& u : users) {
+    for (const LoginUser& u : users) {
         if (u.name != picked) continue;
         bool ok = false;
         guarded(messages, [&] { ok = PasswordHash::verify(m_password->text(), u.passwordHash); });

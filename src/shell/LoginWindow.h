@@ -48,15 +48,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct UserRecord {
-        QString number, name, passwordHash, right;
-    };
-
     // Opens the picked set: its file, or its database on the server, asking for the server password when
     // the user's own password file does not give it. Empty when the user cancels the password.
     std::optional<Database> openPicked(const AccountSetEntry& entry);
-    // The users of the picked set in table order, read from its books now.
-    static QVector<UserRecord> readUsers(const Database& db);
     // The set goes to the top of the recent sets; the user is kept as the last one. Never the password.
     void remember(const QString& setName, const QString& userName);
     // The registry row of the picked set as it stands now, or the refusal to show: the set was deleted or
@@ -68,7 +62,7 @@ private:
     Registry& m_registry;
     LoginContext m_context;
     std::optional<AccountSetEntry> m_picked; // the registry row as it was when the set was picked
-    QVector<UserRecord> m_users; // the set's users in table order, read when the list dropped down
+    QVector<LoginUser> m_users; // the set's users in table order, read when the list dropped down
     DropDownList* m_sets;
     DropDownList* m_userList;
     QLineEdit* m_password;

@@ -20,4 +20,12 @@ bool userMay(const Database& db, const QString& userNumber, const QString& neede
     return rightLevel(storedRight(db, userNumber)) >= rightLevel(needed);
 }
 
+QVector<LoginUser> loginUsers(const Database& db) {
+    QVector<LoginUser> users;
+    for (const DbRow& r :
+         db.query(QStringLiteral("select 编号, 用户, 密码, 权限 from 用户 order by %1").arg(db.dialect().rowOrder())))
+        users.append({r.text(0), r.text(1), r.text(2), r.text(3)});
+    return users;
+}
+
 } // namespace tavrin

@@ -13,4 +13,10 @@ QString storedRight(const Database& db, const QString& userNumber);
 // Whether the user of this number holds at least the needed right.
 bool userMay(const Database& db, const QString& userNumber, const QString& needed);
 
+// The set's users as the login checks them, in table order: the first of a name decides.
+struct LoginUser {
+    QString number, name, passwordHash, right;
+};
+QVector<LoginUser> loginUsers(const Database& db);
+
 } // namespace tavrin
