@@ -723,13 +723,16 @@ void writeWorkbook(const QString& path, const QString& title, const ReportRows& 
         for (int c = 0; c < columns && error == LXW_NO_ERROR; ++c) {
             const ColumnKind kind = rows.columns().at(c).kind;
             const bool numeric = kind == ColumnKind::Amount || kind == ColumnKind::Quantity;
-            if (numeric && rows.isNumber(r, c)) {
+            // Taken once: rows read as typed lines are formatted as they are asked for.
+            const ReportRows::Cell cell = rows.cellAt(r, c);
+            if (numeric && cell.value.typeId() == QMetaType::Double) {
                 // A zero the book leaves blank stays blank in the workbook too.
-                if (rows.text(r, c).isEmpty()) continue;
-                error = worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(c), kind == ColumnKind::Amount ? round2(rows.number(r, c)) : rows.number(r, c),
-                                               amountFormat);
+                if (cell.text.isEmpty()) continue;
+                const double v = cell.value.toDouble();
+                error = worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(c),
+                                               kind == ColumnKind::Amount ? round2(v) : v, amountFormat);
             } else {
-                writeText(r + 1, c, rows.text(r, c));
+                writeText(r + 1, c, cell.text);
             }
         }
     }
