@@ -269,6 +269,7 @@ ClosingFigures measureClosing(Database& db) {
 struct BatchFigures {
     QString name;
     double ours = 0, floor = 0;
+    double longestHold = 0; // the longest chunk: what another machine's save waits at most
     int rows = 0;
 };
 
@@ -303,9 +304,13 @@ QVector<BatchFigures> measureBatches(Database& db) {
             floor[i] << t.nsecsElapsed() / 1e6;
         }
         for (int i = 0; i < 4; ++i) {
-            QElapsedTimer t;
+            QElapsedTimer t, chunk;
             t.start();
-            const BatchResult r = markPeriod(db, steps[i].mark, kMonth, user);
+            chunk.start();
+            const BatchResult r = markPeriod(db, steps[i].mark, kMonth, user, [&](int, int) {
+                out[i].longestHold = std::max(out[i].longestHold, chunk.nsecsElapsed() / 1e6);
+                chunk.restart();
+            });
             ours[i] << t.nsecsElapsed() / 1e6;
             if (!r.outcome.ok) throw DbError(r.outcome.text);
             out[i].rows = r.rows;
@@ -427,9 +432,11 @@ int main(int argc, char** argv) {
         for (int i = 0; i < sb.size(); ++i) {
             const bool agree = sb[i].rows == pb[i].rows;
             same = same && agree;
-            fast = fast && sb[i].ours < 1000 && pb[i].ours < 1000;
+            // A batch commits in chunks: what others wait for is its longest chunk, not the whole month.
+            fast = fast && sb[i].longestHold < 1000 && pb[i].longestHold < 1000;
             row(sb[i].name + QStringLiteral(" worked month"), sb[i].ours, sb[i].floor, pb[i].ours, pb[i].floor,
                 agree ? QStringLiteral("yes (%1 lines)").arg(pb[i].rows) : QStringLiteral("NO"));
+            row(sb[i].name + QStringLiteral(" longest lock"), sb[i].longestHold, 0, pb[i].longestHold, 0, QString());
         }
 
         // The sums over every line to the cent: the file's doubles, the server's numeric (exact), and what a

@@ -98,9 +98,18 @@ inline void generateMonth(Database& db, int month, int lines) {
 inline void generateYear(Database& db, int monthLines, int allLines) {
     {
         Transaction tx(db, Transaction::Mode::Immediate);
+        // The embedded engine inserts a million lines into nine live indexes at random places through a
+        // small page cache: hours. Building the indexes afterwards sorts once and takes seconds.
+        QVector<DbRow> indexes;
+        if (!db.isServer()) {
+            indexes = db.query(QStringLiteral("select name, sql from sqlite_master where type='index' and "
+                                              "tbl_name='凭证' and sql is not null"));
+            for (const DbRow& r : indexes) db.execute(QStringLiteral("drop index \"%1\"").arg(r.text(0)));
+        }
         generateChart(db);
         const int other = (allLines - monthLines) / (12 - 1) / 4 * 4;
         for (int m = 1; m <= 12; ++m) generateMonth(db, m, m == kMonth ? monthLines : other);
+        for (const DbRow& r : indexes) db.execute(r.text(1));
         tx.commit();
     }
     for (int m = 1; m < kMonth; ++m) {

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace tavrin {
 
@@ -363,40 +364,76 @@ int markCandidates(const Database& db, Mark mark, int period) {
         .toInt();
 }
 
-BatchResult markPeriod(Database& db, Mark mark, int period, const LedgerUser& user) {
+BatchResult markPeriod(Database& db, Mark mark, int period, const LedgerUser& user, const BatchProgress& progress,
+                       int chunkLines) {
     const MarkRule& r = ruleOf(mark);
     const QString inPeriod = voucherMonth(db.dialect()) + QStringLiteral("=?");
-    Transaction tx(db, Transaction::Mode::Immediate);
-    const Outcome open = checkMonthOpen(db, period, user, u8(r.verb));
-    if (!open.ok) return {open, 0};
-    if (r.blocker &&
-        db.scalar(QStringLiteral("select count(*) from 凭证 where %1 and %2").arg(u8(r.blocker), inPeriod), {period})
-                .toInt() > 0)
-        return {info(u8(r.blockerText)), 0};
-    if (!userMay(db, user.userNumber, u8(r.right))) return {info(QStringLiteral("权限不够")), 0};
-    // With 制单与审核分离 the batch audit leaves the user's own vouchers for another auditor and says how many.
     QString todo = u8(r.todo);
     Params todoParams;
     int ownVouchers = 0;
-    if (mark == Mark::Audit && SetOptions::isOn(db, SetOptions::kSeparateAudit)) {
-        ownVouchers = db.scalar(QStringLiteral("select count(distinct 凭证编号) from 凭证 where %1 and %2 and 制单编号=?")
-                                    .arg(todo, inPeriod),
-                                {period, user.userNumber})
-                          .toInt();
-        todo = QStringLiteral("(%1) and coalesce(制单编号,'')<>?").arg(todo);
-        todoParams << user.userNumber;
+    // The chunks to mark: runs of whole vouchers in number order, each of about `chunkLines` lines.
+    QVector<QPair<int, int>> chunks;
+    int total = 0;
+    {
+        Transaction tx(db, Transaction::Mode::Immediate);
+        const Outcome open = checkMonthOpen(db, period, user, u8(r.verb));
+        if (!open.ok) return {open, 0};
+        if (r.blocker &&
+            db.scalar(QStringLiteral("select count(*) from 凭证 where %1 and %2").arg(u8(r.blocker), inPeriod), {period})
+                    .toInt() > 0)
+            return {info(u8(r.blockerText)), 0};
+        if (!userMay(db, user.userNumber, u8(r.right))) return {info(QStringLiteral("权限不够")), 0};
+        // With 制单与审核分离 the batch audit leaves the user's own vouchers for another auditor and says how many.
+        if (mark == Mark::Audit && SetOptions::isOn(db, SetOptions::kSeparateAudit)) {
+            ownVouchers = db.scalar(QStringLiteral("select count(distinct 凭证编号) from 凭证 where %1 and %2 and 制单编号=?")
+                                        .arg(todo, inPeriod),
+                                    {period, user.userNumber})
+                              .toInt();
+            todo = QStringLiteral("(%1) and coalesce(制单编号,'')<>?").arg(todo);
+            todoParams << user.userNumber;
+        }
+        int lines = 0;
+        db.forEachFast(QStringLiteral("select 凭证编号, count(*) from 凭证 where %1 and %2 group by 凭证编号 order by 凭证编号")
+                           .arg(inPeriod, todo),
+                       Params{period} + todoParams, [&](const FastRow& row) {
+                           const int number = int(row.integer(0));
+                           if (chunks.isEmpty() || lines >= chunkLines) {
+                               chunks.append({number, number});
+                               lines = 0;
+                           }
+                           chunks.last().second = number;
+                           lines += int(row.integer(1));
+                           total += int(row.integer(1));
+                           return true;
+                       });
+        tx.commit();
     }
-    writeLogPerVoucher(db, user.userNumber, QStringLiteral("批量") + u8(r.verb), period, todo, todoParams);
-    Params params;
-    if (r.setsUser) params << user.userNumber;
-    params << period << todoParams;
+    // Each chunk is a write of its own, so another machine's save waits for one chunk, not for the month. A
+    // voucher is always marked whole; one that changed between chunks is judged by the condition again, so a
+    // batch cut short (closed meanwhile, connection lost) leaves each voucher either done or not, and running
+    // it again does the rest.
     BatchResult result;
-    result.rows = db.execute(setClause(r) + QStringLiteral(" where %1 and %2").arg(inPeriod, todo), params);
+    const QString chunkTodo = QStringLiteral("(%1) and 凭证编号>=? and 凭证编号<=?").arg(todo);
+    if (progress) progress(0, total);
+    for (const auto& [first, last] : chunks) {
+        Transaction tx(db, Transaction::Mode::Immediate);
+        if (const Outcome open = checkMonthOpen(db, period, user, u8(r.verb)); !open.ok) {
+            result.outcome = open;
+            return result;
+        }
+        const Params chunkParams = todoParams + Params{first, last};
+        writeLogPerVoucher(db, user.userNumber, QStringLiteral("批量") + u8(r.verb), period, chunkTodo, chunkParams);
+        Params params;
+        if (r.setsUser) params << user.userNumber;
+        params << period << chunkParams;
+        result.rows += db.execute(setClause(r) + QStringLiteral(" where %1 and %2").arg(inPeriod, chunkTodo), params);
+        tx.commit();
+        if (progress) progress(std::min(result.rows, total), total);
+    }
     QString done = u8(r.batchDone);
     if (ownVouchers > 0)
         done += QStringLiteral("\n%1张凭证由您本人制单,未审核(%2)").arg(ownVouchers).arg(kSelfAudit);
     result.outcome = Outcome::success(done, kSystem);
-    tx.commit();
     return result;
 }
 

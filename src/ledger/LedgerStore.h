@@ -10,6 +10,7 @@
 #include "Voucher.h"
 #include "platform/Outcome.h"
 #include "store/Database.h"
+#include <functional>
 #include <optional>
 
 namespace tavrin {
@@ -89,7 +90,12 @@ struct BatchResult {
 };
 // With the set option 制单与审核分离 on, auditing refuses a voucher the user prepared himself, and the
 // batch audit leaves such vouchers unaudited and says how many.
-BatchResult markPeriod(Database& db, Mark mark, int period, const LedgerUser& user);
+// A batch commits in chunks of whole vouchers of about `chunkLines` lines, so the write lock is never held
+// for a whole big month; `progress` is told the lines done and the lines to do after each chunk (and 0 first).
+using BatchProgress = std::function<void(int done, int total)>;
+constexpr int kBatchChunkLines = 2000;
+BatchResult markPeriod(Database& db, Mark mark, int period, const LedgerUser& user, const BatchProgress& progress = {},
+                       int chunkLines = kBatchChunkLines);
 // Lines the batch would change now (the progress bar's maximum).
 int markCandidates(const Database& db, Mark mark, int period);
 

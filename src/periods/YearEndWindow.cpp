@@ -3,6 +3,7 @@
 #include "platform/Titles.h"
 #include "platform/Ui.h"
 #include "shell/Guard.h"
+#include "store/EnginePulse.h"
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -60,7 +61,16 @@ void YearEndWindow::carryForward() {
             outcome = YearEnd::registerCarriedSet(m_ctx.registry, m_ctx.login, target);
             return;
         }
-        outcome = YearEnd::carryForward(m_ctx.registry, m_ctx.db(), m_ctx.login, target, m_ctx.progress());
+        // The old year is read in a few long statements: the engine's pulse repaints the bar where the
+        // work left it, so the window does not freeze between two steps.
+        Progress& bar = m_ctx.progress();
+        int shown = 0;
+        FunctionProgress steps([&](int percent) { bar.setValue(shown = percent); });
+        {
+            EnginePulse pulse(m_ctx.db(), [&] { bar.setValue(shown); });
+            outcome = YearEnd::carryForward(m_ctx.registry, m_ctx.db(), m_ctx.login, target, steps);
+        }
+        bar.finish();
     });
     if (!ran || cancelled) return;
     outcome.showWith(m_ctx.messages);

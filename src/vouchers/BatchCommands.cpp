@@ -14,10 +14,12 @@ void runBatchFromMainWindow(AppContext& ctx, BatchCommand command) {
     BatchResult result;
     const bool ran = guarded(ctx.messages, [&] {
         {
-            // The batch is one UPDATE over the month: while the engine works through a big month the bar
-            // creeps on and the windows stay painted. Gone before any message box shows.
-            EnginePulse pulse(ctx.db(), [&] { progress.setValue(shown = std::min(95, shown + 4)); });
-            result = runBatchCommand(ctx.db(), command, ctx.login.currentPeriod, ctx.login);
+            // The batch commits a chunk of vouchers at a time: the bar moves with the chunks, and inside a
+            // chunk the embedded engine's pulse keeps the windows painted. Gone before any message box shows.
+            EnginePulse pulse(ctx.db(), [&] { progress.setValue(shown); });
+            result = runBatchCommand(ctx.db(), command, ctx.login.currentPeriod, ctx.login, [&](int done, int total) {
+                progress.setValue(shown = std::max(1, total > 0 ? int(qint64(done) * 99 / total) : 99));
+            });
         }
         progress.setValue(100);
     });

@@ -23,8 +23,9 @@ int batchCandidates(const Database& db, BatchCommand command, int period) {
     return markCandidates(db, command, period);
 }
 
-BatchResult runBatchCommand(Database& db, BatchCommand command, int period, const LoginContext& user) {
-    return markPeriod(db, command, period, ledgerUser(user));
+BatchResult runBatchCommand(Database& db, BatchCommand command, int period, const LoginContext& user,
+                            const BatchProgress& progress) {
+    return markPeriod(db, command, period, ledgerUser(user), progress);
 }
 
 } // namespace tavrin

@@ -17,7 +17,8 @@ using BatchCommand = Mark;
 
 // The four batch commands over the lines of the period. Rights and order are tested inside the same
 // transaction as the update, so nothing can slip in between the test and the change.
-BatchResult runBatchCommand(Database& db, BatchCommand command, int period, const LoginContext& user);
+BatchResult runBatchCommand(Database& db, BatchCommand command, int period, const LoginContext& user,
+                            const BatchProgress& progress = {});
 // Lines the command would change now (the progress bar's maximum).
 int batchCandidates(const Database& db, BatchCommand command, int period);
 

@@ -142,6 +142,34 @@ private slots:
         QCOMPARE(markVoucher(f.db(), Mark::Audit, 9, 1, writer()).text, QStringLiteral("凭证未保存,审核失败,请先保存凭证"));
     }
 
+    // A batch over a big month commits a few vouchers at a time: between two chunks another copy of the
+    // program saves at once instead of waiting for the whole month, and what it saved meanwhile is left for
+    // the next batch rather than marked unseen. Each voucher is marked and logged whole.
+    void aBatchLetsOthersWriteBetweenChunks() {
+        AccountSetFixture f;
+        const QVector<LedgerLine> lines{line("1001", 100, 0), line("1002", 0, 100)};
+        for (int n = 1; n <= 6; ++n)
+            QVERIFY(saveVoucher(f.db(), voucher(n, lines), writer()).outcome.ok);
+        Database other = f.db().openAgain();
+        other.setBusyTimeout(200);
+        QVector<int> seen;
+        const BatchResult r = markPeriod(
+            f.db(), Mark::Post, 1, writer(),
+            [&](int done, int total) {
+                seen << done;
+                QCOMPARE(total, 12);
+                if (done > 0 && done < total)
+                    QVERIFY(saveVoucher(other, voucher(nextVoucherNumber(other, 1), lines), writer()).outcome.ok);
+            },
+            4);
+        QVERIFY(r.outcome.ok);
+        QCOMPARE(r.rows, 12);
+        QCOMPARE(seen, (QVector<int>{0, 4, 8, 12}));
+        QCOMPARE(markCandidates(f.db(), Mark::Post, 1), 4);
+        QCOMPARE(f.db().scalar(QStringLiteral("select count(*) from 操作日志 where 操作='批量记账'")).toInt(), 6);
+        QCOMPARE(f.db().scalar(QStringLiteral("select count(distinct 凭证编号) from 凭证 where 记账编号 is not null")).toInt(), 6);
+    }
+
     // The month expression is written once: the store's is the one the indexes were built on.
     void monthExpressionIsTheIndexedOne() {
         AccountSetFixture f;

@@ -1,6 +1,7 @@
 // Kills a month close, a big voucher save, a batch post, a renumbering of a month, the first start and a year end at random moments, and
 // checks each time that the file is sound and holds all of the command's work or none of it (a year end
-// stopped after its new file was whole is finished as the user would: the next 年度结转 registers the file). A few kills run in CI; a
+// stopped after its new file was whole is finished as the user would: the next 年度结转 registers the file;
+// a batch post commits whole vouchers a chunk at a time, so it may also leave some vouchers posted whole). A few kills run in CI; a
 // bench run sets TAVRIN_KILL_RUNS (at least 20) for more. TAVRIN_KILL_SEED repeats a run's random moments.
 // Also fills a small file system to the last byte, where the machine allows one to be mounted.
 #include "periods/YearEnd.h"
@@ -219,8 +220,16 @@ QString KillTest::stateAfter(const QString& scenario, const QString& target) {
         return QStringLiteral("half renumbered, highest %1 of %2").arg(highest).arg(vouchers);
     }
     if (scenario == QLatin1String("post")) {
+        // The batch commits a few whole vouchers at a time: a kill leaves each voucher posted whole or not at
+        // all, every posted one with its line in the trail, and the next batch does the rest.
+        const int torn = db.scalar(QStringLiteral("select count(*) from (select 凭证编号 from 凭证 group by 凭证编号 "
+                                                  "having count(记账编号) not in (0, count(*))) as x")).toInt();
+        const int unlogged = db.scalar(QStringLiteral("select count(distinct 凭证编号) from 凭证 where 记账编号 is not null and "
+                                                      "凭证编号 not in (select 凭证编号 from 操作日志 where 操作='批量记账')")).toInt();
+        if (torn != 0) return QStringLiteral("%1 vouchers torn").arg(torn);
+        if (unlogged != 0) return QStringLiteral("%1 posted vouchers missing from the trail").arg(unlogged);
         const int posted = db.scalar(QStringLiteral("select count(*) from 凭证 where 记账编号 is not null")).toInt();
-        return posted == 0 ? QStringLiteral("none") : posted == kLines ? QStringLiteral("all") : QStringLiteral("%1 lines posted").arg(posted);
+        return posted == 0 ? QStringLiteral("none") : posted == kLines ? QStringLiteral("all") : QStringLiteral("whole vouchers");
     }
     const int lines = db.scalar(QStringLiteral("select count(*) from 凭证")).toInt();
     return lines == 0 ? QStringLiteral("none") : lines == kSaveLines ? QStringLiteral("all") : QStringLiteral("%1 lines saved").arg(lines);
@@ -313,7 +322,8 @@ void KillTest::killAtRandomMoments() {
         qint64 took = 0;
         const bool ended = run(delay, state, took);
         (ended ? after : midway) += 1;
-        QVERIFY2(state == QLatin1String("none") || state == full,
+        const bool wholeVouchers = scenario == QLatin1String("post") && state == QLatin1String("whole vouchers");
+        QVERIFY2(state == QLatin1String("none") || state == full || wholeVouchers,
                  qPrintable(QStringLiteral("killed after %1 ms: %2").arg(delay).arg(state)));
         if (ended) QCOMPARE(state, full);
     }
