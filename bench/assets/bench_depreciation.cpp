@@ -1,6 +1,7 @@
 // Times the depreciation table of many assets over a year of vouchers (load and compute) beside the bare
 // grouped selects over the same data, the floor any table must pay.
 // Usage: bench_depreciation [assets, default 2000] [voucher lines in the year, default 200000].
+#include "../BenchTiming.h"
 #include "assets/DepreciationTable.h"
 #include "store/Dialect.h"
 #include "store/Registry.h"
@@ -11,6 +12,7 @@
 #include <cstdio>
 
 using namespace tavrin;
+using tavrin::bench::median;
 
 namespace {
 constexpr int kPeriod = 11;
@@ -61,11 +63,6 @@ double floorMs(Database& db) {
     walk(QStringLiteral("select 资产编码,总月份 from 资产 order by 资产编码"), {});
     if (sink < 0) std::printf("?");
     return t.nsecsElapsed() / 1e6;
-}
-
-double median(QVector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.at(v.size() / 2);
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 // Times each book on a generated year beside the bare SQL that reads the same data, so the ratio to the
 // floor shows. Usage: bench_books [voucher lines, default 1000000].
+#include "../BenchTiming.h"
 #include "books/Books.h"
 #include "books/DetailLedger.h"
 #include "store/Registry.h"
@@ -12,6 +13,7 @@
 #include <functional>
 
 using namespace tavrin;
+using tavrin::bench::medianMs;
 
 namespace {
 // About 3,000 accounts (100 first-level, 29 below each) and 3,000 projects; one account in fifty lines is
@@ -49,22 +51,6 @@ void generate(Database& db, int lines) {
                    .arg(db.dialect().monthOf(QStringLiteral("入账日期"))));
     tx.commit();
     db.execute(QStringLiteral("analyze"));
-}
-
-double median(QVector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.at(v.size() / 2);
-}
-
-double timeMs(const std::function<void()>& fn) {
-    QVector<double> runs;
-    for (int i = 0; i < 3; ++i) {
-        QElapsedTimer t;
-        t.start();
-        fn();
-        runs << t.nsecsElapsed() / 1e6;
-    }
-    return median(runs);
 }
 
 // The floor: the statement run and every value of every row read, nothing else.
@@ -162,8 +148,8 @@ int main(int argc, char** argv) {
     bool fast = true;
     std::printf("%-46s %10s %10s %7s\n", "book (median of 3)", "book ms", "bare ms", "ratio");
     for (const Case& c : cases) {
-        const double f = timeMs(c.floor);
-        const double b = timeMs(c.book);
+        const double f = medianMs(c.floor, 3);
+        const double b = medianMs(c.book, 3);
         std::printf("%-46s %10.1f %10.1f %7.2f\n", c.name, b, f, f > 0 ? b / f : 0.0);
         fast = fast && b < 300;
     }

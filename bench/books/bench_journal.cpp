@@ -29,7 +29,7 @@ using namespace tavrin;
 namespace {
 
 using bench::drain;
-using bench::timeMs;
+using bench::medianMs;
 
 long peakMb() {
     rusage u{};
@@ -71,14 +71,16 @@ int screen(const QString& dir) {
     view.show();
     QApplication::processEvents();
     int lines = 0;
-    const double floor = timeMs([&] { drain(db, kJournalSql.arg(month), {bench::kMonth}); });
-    const double read = timeMs([&] { journal(db, worked); });
-    const double first = timeMs([&] {
-        model.setReport(journal(db, worked));
-        view.scrollToTop();
-        view.viewport()->grab();
-        lines = model.rows() - 1;
-    });
+    const double floor = medianMs([&] { drain(db, kJournalSql.arg(month), {bench::kMonth}); }, 3);
+    const double read = medianMs([&] { journal(db, worked); }, 3);
+    const double first = medianMs(
+        [&] {
+            model.setReport(journal(db, worked));
+            view.scrollToTop();
+            view.viewport()->grab();
+            lines = model.rows() - 1;
+        },
+        3);
     // Paging down: each step scrolls a screen and paints it.
     const int steps = 200;
     QElapsedTimer t;

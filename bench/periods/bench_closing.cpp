@@ -1,6 +1,7 @@
 // Times the closing of one month (the check and the rows) beside one bare INSERT … SELECT … GROUP BY over
 // the same month, committed: the floor any closing must pay. Usage: bench_closing [lines in the month,
 // default 50000] [lines in each other month, default 10000].
+#include "../BenchTiming.h"
 #include "ledger/MonthClosing.h"
 #include "periods/CloseChecks.h"
 #include "store/Dialect.h"
@@ -12,6 +13,7 @@
 #include <cstdio>
 
 using namespace tavrin;
+using tavrin::bench::median;
 
 namespace {
 constexpr int kMonth = 3;
@@ -50,11 +52,6 @@ double floorMs(Database& db) {
     const double ms = t.nsecsElapsed() / 1e6;
     db.execute(QStringLiteral("delete from 结账 where 结账期间=?"), {kMonth});
     return ms;
-}
-
-double median(QVector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.at(v.size() / 2);
 }
 } // namespace
 

@@ -30,13 +30,13 @@
 #include <functional>
 
 using namespace tavrin;
+using tavrin::bench::median;
+using tavrin::bench::medianMs;
 
 namespace {
 using bench::drain;
 using bench::generateYear;
 using bench::kMonth;
-using bench::median;
-using bench::timeMs;
 constexpr int kCodeLength = 4;
 
 // What a book shows, independent of the order of rows that tie (lines of one voucher on one account):
@@ -200,9 +200,9 @@ QVector<Case> cases() {
 
 Timing measure(const Case& c, Database& db) {
     Timing t;
-    if (c.floor) t.floor = timeMs([&] { c.floor(db); });
+    if (c.floor) t.floor = medianMs([&] { c.floor(db); }, 3);
     ReportRows rows;
-    t.ours = timeMs([&] { rows = c.ours(db); });
+    t.ours = medianMs([&] { rows = c.ours(db); }, 3);
     t.figures = fingerprint(rows);
     return t;
 }
@@ -448,14 +448,18 @@ int main(int argc, char** argv) {
         const QString fileSums =
             sumsText(file, QStringLiteral("select printf('%.2f',total(借方金额)), printf('%.2f',total(贷方金额)) from 凭证"));
         QString exactSums, doubleSums;
-        const double exactMs = timeMs([&] {
-            exactSums = sumsText(onServer, QStringLiteral("select CAST(round(sum(借方金额),2) AS text), "
-                                                         "CAST(round(sum(贷方金额),2) AS text) from 凭证"));
-        });
-        const double doubleMs = timeMs([&] {
-            doubleSums = sumsText(onServer, QStringLiteral("select to_char(sum(CAST(借方金额 AS double precision)),'FM999999999999990.00'), "
-                                                          "to_char(sum(CAST(贷方金额 AS double precision)),'FM999999999999990.00') from 凭证"));
-        });
+        const double exactMs = medianMs(
+            [&] {
+                exactSums = sumsText(onServer, QStringLiteral("select CAST(round(sum(借方金额),2) AS text), "
+                                                             "CAST(round(sum(贷方金额),2) AS text) from 凭证"));
+            },
+            3);
+        const double doubleMs = medianMs(
+            [&] {
+                doubleSums = sumsText(onServer, QStringLiteral("select to_char(sum(CAST(借方金额 AS double precision)),'FM999999999999990.00'), "
+                                                              "to_char(sum(CAST(贷方金额 AS double precision)),'FM999999999999990.00') from 凭证"));
+            },
+            3);
         const bool sumsAgree = fileSums == exactSums;
         std::printf("sums of debits / credits over %lld lines:\n", lines);
         std::printf("  SQLite (8-byte floats)        %s\n", qPrintable(fileSums));

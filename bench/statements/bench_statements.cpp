@@ -1,6 +1,7 @@
 // Times "计算" of the three statements on a year of voucher lines (default 1,000,000) over the standard
 // chart, months 1 to 11 closed, beside the bare grouped selects that any computation must pay. Usage:
 // bench_statements [lines in the year]
+#include "../BenchTiming.h"
 #include "ledger/MonthClosing.h"
 #include "shell/MonthDesk.h"
 #include "statements/StatementEngine.h"
@@ -14,6 +15,8 @@
 #include <functional>
 
 using namespace tavrin;
+using tavrin::bench::median;
+using tavrin::bench::timeMs;
 using namespace tavrin::Statements;
 
 namespace {
@@ -35,18 +38,6 @@ void generateMonth(Database& db, int month, int lines) {
             "case when i%2=0 then (i%997)*1.25 else 0 end, case when i%2=1 then (i%997)*1.25 else 0 end, "
             "case when i%4=0 then printf('%02d',1+i%18) end, '001','001','001' from c"),
         {lines, month});
-}
-
-double median(QVector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.at(v.size() / 2);
-}
-
-double timeMs(const std::function<void()>& fn) {
-    QElapsedTimer t;
-    t.start();
-    fn();
-    return t.nsecsElapsed() / 1e6;
 }
 
 // Runs a select to its end, reading every column (the floor of any report over it).

@@ -2,10 +2,10 @@
 // A year of voucher lines generated on either engine: the chart, a worked month of a given number of lines
 // and the other months sharing the rest, every month before the worked one closed through the program's own
 // closing. The benches that compare books with their bare SQL share it, so their figures speak of one year.
+#include "../BenchTiming.h"
 #include "ledger/MonthClosing.h"
 #include "store/Database.h"
 #include "store/Registry.h"
-#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
@@ -125,23 +125,6 @@ inline Database createBenchSet(const QString& dir) {
                                                 QStringLiteral("1"), QStringLiteral("2024"), QStringLiteral("4")});
     if (!created.ok) throw DbError(created.text);
     return Database::open(registry.accountSetPath(QStringLiteral("bench")), Database::Kind::AccountSet);
-}
-
-inline double median(QVector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.at(v.size() / 2);
-}
-
-// The median of a few runs, in milliseconds.
-inline double timeMs(const std::function<void()>& fn, int runs = 3) {
-    QVector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        fn();
-        times << t.nsecsElapsed() / 1e6;
-    }
-    return median(times);
 }
 
 // The floor: the statements run and every value of every row read, nothing else.

@@ -3,6 +3,7 @@
 // bare SQL the same step cannot do without (its floor). Two years are built: 50,000 vouchers of 20 lines
 // (realistic books) and 1,000,000 vouchers of one line (the worst case for a query's result).
 // Usage: QT_QPA_PLATFORM=offscreen ./bench/vouchers/bench_voucher_window [lines in the year]
+#include "../BenchTiming.h"
 #include "books/QueryBuilder.h"
 #include "ledger/LedgerStore.h"
 #include "store/Dialect.h"
@@ -21,22 +22,12 @@
 #include <functional>
 
 using namespace tavrin;
+using tavrin::bench::median;
+using tavrin::bench::timeMs;
 
 namespace {
 constexpr int kRuns = 11;
 int failures = 0;
-
-double median(QVector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.at(v.size() / 2);
-}
-
-double timeMs(const std::function<void()>& fn) {
-    QElapsedTimer t;
-    t.start();
-    fn();
-    return t.nsecsElapsed() / 1e6;
-}
 
 // Runs a select to its end, reading every column, as any caller of it must.
 void drain(const Database& db, const QString& sql, const Params& params) {

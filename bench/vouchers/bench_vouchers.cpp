@@ -1,5 +1,6 @@
 // Timings of voucher saving, loading and batch posting, each beside the bare SQL doing the same work on the
 // same data, so the ratio shows what our code adds to the floor.
+#include "../BenchTiming.h"
 #include "books/QueryBuilder.h"
 #include "store/Dialect.h"
 #include "platform/Amount.h"
@@ -15,6 +16,7 @@
 #include <functional>
 
 using namespace tavrin;
+using tavrin::bench::median;
 
 namespace {
 constexpr int kLinesPerVoucher = 50;
@@ -268,10 +270,6 @@ int main(int argc, char** argv) {
             bestMs << best;
             beforeMs << runBare(before);
         }
-        auto median = [](QVector<double> v) {
-            std::sort(v.begin(), v.end());
-            return v.at(v.size() / 2);
-        };
         const double ours = median(oursMs), best = median(bestMs), old = median(beforeMs);
         const QString label = QStringLiteral("query %1 %2 %3 (%4 vouchers)")
                                   .arg(QString::fromUtf8(c.field), QString::fromUtf8(c.op),

@@ -3,7 +3,7 @@
 #include "assets/DepreciationWindow.h"
 #include "assets/WorkloadWindow.h"
 #include "books/BookWindows.h"
-#include "masterdata/AccountChart.h"
+#include "ledger/AccountChart.h"
 #include "masterdata/MasterDataWindows.h"
 #include "masterdata/UsersWindow.h"
 #include "periods/ClosingWindow.h"

@@ -1,4 +1,5 @@
 #include "Books.h"
+#include "ledger/LedgerStore.h"
 #include "platform/Amount.h"
 #include "store/Dialect.h"
 
@@ -120,7 +121,7 @@ QString BookSql::accountSummary(const Dialect& d, const AccountSummaryQuery& q) 
     const QString key = q.allLevels ? QStringLiteral("科目编码") : d.leftOf(QStringLiteral("科目编码"), q.codeLength);
     QString where = QStringLiteral("入账日期>=? and 入账日期<=?");
     // Within one year the dates fall in a range of months: saying so lets the month index serve the sums.
-    if (q.from.year() == q.to.year()) where += QStringLiteral(" and %1>=? and %1<=?").arg(d.monthOf(QStringLiteral("入账日期")));
+    if (q.from.year() == q.to.year()) where += QStringLiteral(" and %1>=? and %1<=?").arg(voucherMonth(d));
     if (!q.fromNumber.trimmed().isEmpty() && !q.toNumber.trimmed().isEmpty())
         where += QStringLiteral(" and 凭证编号>=? and 凭证编号<=?");
     return QStringLiteral("select %1, %2, %3 from 凭证 where %4 group by %1 order by %1")

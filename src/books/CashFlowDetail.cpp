@@ -1,5 +1,6 @@
 #include "Books.h"
 #include "ledger/CashFlowRule.h"
+#include "ledger/LedgerStore.h"
 #include "platform/Amount.h"
 #include "store/Dialect.h"
 
@@ -24,7 +25,7 @@ ReportRows cashFlowDetail(const Database& db, const CashFlowQuery& q) {
     ReportRows rows({text("序号"), code("编码"), text("流量名称"), {QStringLiteral("入账日期"), ColumnKind::Date},
                      text("凭证号"), text("摘要"), amount("借方金额"), amount("贷方金额")});
     const Dialect& d = db.dialect();
-    const QString month = d.monthOf(QStringLiteral("入账日期"));
+    const QString month = voucherMonth(d);
 
     // Lines on cash accounts that still lack an item they are asked for, each with its account code where
     // the item would be.
@@ -34,7 +35,7 @@ ReportRows cashFlowDetail(const Database& db, const CashFlowQuery& q) {
                               "where %1=? and (v.流量编码 is null or v.流量编码='') and v.科目编码 in "
                               "(select 科目编码 from 科目 where 流量=1) and %3 "
                               "order by v.入账日期, v.凭证编号, v.%2")
-                   .arg(d.monthOf(QStringLiteral("v.入账日期")), d.rowOrder(),
+                   .arg(voucherMonth(d, QStringLiteral("v")), d.rowOrder(),
                         voucherAsksFlowItemsSql(d, QStringLiteral("v"))),
                {q.period}, [&](const QSqlQuery& r) {
                    const int row = rows.addRow(RowKind::Line);

@@ -1,5 +1,6 @@
 #include "DayBook.h"
 #include "DetailLedger.h"
+#include "ledger/LedgerStore.h"
 #include "store/Dialect.h"
 
 namespace tavrin {
@@ -85,7 +86,7 @@ AccountLines readAccountLines(const Database& db, const QString& account, int fr
         out.opening.before += s.before;
         out.opening.yearBefore += s.yearBefore;
     }
-    const QString month = d.monthOf(QStringLiteral("入账日期"));
+    const QString month = voucherMonth(d);
     db.forEach(QStringLiteral("select 入账日期, 凭证编号, 凭证摘要, 借方金额, 贷方金额, 科目编码, 入库, 出库 from 凭证 where %1 "
                               "and %2>=? "
                               "and %2<=? order by 入账日期, 凭证编号, %3")

@@ -1,4 +1,5 @@
 #include "DetailLedger.h"
+#include "ledger/LedgerStore.h"
 #include "platform/Amount.h"
 #include "store/Dialect.h"
 #include <algorithm>
@@ -56,7 +57,7 @@ void appendOpeningRow(ReportRows& rows, const QString& account, const NameMaps& 
 void appendLedgerLines(ReportRows& rows, const Database& db, const DetailLedgerQuery& q, const NameMaps& names,
                        const OpeningByAccount& openings, Progress& progress) {
     const Dialect& d = db.dialect();
-    const QString month = d.monthOf(QStringLiteral("入账日期"));
+    const QString month = voucherMonth(d);
     // A voucher's lines in the order they were entered, on every engine.
     const QString sql =
         QStringLiteral("select 入账日期, 凭证编号, 凭证摘要, 借方金额, 贷方金额, 科目编码, 资产编码, 主项目编码, 次项目编码, "

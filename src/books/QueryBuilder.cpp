@@ -1,4 +1,5 @@
 #include "QueryBuilder.h"
+#include "ledger/LedgerStore.h"
 #include "platform/Amount.h"
 #include "store/Dialect.h"
 #include <QDate>
@@ -39,7 +40,7 @@ FragmentResult failure(const QString& why) {
 }
 
 FragmentResult periodFragment(const Dialect& dialect, const QString& op, const QString& v) {
-    const QString month = dialect.monthOf(QStringLiteral("入账日期"));
+    const QString month = voucherMonth(dialect);
     const QString shown = QStringLiteral("month(入账日期)");
     const QString badMonth = QStringLiteral("期间应为1到12的月份");
     if (op == kContains) {

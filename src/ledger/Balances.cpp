@@ -1,4 +1,5 @@
 #include "Balances.h"
+#include "LedgerStore.h"
 #include "store/Dialect.h"
 #include <algorithm>
 
@@ -89,7 +90,7 @@ QString BalanceSql::closedMonths(const Dialect& d, const BalanceRequest& request
 
 QString BalanceSql::openMonths(const Dialect& d, const BalanceRequest& request) {
     const Shape s = shapeOf(d, request);
-    const QString month = d.monthOf(QStringLiteral("入账日期"));
+    const QString month = voucherMonth(d);
     return QStringLiteral("select %1,%2,%3,%4,%5,%6 from 凭证 where %7 and %8>=? and %8<=? group by %9")
         .arg(s.keys, periodOf(month, request), centsSum(d, QStringLiteral("借方金额")), centsSum(d, QStringLiteral("贷方金额")),
              d.sumOrZero(QStringLiteral("入库")), d.sumOrZero(QStringLiteral("出库")), s.condition, month, s.groupBy);
@@ -102,10 +103,10 @@ QString BalanceSql::transfers(const Dialect& d, const BalanceRequest& request) {
     return QStringLiteral("select %1,%2,%3,%4,%5,%6 from (select distinct %7 as m,凭证编号 as n from 凭证 "
                           "where 科目编码>=? and 科目编码<? and %7<=?) t join 凭证 v on %8=t.m and v.凭证编号=t.n "
                           "group by 1,2")
-        .arg(account, periodOf(d.monthOf(QStringLiteral("v.入账日期")), request),
+        .arg(account, periodOf(voucherMonth(d, QStringLiteral("v")), request),
              centsSum(d, QStringLiteral("v.借方金额")), centsSum(d, QStringLiteral("v.贷方金额")),
              d.sumOrZero(QStringLiteral("v.入库")), d.sumOrZero(QStringLiteral("v.出库")),
-             d.monthOf(QStringLiteral("入账日期")), d.monthOf(QStringLiteral("v.入账日期")));
+             voucherMonth(d), voucherMonth(d, QStringLiteral("v")));
 }
 
 BalanceSnapshot readBalances(const Database& db, const BalanceRequest& request) {
@@ -163,7 +164,7 @@ QStringList closingRowProblems(const Database& db) {
     const int last = lastClosedPeriod(db);
     if (last < 1) return out;
     const Dialect& d = db.dialect();
-    const QString month = d.monthOf(QStringLiteral("入账日期"));
+    const QString month = voucherMonth(d);
     // Per closed month and account: the closing rows' cents less the lines' cents; any difference is a fault.
     struct Pair {
         qint64 debit = 0, credit = 0;

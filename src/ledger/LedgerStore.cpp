@@ -1,5 +1,6 @@
 #include "LedgerStore.h"
 #include "ChangeLog.h"
+#include "KnownCodes.h"
 #include "store/Dialect.h"
 #include "store/SetOptions.h"
 #include "store/Registry.h"
@@ -82,24 +83,26 @@ Outcome info(const QString& text) {
     return Outcome::refusal(text, kSystem, Messages::Icon::Information);
 }
 
-// The codes among `wanted` that exist in the table: one statement over the few codes a voucher names.
+} // namespace
+
 QSet<QString> existingCodes(const Database& db, const char* table, const char* field, const QSet<QString>& wanted) {
     QSet<QString> found;
-    if (wanted.isEmpty()) return found;
     const QStringList codes(wanted.begin(), wanted.end());
-    QString marks;
-    for (int i = 0; i < codes.size(); ++i)
-        marks += i == 0 ? QStringLiteral("?") : QStringLiteral(",?");
-    // Table and field names come from the fixed list in checkVoucher, never from input.
-    db.forEach(QStringLiteral("select %1 from %2 where %1 in (%3)")
-                   .arg(QString::fromUtf8(field), QString::fromUtf8(table), marks),
-               Params(codes.begin(), codes.end()), [&](const QSqlQuery& q) {
-                   found.insert(q.value(0).toString());
-                   return true;
-               });
+    // An imported sheet may name thousands of codes; the engines bound the values of one statement.
+    constexpr int kChunk = 500;
+    for (int start = 0; start < codes.size(); start += kChunk) {
+        const QStringList chunk = codes.mid(start, kChunk);
+        // Table and field names come from the callers' fixed lists, never from input.
+        db.forEach(QStringLiteral("select %1 from %2 where %1 in (%3)")
+                       .arg(QString::fromUtf8(field), QString::fromUtf8(table),
+                            QStringList(chunk.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+                   Params(chunk.begin(), chunk.end()), [&](const QSqlQuery& q) {
+                       found.insert(q.value(0).toString());
+                       return true;
+                   });
+    }
     return found;
 }
-} // namespace
 
 QString voucherMonth(const Dialect& dialect, const QString& alias) {
     return dialect.monthOf(alias.isEmpty() ? QStringLiteral("入账日期") : alias + QStringLiteral(".入账日期"));

@@ -1,10 +1,17 @@
 #include "MonthClosing.h"
+#include "AccountChart.h"
 #include "Balances.h"
 #include "ChangeLog.h"
+#include "KnownCodes.h"
 #include "LedgerStore.h"
 #include "store/Dialect.h"
 #include "store/Registry.h"
 #include "store/Rights.h"
+#include <QSet>
+#include <QSqlQuery>
+#include <algorithm>
+#include <array>
+#include <tuple>
 
 namespace tavrin::Closing {
 
@@ -166,6 +173,83 @@ Outcome reopenMonth(Database& db, int period, int startPeriod, const QString& us
 
 namespace tavrin {
 
+namespace {
+using CodeKey = std::array<QString, 4>; // account, asset, primary, secondary; empty: no code
+
+CodeKey codesOf(const OpeningRow& r) {
+    return {r.account, r.asset, r.primary, r.secondary};
+}
+
+const char* const kCodeFields[] = {"科目编码", "资产编码", "主项目编码", "次项目编码"};
+
+// Exactly the opening row of these codes: an empty code matches a row without one, whether it was stored as
+// no value or (by an older version) as an empty text.
+QString openingRowIs(const CodeKey& key, Params& params) {
+    QStringList parts;
+    for (int i = 0; i < 4; ++i) {
+        const QString field = QString::fromUtf8(kCodeFields[i]);
+        if (key[i].isEmpty()) {
+            parts << QStringLiteral("(%1 is null or %1='')").arg(field);
+        } else {
+            parts << field + QStringLiteral("=?");
+            params << key[i];
+        }
+    }
+    return parts.join(QStringLiteral(" and ")) + QStringLiteral(" and 结账期间=0");
+}
+
+Outcome codeRefusal(const QString& text) {
+    return Outcome::refusal(text, QStringLiteral("系统消息"), Messages::Icon::Warning);
+}
+
+// Every code of the rows to store names a row of its register, and every account is a leaf. The chart is
+// read once and the assets and projects with one statement each for the codes the edits name.
+Outcome checkOpeningCodes(const Database& db, const QVector<OpeningEdit>& edits) {
+    QSet<QString> assets, projects;
+    for (const OpeningEdit& e : edits) {
+        if (e.kind == OpeningEdit::Kind::Remove) continue;
+        assets << e.row.asset.trimmed();
+        projects << e.row.primary.trimmed() << e.row.secondary.trimmed();
+    }
+    assets.remove(QString());
+    projects.remove(QString());
+    const AccountChart chart = AccountChart::load(db);
+    const QSet<QString> knownAssets = existingCodes(db, "资产", "资产编码", assets);
+    const QSet<QString> knownProjects = existingCodes(db, "项目", "项目编码", projects);
+    for (const OpeningEdit& e : edits) {
+        if (e.kind == OpeningEdit::Kind::Remove) continue;
+        const QString account = e.row.account.trimmed();
+        const ChartAccount* a = chart.byCode(account);
+        if (a && !a->leaf)
+            return codeRefusal(QStringLiteral("第%1行的科目“%2”有下级科目，期初余额请录入在末级科目上，保存失败")
+                                   .arg(e.line)
+                                   .arg(a->lineText()));
+        if (!a)
+            return codeRefusal(
+                QStringLiteral("第%1行的科目编码“%2”不在科目表中，保存失败").arg(e.line).arg(account));
+        const std::tuple<const char*, QString, const QSet<QString>*> others[] = {
+            {"资产编码", e.row.asset, &knownAssets},
+            {"主项目编码", e.row.primary, &knownProjects},
+            {"次项目编码", e.row.secondary, &knownProjects}};
+        for (const auto& [field, text, known] : others) {
+            const QString code = text.trimmed();
+            if (code.isEmpty() || known->contains(code)) continue;
+            return codeRefusal(QStringLiteral("第%1行的%2“%3”不存在，保存失败")
+                                   .arg(e.line)
+                                   .arg(QString::fromUtf8(field), code));
+        }
+    }
+    return Outcome::success();
+}
+
+// Whether a stored row agrees with the new row on every code the new row fills in.
+bool agreesOnFilledCodes(const CodeKey& stored, const CodeKey& added) {
+    for (int i = 0; i < 4; ++i)
+        if (!added[i].isEmpty() && added[i] != stored[i]) return false;
+    return true;
+}
+} // namespace
+
 void writeOpeningRows(Database& db, const QVector<OpeningRow>& rows) {
     auto codeOrNull = [](const QString& code) { return code.isEmpty() ? QVariant() : QVariant(code); };
     for (const OpeningRow& r : rows)
@@ -173,6 +257,57 @@ void writeOpeningRows(Database& db, const QVector<OpeningRow>& rows) {
                                   "贷方合计, 入库合计, 出库合计, 结账期间) values (?,?,?,?,?,?,?,?,0)"),
                    {r.account, codeOrNull(r.asset), codeOrNull(r.primary), codeOrNull(r.secondary), r.debit, r.credit,
                     r.stockIn, r.stockOut});
+}
+
+OpeningTotals openingTotals(const Database& db) {
+    const Dialect& d = db.dialect();
+    const DbRow sums = db.query(QStringLiteral("select %1, %2 from 结账 where 结账期间=0")
+                                    .arg(centsSum(d, QStringLiteral("借方合计")), centsSum(d, QStringLiteral("贷方合计"))))
+                           .value(0);
+    return {moneyOfCents(sums.value(0)), moneyOfCents(sums.value(1))};
+}
+
+Outcome editOpeningRows(Database& db, const QVector<OpeningEdit>& edits) {
+    // The write lock first: the chart, the registers and the stored rows read below stay as they are until
+    // the edits are written.
+    Transaction tx(db, Transaction::Mode::Immediate);
+    if (const Outcome checked = checkOpeningCodes(db, edits); !checked.ok) return checked;
+    QVector<CodeKey> stored;
+    db.forEach(QStringLiteral("select 科目编码, 资产编码, 主项目编码, 次项目编码 from 结账 where 结账期间=0"), {},
+               [&](const QSqlQuery& q) {
+                   stored.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                  q.value(3).toString()});
+                   return true;
+               });
+    for (const OpeningEdit& e : edits) {
+        const OpeningRow& r = e.row;
+        Params params;
+        switch (e.kind) {
+        case OpeningEdit::Kind::Add: {
+            const CodeKey key = codesOf(r);
+            if (std::any_of(stored.cbegin(), stored.cend(),
+                            [&](const CodeKey& s) { return agreesOnFilledCodes(s, key); })) {
+                tx.commit();
+                return Outcome::refusal(QStringLiteral("此期初重复，保存失败"), QStringLiteral("错误"),
+                                        Messages::Icon::Error);
+            }
+            writeOpeningRows(db, {r});
+            stored.append(key);
+            break;
+        }
+        case OpeningEdit::Kind::Change:
+            params << r.debit << r.credit << r.stockIn << r.stockOut;
+            db.execute(QStringLiteral("update 结账 set 借方合计=?, 贷方合计=?, 入库合计=?, 出库合计=? where ") +
+                           openingRowIs(codesOf(r), params),
+                       params);
+            break;
+        case OpeningEdit::Kind::Remove:
+            db.execute(QStringLiteral("delete from 结账 where ") + openingRowIs(codesOf(r), params), params);
+            break;
+        }
+    }
+    tx.commit();
+    return Outcome::success();
 }
 
 void replaceOpeningRows(Database& db, const QVector<OpeningRow>& rows) {

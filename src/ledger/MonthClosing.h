@@ -1,11 +1,12 @@
 #pragma once
 // The one writer of closing rows (结账). Month-end closing condenses the month's voucher lines into rows of
 // 结账 tagged with the month; reopening deletes the rows of the last closed month; the year end writes the
-// next set's opening rows (period 0).
+// next set's opening rows (period 0), and the user's own opening rows are written through editOpeningRows.
 //
 // What it guarantees: closing and reopening each run in one immediate transaction and re-check the current
 // period inside it, so two users can never close one month twice; a month closes only when every line is
 // audited and falls into one of the groups, so no money is lost between the lines and the rows.
+#include "Money.h"
 #include "platform/Outcome.h"
 #include "store/Database.h"
 #include <QVector>
@@ -23,6 +24,29 @@ struct OpeningRow {
 // removes the ones the set has (a year end run again writes the next year's openings anew).
 void writeOpeningRows(Database& db, const QVector<OpeningRow>& rows);
 void replaceOpeningRows(Database& db, const QVector<OpeningRow>& rows);
+
+// One change the user makes to the opening rows. The four codes address the row: an empty code means the
+// row has none, so an account-only edit touches exactly the account's row without asset and projects.
+struct OpeningEdit {
+    enum class Kind { Add, Change, Remove };
+    Kind kind = Kind::Add;
+    int line = 0;   // the row as the user counts it, for the messages
+    OpeningRow row; // Add and Change carry the figures as well
+};
+
+// Writes the user's changes to the opening rows (period 0) in one write transaction, checking inside it what
+// the chart and the registers hold at that moment: the account of every added or changed row must be in the
+// chart and a leaf (a parent's opening balance is the sum of its sub-accounts', so a figure on the parent
+// would count twice), and its asset and projects must exist. A refusal there stores nothing. Then the edits
+// run in order; a new row is refused as a duplicate when a stored opening row agrees with it on every code
+// it fills in: the rows before it stay stored, the rest are not.
+Outcome editOpeningRows(Database& db, const QVector<OpeningEdit>& edits);
+
+// The debit and credit totals of all opening rows, exactly.
+struct OpeningTotals {
+    Money debit, credit;
+};
+OpeningTotals openingTotals(const Database& db);
 
 } // namespace tavrin
 

@@ -40,6 +40,11 @@ private:
     QHash<QString, QSqlQuery> m_queries;
 };
 
+// A new row ("*") or a loaded row the user changed ("#"): the rows a save stores.
+bool isToStore(const QString& marker) {
+    return marker == QLatin1String("*") || marker == QLatin1String("#");
+}
+
 bool allEmpty(const QStringList& key) {
     for (const QString& k : key)
         if (!k.isEmpty()) return false;
@@ -223,7 +228,7 @@ bool MasterGrid::hasUnsavedRows() const {
     if (!m_unsaved) return false;
     for (int r = 1; r < m_model.rows(); ++r) {
         const QString marker = m_model.text(r, 0);
-        if (marker == QLatin1String("*") || marker == QLatin1String("#")) return true;
+        if (isToStore(marker)) return true;
     }
     return false;
 }
@@ -381,10 +386,7 @@ QVector<Outcome> MasterGrid::save() {
     }
     // 2. Every row that will be stored must be complete, and a stored row keeps its key; otherwise
     //    nothing at all is stored.
-    auto toStore = [this](int r) {
-        const QString m = m_model.text(r, 0);
-        return m == QLatin1String("*") || m == QLatin1String("#");
-    };
+    auto toStore = [this](int r) { return isToStore(m_model.text(r, 0)); };
     for (int r = 1; r < m_model.rows(); ++r) {
         if (!toStore(r)) continue;
         for (int c : m_desc.requiredColumns) {
@@ -424,6 +426,34 @@ QVector<Outcome> MasterGrid::save() {
         }
     }
 
+    if (!(m_desc.writeRows ? handRowsToWriter(out) : storeRows(out))) return out;
+    m_unsaved = false;
+    out << Outcome::success(m_desc.saveDoneText, kSystemTitle);
+    if (m_desc.refillAfterChange) fill(m_lastSearch);
+    if (m_desc.afterSave) out += m_desc.afterSave();
+    return out;
+}
+
+bool MasterGrid::handRowsToWriter(QVector<Outcome>& out) {
+    QVector<MasterRowWrite> rows;
+    for (int r = 1; r < m_model.rows(); ++r) {
+        const QString marker = m_model.text(r, 0);
+        if (!isToStore(marker)) continue;
+        const bool added = marker == QLatin1String("*");
+        MasterRowWrite w{added ? MasterRowWrite::Kind::Insert : MasterRowWrite::Kind::Update, r, keyOf(r), {}};
+        if (added)
+            for (QString& k : w.key)
+                k = k.trimmed();
+        for (int c = 0; c < m_desc.columns.size(); ++c)
+            w.values << (m_desc.columns.at(c).field.isEmpty() ? QVariant() : storedValue(r, c));
+        rows << w;
+    }
+    const Outcome written = m_desc.writeRows(rows);
+    if (!written.ok) out << written;
+    return written.ok;
+}
+
+bool MasterGrid::storeRows(QVector<Outcome>& out) {
     // 3. What is stored already, read once: the keys (for the duplicate test) and the keys in use (for
     //    the reduced update).
     QVector<QStringList> storedKeys;
@@ -497,13 +527,13 @@ QVector<Outcome> MasterGrid::save() {
     Transaction tx(m_db);
     for (int r = 1; r < m_model.rows(); ++r) {
         const QString marker = m_model.text(r, 0);
-        if (!toStore(r)) continue;
+        if (!isToStore(marker)) continue;
         if (m_desc.checkRow) {
             const Outcome o = m_desc.checkRow(m_model, r);
             if (!o.ok) {
                 tx.commit();
                 out << o;
-                return out;
+                return false;
             }
         }
         if (marker == QLatin1String("*")) {
@@ -514,7 +544,7 @@ QVector<Outcome> MasterGrid::save() {
                 out << Outcome::refusal(m_desc.duplicateText, kErrorTitle, Messages::Icon::Error);
                 if (m_desc.stopAtDuplicate) {
                     tx.commit();
-                    return out;
+                    return false;
                 }
                 continue;
             }
@@ -545,11 +575,19 @@ QVector<Outcome> MasterGrid::save() {
         }
     }
     tx.commit();
-    m_unsaved = false;
-    out << Outcome::success(m_desc.saveDoneText, kSystemTitle);
-    if (m_desc.refillAfterChange) fill(m_lastSearch);
-    if (m_desc.afterSave) out += m_desc.afterSave();
-    return out;
+    return true;
+}
+
+void MasterGrid::deleteStored(const QVector<MasterRowWrite>& rows) {
+    PreparedStatements statements(m_db);
+    Transaction tx(m_db);
+    for (const MasterRowWrite& row : rows) {
+        Params params;
+        const QString where = keyCondition(row.key, params, false);
+        params += m_desc.scope.params;
+        statements.run(QStringLiteral("delete from %1 where %2").arg(m_desc.table, where), params);
+    }
+    tx.commit();
 }
 
 QVector<Outcome> MasterGrid::deleteRows(int first, int last) {
@@ -590,33 +628,34 @@ QVector<Outcome> MasterGrid::deleteRows(int first, int last) {
     QVector<int> removeFromGrid; // new rows, and stored rows deleted while the grid keeps other work
     QVector<int> deletedStored;
     bool stopped = false;
-    {
-        PreparedStatements statements(m_db);
-        Transaction tx(m_db);
-        for (const Target& t : targets) {
-            if (t.key.isEmpty()) {
-                removeFromGrid << t.row;
-                continue;
-            }
-            if (used.contains(t.key.value(0))) {
-                out << Outcome::refusal(m_desc.inUseText, kErrorTitle, Messages::Icon::Error);
-                stopped = true;
-                break;
-            }
-            Params params;
-            const QString where = keyCondition(t.key, params, false);
-            params += m_desc.scope.params;
-            statements.run(QStringLiteral("delete from %1 where %2").arg(m_desc.table, where), params);
-            deletedStored << t.row;
+    QVector<MasterRowWrite> toDelete;
+    for (const Target& t : targets) {
+        if (t.key.isEmpty()) {
+            removeFromGrid << t.row;
+            continue;
         }
-        tx.commit();
+        if (used.contains(t.key.value(0))) {
+            out << Outcome::refusal(m_desc.inUseText, kErrorTitle, Messages::Icon::Error);
+            stopped = true;
+            break;
+        }
+        toDelete << MasterRowWrite{MasterRowWrite::Kind::Delete, t.row, t.key, {}};
     }
+    if (!m_desc.writeRows) {
+        deleteStored(toDelete);
+    } else if (const Outcome written = m_desc.writeRows(toDelete); !written.ok) {
+        out << written;
+        stopped = true;
+        toDelete.clear();
+    }
+    for (const MasterRowWrite& row : toDelete)
+        deletedStored << row.row;
     // Refilling shows the stored state afresh, but it would also drop rows still being typed elsewhere in
     // the grid; then (and after a stop) only the deleted rows leave the grid.
     bool refill = m_desc.refillAfterChange && !stopped;
     for (int r = 1; r < m_model.rows() && refill; ++r) {
         const QString marker = m_model.text(r, 0);
-        if ((marker == QLatin1String("*") || marker == QLatin1String("#")) && !removeFromGrid.contains(r))
+        if (isToStore(marker) && !removeFromGrid.contains(r))
             refill = false;
     }
     if (m_desc.refillAfterChange && !refill) removeFromGrid += deletedStored;

@@ -70,6 +70,15 @@ struct SqlCondition {
     bool isEmpty() const { return sql.isEmpty(); }
 };
 
+// A row a save or a delete hands to a description's `writeRows`.
+struct MasterRowWrite {
+    enum class Kind { Insert, Update, Delete };
+    Kind kind = Kind::Insert;
+    int row = 0;             // the grid row, for messages
+    QStringList key;         // the key cells: trimmed for a new row, as loaded for a stored one
+    QVector<QVariant> values = {}; // per column, what the grid would store (none for a delete)
+};
+
 struct MasterGridDescription {
     QString windowName; // objectName and caption of the window ("科目")
     QString table;      // table the rows are stored in
@@ -137,6 +146,11 @@ struct MasterGridDescription {
     // Called after a save that stored every row; what it returns is told after the save's own message
     // (e.g. a warning about the stored figures).
     std::function<QVector<Outcome>()> afterSave = {};
+    // The writer of a table another layer owns and checks (the opening rows): when set, a save hands it every
+    // row to store, in grid order, once the grid's own checks have passed, and a delete the rows to delete;
+    // the writer checks and writes them in its own transaction (the duplicate test and `checkRow` are then its
+    // business). A refusal is told as it stands; whatever the writer stored before it stays stored.
+    std::function<Outcome(const QVector<MasterRowWrite>&)> writeRows = {};
     // Called when the grid's current cell changes (e.g. to clear an invalid code in the row).
     std::function<void(GridModel&, int row, int column)> currentCellChanged = {};
 
@@ -193,6 +207,11 @@ private:
     QVariant storedValue(int row, int column, bool trim = true) const;
     QString loadedText(const QVariant& v, CellKind kind) const;
     QSet<QString> keysInUse(const QStringList& keys) const;
+    // The save's writing step with the grid's own statements; false when it stopped at a refusal.
+    bool storeRows(QVector<Outcome>& out);
+    // The same step through the description's writer.
+    bool handRowsToWriter(QVector<Outcome>& out);
+    void deleteStored(const QVector<MasterRowWrite>& rows);
     Outcome checkNumbers(int row) const;
     void computeCells(int row);
 

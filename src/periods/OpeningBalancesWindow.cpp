@@ -1,62 +1,43 @@
 #include "OpeningBalancesWindow.h"
+#include "ledger/MonthClosing.h"
 #include "platform/Amount.h"
 #include "platform/NumberCell.h"
 #include "shell/Guard.h"
-#include <QSet>
-#include <QSqlQuery>
 
 namespace tavrin {
 
 namespace {
-// Every code of the rows to store must exist; the tables are read once for the whole save.
-Outcome checkCodes(Database& db, const GridModel& grid, const QVector<int>& rows) {
-    auto codesOf = [&db](const QString& sql) {
-        QSet<QString> codes;
-        db.forEach(sql, {}, [&](const QSqlQuery& q) {
-            codes.insert(q.value(0).toString());
-            return true;
-        });
-        return codes;
-    };
-    const AccountChart chart = AccountChart::load(db);
-    QSet<QString> accounts;
-    for (const ChartAccount& a : chart.accounts())
-        accounts.insert(a.code);
-    const QSet<QString> assets = codesOf(QStringLiteral("select 资产编码 from 资产"));
-    const QSet<QString> projects = codesOf(QStringLiteral("select 项目编码 from 项目"));
-    const std::pair<int, const QSet<QString>*> tests[] = {
-        {1, &accounts}, {2, &assets}, {3, &projects}, {4, &projects}};
-    for (int r : rows) {
-        const ChartAccount* account = chart.byCode(grid.text(r, 1).trimmed());
-        if (account && !account->leaf)
-            return Outcome::refusal(QStringLiteral("第%1行的科目“%2”有下级科目，期初余额请录入在末级科目上，保存失败")
-                                        .arg(r)
-                                        .arg(account->lineText()),
-                                    QStringLiteral("系统消息"), Messages::Icon::Warning);
-        for (const auto& [column, known] : tests) {
-            const QString code = grid.text(r, column).trimmed();
-            if (code.isEmpty() || known->contains(code)) continue;
-            const QString where = column == 1 ? QStringLiteral("不在科目表中") : QStringLiteral("不存在");
-            return Outcome::refusal(
-                QStringLiteral("第%1行的%2“%3”%4，保存失败").arg(r).arg(grid.headerText(column), code, where),
-                QStringLiteral("系统消息"), Messages::Icon::Warning);
-        }
+// The grid's rows as the ledger's edits of the opening rows: the four codes, then the four figures.
+QVector<OpeningEdit> openingEdits(const QVector<MasterRowWrite>& rows) {
+    QVector<OpeningEdit> edits;
+    for (const MasterRowWrite& w : rows) {
+        OpeningEdit e;
+        e.kind = w.kind == MasterRowWrite::Kind::Insert   ? OpeningEdit::Kind::Add
+                 : w.kind == MasterRowWrite::Kind::Update ? OpeningEdit::Kind::Change
+                                                          : OpeningEdit::Kind::Remove;
+        e.line = w.row;
+        e.row.account = w.key.value(0);
+        e.row.asset = w.key.value(1);
+        e.row.primary = w.key.value(2);
+        e.row.secondary = w.key.value(3);
+        e.row.debit = w.values.value(5).toDouble();
+        e.row.credit = w.values.value(6).toDouble();
+        e.row.stockIn = w.values.value(7).toDouble();
+        e.row.stockOut = w.values.value(8).toDouble();
+        edits << e;
     }
-    return Outcome::success();
+    return edits;
 }
 
 // The opening debit and credit totals of all rows must agree for the books to balance; the user may be
 // entering them in several sittings, so a difference is told, not refused.
-QVector<Outcome> warnIfUnbalanced(Database& db) {
-    const QVector<DbRow> totals =
-        db.query(QStringLiteral("select %1, %2 from 结账 where 结账期间=0")
-                     .arg(db.dialect().sumOrZero(QStringLiteral("借方合计")), db.dialect().sumOrZero(QStringLiteral("贷方合计"))));
-    const double debit = round2(totals.value(0).number(0)), credit = round2(totals.value(0).number(1));
-    if (nearlyEqual(debit, credit)) return {};
-    return {
-        Outcome::refusal(QStringLiteral("期初借方合计%1与贷方合计%2不相等，相差%3，请检查期初余额")
-                             .arg(amountText(debit), amountText(credit), amountText(round2(debit - credit))),
-                         QStringLiteral("提示"), Messages::Icon::Warning)};
+QVector<Outcome> warnIfUnbalanced(const Database& db) {
+    const OpeningTotals t = openingTotals(db);
+    if (t.debit == t.credit) return {};
+    return {Outcome::refusal(QStringLiteral("期初借方合计%1与贷方合计%2不相等，相差%3，请检查期初余额")
+                                 .arg(amountText(t.debit.toStored()), amountText(t.credit.toStored()),
+                                      amountText((t.debit - t.credit).toStored())),
+                             QStringLiteral("提示"), Messages::Icon::Warning)};
 }
 } // namespace
 
@@ -83,20 +64,14 @@ MasterGridDescription openingBalancesDescription(Database& db) {
     // By account and its codes, a row without a code before the rows with one.
     d.orderBy = QStringLiteral("科目编码, coalesce(资产编码,''), coalesce(主项目编码,''), coalesce(次项目编码,'')");
     d.scope = {QStringLiteral("结账期间=0")};
-    d.fixedValues = {{QStringLiteral("结账期间"), 0}};
     d.emptyColumns = {1, 2, 3, 4, 5, 6, 7, 8};
     d.requiredColumns = {1};
-    d.updateColumns = {5, 6, 7, 8};
-    // A new row is refused when any opening row agrees with it on every code it fills in.
-    d.duplicateByFilledKeys = true;
-    d.duplicateText = QStringLiteral("此期初重复，保存失败");
+    // The ledger writes the rows and checks their codes and duplicates inside its write transaction.
+    d.writeRows = [&db](const QVector<MasterRowWrite>& rows) { return editOpeningRows(db, openingEdits(rows)); };
     d.refillAfterChange = true;
     d.saveDoneText = QStringLiteral("操作完毕");
     d.deleteDoneText = QStringLiteral("操作完毕");
     d.exportTitle = QStringLiteral("期初余额表");
-    d.validateRows = [&db](const GridModel& grid, const QVector<int>& rows) {
-        return checkCodes(db, grid, rows);
-    };
     d.afterSave = [&db] { return warnIfUnbalanced(db); };
     return d;
 }

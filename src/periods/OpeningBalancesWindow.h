@@ -1,6 +1,6 @@
 #pragma once
 // The 期初 window: the opening balances, rows of 结账 with period 0, kept on the master-data grid.
-#include "masterdata/AccountChart.h"
+#include "ledger/AccountChart.h"
 #include "masterdata/MasterDataWindow.h"
 
 namespace tavrin {
@@ -8,9 +8,10 @@ namespace tavrin {
 // How the opening rows sit on the master-data grid. A row is identified by its four codes; an empty code
 // cell stands for "no code", so an account-only row addresses exactly the account's row without asset and
 // projects, never the rows that carry one, and a row with all four codes empty addresses nothing.
-// Before anything is stored every code must exist (the account in the chart, the asset in 资产, the
-// projects in 项目), and the account must be a leaf (末级科目): a parent's opening balance is the sum of its
-// sub-accounts', so a figure on the parent itself would count twice or disagree. After a save a difference between the debit and credit totals is warned about.
+// The grid checks what it can see (an account typed, figures that read as numbers); the ledger writes the
+// rows (editOpeningRows) and checks inside its transaction that every code exists, that the account is a
+// leaf (末级科目) and that a new row is no duplicate. After a save a difference between the debit and credit
+// totals is warned about.
 MasterGridDescription openingBalancesDescription(Database& db);
 
 class OpeningBalancesWindow : public MasterDataWindow {

@@ -1,4 +1,5 @@
 #include "YearEnd.h"
+#include "ledger/Balances.h"
 #include "ledger/LedgerStore.h"
 #include "platform/Amount.h"
 #include "platform/Titles.h"
@@ -193,38 +194,39 @@ QString retainedEarningsAccount(const Database& db, int codeLength) {
 QVector<OpeningRow> carriedBalances(const Database& old, int codeLength) {
     const Categories categories(old, codeLength);
     const Dialect& d = old.dialect();
+    // Balances in whole cents, summed exactly: the new year opens with what the old one's books show.
     const QString sql =
         QStringLiteral("select 科目编码, 资产编码, 主项目编码, 次项目编码, %1 - %2, %3 - %4 from 结账 "
                        "group by 科目编码, 资产编码, 主项目编码, 次项目编码 "
                        "order by 科目编码, 资产编码, 主项目编码, 次项目编码")
-            .arg(d.sumOrZero(QStringLiteral("借方合计")), d.sumOrZero(QStringLiteral("贷方合计")),
+            .arg(centsSum(d, QStringLiteral("借方合计")), centsSum(d, QStringLiteral("贷方合计")),
                  d.sumOrZero(QStringLiteral("入库合计")), d.sumOrZero(QStringLiteral("出库合计")));
     QVector<OpeningRow> rows;
-    double profit = 0; // debit minus credit of everything that becomes retained earnings
+    Money profit; // debit minus credit of everything that becomes retained earnings
     const QString retained = retainedEarningsAccount(old, codeLength);
     int retainedRow = -1;
     old.forEach(sql, {}, [&](const QSqlQuery& q) {
         const QString account = q.value(0).toString();
-        const double net = q.value(4).toDouble();
+        const Money net = moneyOfCents(q.value(4));
         const double stock = q.value(5).toDouble();
         if (categories.isProfitAndLoss(account) || account.left(codeLength) == kProfitAccount) {
             profit += net;
             return true;
         }
-        if (!isNonZero(round2(net)) && !isNonZero(stock)) return true;
+        if (net.isZero() && !isNonZero(stock)) return true;
         OpeningRow r;
         r.account = account;
         r.asset = q.value(1).toString();
         r.primary = q.value(2).toString();
         r.secondary = q.value(3).toString();
-        (net > 0 ? r.debit : r.credit) = round2(std::fabs(net));
+        (net.isPositive() ? r.debit : r.credit) = net.abs().toStored();
         (stock > 0 ? r.stockIn : r.stockOut) = std::fabs(stock);
         if (account == retained && r.asset.isEmpty() && r.primary.isEmpty() && r.secondary.isEmpty())
             retainedRow = int(rows.size());
         rows.append(r);
         return true;
     });
-    if (isNonZero(round2(profit))) {
+    if (!profit.isZero()) {
         if (retainedRow < 0) {
             OpeningRow r;
             r.account = retained;
@@ -232,9 +234,9 @@ QVector<OpeningRow> carriedBalances(const Database& old, int codeLength) {
             retainedRow = int(rows.size()) - 1;
         }
         OpeningRow& r = rows[retainedRow];
-        const double net = round2(r.debit - r.credit + profit);
-        r.debit = net > 0 ? net : 0;
-        r.credit = net < 0 ? -net : 0;
+        const Money net = Money::fromStored(r.debit) - Money::fromStored(r.credit) + profit;
+        r.debit = net.isPositive() ? net.toStored() : 0;
+        r.credit = net.isNegative() ? (-net).toStored() : 0;
     }
     return rows;
 }

@@ -1,5 +1,6 @@
 #include "ProfitTransfer.h"
 #include "StatementEngine.h"
+#include "ledger/LedgerStore.h"
 #include "platform/Amount.h"
 #include "platform/Titles.h"
 #include "shell/AppContext.h"
@@ -71,7 +72,7 @@ ProfitTransfer buildProfitTransfer(Database& db, const QString& userNumber, int 
     gather(QStringLiteral("select 科目编码,资产编码,主项目编码,次项目编码,%1,%2 from 凭证 where %3=? "
                           "group by 科目编码,资产编码,主项目编码,次项目编码")
                .arg(d.sumOrZero(QStringLiteral("借方金额")), d.sumOrZero(QStringLiteral("贷方金额")),
-                    d.monthOf(QStringLiteral("入账日期"))),
+                    voucherMonth(d)),
            {period});
 
     double toProfitCredit = 0, toProfitDebit = 0;

@@ -1,5 +1,6 @@
 #include "StatementEngine.h"
 #include "ledger/Balances.h"
+#include "ledger/LedgerStore.h"
 #include "platform/Amount.h"
 #include "platform/Titles.h"
 #include <QMap>
@@ -397,7 +398,7 @@ Computed cashFlow(const Database& db, int month, const Layout& layout) {
     const Description& desc = describe(Kind::CashFlow);
     const Dialect& d = db.dialect();
     QHash<QString, Sums> current, earlier;
-    const QString m = d.monthOf(QStringLiteral("入账日期"));
+    const QString m = voucherMonth(d);
     // Only lines that carry an item; the item index serves the whole year's lines of each item.
     db.forEach(QStringLiteral("select 流量编码,case when %1=? then 1 else 0 end,%2,%3 from 凭证 "
                               "where 流量编码>'' and %1<=? group by 1,2")

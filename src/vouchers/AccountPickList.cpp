@@ -60,7 +60,7 @@ void AccountPickList::refill(const QString& filter) {
     if (!m_chart) return;
     QList<QTreeWidgetItem*> items;
     // Leaves only, each with its whole path: two accounts named 社会保险费 must look different here.
-    for (const ChartAccount* a : m_chart->index().matchingLeaves(filter))
+    for (const ChartAccount* a : m_chart->matchingLeaves(filter))
         items << new QTreeWidgetItem({a->code, a->path});
     m_list->addTopLevelItems(items);
     if (!items.isEmpty()) m_list->setCurrentItem(items.first());
@@ -69,10 +69,10 @@ void AccountPickList::refill(const QString& filter) {
 void AccountPickList::take() {
     QTreeWidgetItem* item = m_list->currentItem();
     if (!item || !m_chart) return;
-    const AccountInfo* a = m_chart->byCode(item->text(0));
+    const ChartAccount* a = m_chart->byCode(item->text(0));
     if (!a) return;
     const int row = m_row;
-    const AccountInfo account = *a;
+    const ChartAccount account = *a;
     close();
     emit picked(row, account);
 }

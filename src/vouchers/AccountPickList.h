@@ -16,7 +16,7 @@ class AccountPickList : public QFrame {
 public:
     explicit AccountPickList(QWidget* parent = nullptr);
 
-    void setChart(const Chart* chart) { m_chart = chart; }
+    void setChart(const AccountChart* chart) { m_chart = chart; }
     // Shows the list for grid row `row` at the given place (in the parent's coordinates), filtered by
     // `filter`, with the focus in the search box.
     void open(int row, const QPoint& at, const QString& filter);
@@ -30,7 +30,7 @@ public:
 
 signals:
     // Enter (in the box or the list) or a double click on a row.
-    void picked(int row, const AccountInfo& account);
+    void picked(int row, const ChartAccount& account);
     // Esc: the list closed without a pick.
     void cancelled(int row);
 
@@ -40,7 +40,7 @@ protected:
 private:
     void take();
 
-    const Chart* m_chart = nullptr;
+    const AccountChart* m_chart = nullptr;
     QLineEdit* m_edit;
     QTreeWidget* m_list;
     int m_row = -1;

@@ -87,7 +87,7 @@ void AuxiliaryPanel::hideAll() {
             w->setVisible(false);
 }
 
-void AuxiliaryPanel::showFor(const AccountInfo* a, const VoucherLine& line, bool asksFlowItem) {
+void AuxiliaryPanel::showFor(const ChartAccount* a, const VoucherLine& line, bool asksFlowItem) {
     hideAll();
     if (a) {
         const bool flow = a->flow && (asksFlowItem || !line.auxText(AuxFlowCode).isEmpty());

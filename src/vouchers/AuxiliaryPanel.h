@@ -33,7 +33,7 @@ public:
     // Shows the groups the account's flags ask for (none without an account) and the line's values. A cash
     // account's item is not asked when the voucher asks none (`asksFlowItem` false), unless the line holds one
     // already, which stays in sight to be read or cleared.
-    void showFor(const AccountInfo* account, const VoucherLine& line, bool asksFlowItem = true);
+    void showFor(const ChartAccount* account, const VoucherLine& line, bool asksFlowItem = true);
     void hideAll();
     void setLocked(bool locked);
     // The keyboard into the first input the shown account asks for; false when it asks for none.

@@ -1,6 +1,7 @@
 #include "ChangeLogWindow.h"
 #include "exchange/GridExchange.h"
 #include "ledger/LedgerStore.h"
+#include "masterdata/Users.h"
 #include "platform/GridView.h"
 #include "platform/Toolbar.h"
 #include "platform/Ui.h"
@@ -10,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <algorithm>
 #include <QVBoxLayout>
 
 namespace tavrin {
@@ -38,8 +40,10 @@ ChangeLogWindow::ChangeLogWindow(AppContext& ctx, QWidget* parent) : QDialog(par
     m_user->setObjectName(QStringLiteral("操作员组合框"));
     m_user->addItem(QStringLiteral("全部"), QString());
     guarded(m_ctx.messages, [&] {
-        for (const DbRow& r : m_ctx.db().query(QStringLiteral("select 编号, 用户 from 用户 order by 编号")))
-            m_user->addItem(QStringLiteral("%1 %2").arg(r.text(0), r.text(1)), r.text(0));
+        QVector<UserRow> users = listUsers(m_ctx.db());
+        std::sort(users.begin(), users.end(), [](const UserRow& a, const UserRow& b) { return a.number < b.number; });
+        for (const UserRow& u : users)
+            m_user->addItem(QStringLiteral("%1 %2").arg(u.number, u.name), u.number);
     });
     m_action = new QComboBox(this);
     m_action->setObjectName(QStringLiteral("操作组合框"));

@@ -19,7 +19,7 @@ QHash<QString, QString> namesOf(const Database& db, const QString& sql) {
 } // namespace
 
 QVector<VoucherLine> draftToLines(const Database& db, const QVector<DraftLine>& draft) {
-    const Chart chart = Chart::load(db);
+    const AccountChart chart = AccountChart::load(db);
     const auto assets = namesOf(db, QStringLiteral("select 资产编码, 资产名称 from 资产"));
     const auto flows = namesOf(db, QStringLiteral("select 流量编码, 流量名称 from 流量"));
     const auto projects = namesOf(db, QStringLiteral("select 项目编码, 项目名称 from 项目"));
@@ -29,7 +29,7 @@ QVector<VoucherLine> draftToLines(const Database& db, const QVector<DraftLine>& 
         VoucherLine l;
         l.summary = d.summary;
         l.aux[AuxAccountCode] = d.accountCode;
-        const AccountInfo* account = chart.byCode(d.accountCode);
+        const ChartAccount* account = chart.byCode(d.accountCode);
         l.aux[AuxAccountName] = account ? account->name : QString();
         l.aux[AuxAssetCode] = d.assetCode;
         l.aux[AuxAssetName] = assets.value(d.assetCode);

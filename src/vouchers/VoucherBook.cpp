@@ -168,80 +168,7 @@ LoadedVoucher shownVoucher(const std::optional<StoredVoucher>& stored) {
     return out;
 }
 
-Chart Chart::load(const Database& db) {
-    QVector<AccountInfo> accounts;
-    db.forEach(QStringLiteral(
-                   "select 科目编码, 科目名称, 流量, 资产, 数量, 发票, 主项目, 次项目, 凭证显示 from 科目 "
-                   "order by %1").arg(db.dialect().rowOrder()),
-               {}, [&](const QSqlQuery& q) {
-                   AccountInfo a;
-                   a.code = q.value(0).toString();
-                   a.name = q.value(1).toString();
-                   a.flow = q.value(2).toInt() != 0;
-                   a.asset = q.value(3).toInt() != 0;
-                   a.quantity = q.value(4).toInt() != 0;
-                   a.invoice = q.value(5).toInt() != 0;
-                   a.primary = q.value(6).toInt() != 0;
-                   a.secondary = q.value(7).toInt() != 0;
-                   a.display = q.value(8).toString();
-                   accounts.append(a);
-                   return true;
-               });
-    return fromAccounts(std::move(accounts));
-}
-
-Chart Chart::fromAccounts(QVector<AccountInfo> accounts) {
-    Chart c;
-    c.m_accounts = std::move(accounts);
-    // The parent of an account is the account with the longest code that begins its code.
-    QHash<QString, int> byCode;
-    for (int i = 0; i < c.m_accounts.size(); ++i)
-        if (!byCode.contains(c.m_accounts.at(i).code)) byCode.insert(c.m_accounts.at(i).code, i);
-    for (AccountInfo& a : c.m_accounts) {
-        QStringList names{a.name};
-        QString code = a.code;
-        while (code.size() > 1) {
-            code.chop(1);
-            const auto it = byCode.constFind(code);
-            if (it == byCode.constEnd()) continue;
-            names.prepend(c.m_accounts.at(it.value()).name);
-        }
-        a.path = names.join(QLatin1Char('-'));
-    }
-    QVector<ChartAccount> index;
-    for (const AccountInfo& a : c.m_accounts) {
-        ChartAccount x;
-        x.code = a.code;
-        x.name = a.name;
-        index.append(x);
-    }
-    c.m_index = AccountChart::fromAccounts(std::move(index));
-    return c;
-}
-
-const AccountInfo* Chart::resolve(const QString& typed) const {
-    const AccountChart::Resolution r = m_index.resolve(typed);
-    return r.account ? byCode(r.account->code) : nullptr;
-}
-
-const AccountInfo* Chart::byCode(const QString& code) const {
-    if (code.isEmpty()) return nullptr;
-    for (const AccountInfo& a : m_accounts)
-        if (a.code == code) return &a;
-    return nullptr;
-}
-
-QVector<const AccountInfo*> Chart::matching(const QString& typed) const {
-    const QString text = typed.trimmed();
-    QVector<const AccountInfo*> out;
-    for (const AccountInfo& a : m_accounts)
-        if (text.isEmpty() || a.code.startsWith(text, Qt::CaseInsensitive) ||
-            a.name.contains(text, Qt::CaseInsensitive) || a.path.contains(text, Qt::CaseInsensitive))
-            out.append(&a);
-    return out;
-}
-
-void applyAccount(VoucherLine& line, const AccountInfo& account) {
+void applyAccount(VoucherLine& line, const ChartAccount& account) {
     if (line.auxText(AuxAccountCode) != account.code) {
         const std::pair<bool, QVector<AuxColumn>> groups[] = {
             {account.quantity, {AuxStockIn, AuxStockOut}},  {account.invoice, {AuxInvoice}},
@@ -258,12 +185,12 @@ void applyAccount(VoucherLine& line, const AccountInfo& account) {
     line.aux[AuxAccountName] = account.name;
 }
 
-bool resolveLineAccount(VoucherLine& line, const Chart& chart) {
+bool resolveLineAccount(VoucherLine& line, const AccountChart& chart) {
     const VoucherLine before = line;
     const QString t = line.account;
-    if (const AccountInfo* held = chart.byCode(line.auxText(AuxAccountCode))) {
+    if (const ChartAccount* held = chart.byCode(line.auxText(AuxAccountCode))) {
         if (t == held->name || t.startsWith(held->name + QStringLiteral("-"))) {
-            const AccountInfo* named = t == held->name ? nullptr : chart.resolve(t);
+            const ChartAccount* named = t == held->name ? nullptr : chart.resolve(t).account;
             // "应交税费-增值税" typed over a line of 应交税费 names the sub-account, not a display text.
             if (!named || named->code == held->code) {
                 line.aux[AuxAccountName] = held->name;
@@ -271,7 +198,7 @@ bool resolveLineAccount(VoucherLine& line, const Chart& chart) {
             }
         }
     }
-    if (const AccountInfo* a = chart.resolve(t)) {
+    if (const ChartAccount* a = chart.resolve(t).account) {
         applyAccount(line, *a);
     } else if (!t.isEmpty() || !line.auxText(AuxAccountCode).isEmpty()) {
         line.account.clear();

@@ -4,7 +4,7 @@
 // rules of a line as the user types it (accounts from the chart, the balancing amount) live here too.
 #include "StoredVoucher.h"
 #include "ledger/LedgerStore.h"
-#include "masterdata/AccountChart.h"
+#include "ledger/AccountChart.h"
 #include "platform/Outcome.h"
 #include "shell/LoginContext.h"
 #include "store/Database.h"
@@ -106,36 +106,8 @@ inline LoadedVoucher loadVoucher(const Database& db, int number, int month) {
     return shownVoucher(loadStoredVoucher(db, number, month));
 }
 
-// An account of the chart, with the flags that decide which auxiliary inputs a line shows.
-struct AccountInfo {
-    QString code;
-    QString name;
-    QString path; // the names from the first-level account down, joined by "-": "应交税费-应交增值税"
-    bool flow = false, asset = false, quantity = false, invoice = false, primary = false, secondary = false;
-    QString display;
-};
-
-// The chart held in memory while the voucher window is open (it is modal, so the chart cannot change
-// meanwhile): resolving a typed text and filtering the pick list then need no query per keystroke.
-class Chart {
-public:
-    static Chart load(const Database& db);
-    static Chart fromAccounts(QVector<AccountInfo> accounts);
-    // The one leaf account the text names (AccountChart::resolve); none when it names a parent or fits
-    // several accounts: the pick list then offers them.
-    const AccountInfo* resolve(const QString& text) const;
-    const AccountInfo* byCode(const QString& code) const;
-    // Accounts whose code starts with the text or whose name or path contains it (all of them for an empty
-    // text), in table order.
-    QVector<const AccountInfo*> matching(const QString& text) const;
-    const QVector<AccountInfo>& accounts() const { return m_accounts; }
-    // The same chart with leaves, paths and initials, for resolving and the pick list.
-    const AccountChart& index() const { return m_index; }
-
-private:
-    QVector<AccountInfo> m_accounts;
-    AccountChart m_index;
-};
+// The chart the window holds while it is open (it is modal, so the chart cannot change meanwhile) is the
+// ledger's AccountChart: resolving a typed text and filtering the pick list then need no query per keystroke.
 
 // ---- line rules -------------------------------------------------------------------------------------------
 
@@ -144,13 +116,13 @@ private:
 // another account each stays where that account asks for it too (a bank line corrected to another bank
 // keeps its cash-flow item) and is cleared where it does not.
 // Every way of choosing an account (typing, the pick list, the F3 lookup) goes through here.
-void applyAccount(VoucherLine& line, const AccountInfo& account);
+void applyAccount(VoucherLine& line, const ChartAccount& account);
 
 // Settles the account of a line from its text. A line that already carries an account its text shows (by
 // name, or name + "-" + auxiliary name on a loaded voucher) keeps it, so of two accounts with one name the
 // one picked stays; a text that names an account takes it; a text that names none is cleared with its code.
 // Returns whether the line changed.
-bool resolveLineAccount(VoucherLine& line, const Chart& chart);
+bool resolveLineAccount(VoucherLine& line, const AccountChart& chart);
 
 // The amount that balances the voucher on line `index` when the other lines stay as they are: on the
 // debit side when the others hold more credit, on the credit side when they hold more debit; none when

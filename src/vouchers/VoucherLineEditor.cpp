@@ -53,7 +53,7 @@ QVariant VoucherLineGrid::data(const QModelIndex& index, int role) const {
 
 VoucherLineEditor::VoucherLineEditor(AppContext& ctx, QWidget* host, std::function<bool()> mayEdit)
     : QObject(host), m_ctx(ctx), m_host(host), m_mayEdit(std::move(mayEdit)) {
-    guarded(m_ctx.messages, [&] { m_chart = Chart::load(m_ctx.db()); });
+    guarded(m_ctx.messages, [&] { m_chart = AccountChart::load(m_ctx.db()); });
 
     m_lines.accountShown = [this](int row) { return accountShown(row); };
     m_view = new GridView(host);
@@ -124,7 +124,7 @@ VoucherLineEditor::VoucherLineEditor(AppContext& ctx, QWidget* host, std::functi
 
     m_pick = new AccountPickList(host);
     m_pick->setChart(&m_chart);
-    connect(m_pick, &AccountPickList::picked, this, [this](int row, const AccountInfo& a) { accountPicked(row, a); });
+    connect(m_pick, &AccountPickList::picked, this, [this](int row, const ChartAccount& a) { accountPicked(row, a); });
     connect(m_pick, &AccountPickList::cancelled, this, [this](int row) {
         restoreEditable();
         m_view->setFocus();
@@ -178,7 +178,7 @@ void VoucherLineEditor::placeTotals() {
 
 QString VoucherLineEditor::accountShown(int row) const {
     const QString text = m_lines.text(row, LineAccount);
-    const AccountInfo* a = m_chart.byCode(m_aux.text(row, AuxAccountCode));
+    const ChartAccount* a = m_chart.byCode(m_aux.text(row, AuxAccountCode));
     if (!a || text.isEmpty()) return text;
     // Text typed over a line that no longer names its account is shown as typed until it is settled.
     if (text != a->name && !text.startsWith(a->name + QStringLiteral("-"))) return text;
@@ -362,10 +362,10 @@ void VoucherLineEditor::cellEdited(int row, int column) {
         if (column == LineAccount) {
             // A text that names an account takes it at once; anything else becomes the pick list's filter.
             VoucherLine l = lineAt(row);
-            if (m_chart.resolve(l.account) && resolveLineAccount(l, m_chart)) {
+            if (m_chart.resolve(l.account).account && resolveLineAccount(l, m_chart)) {
                 setLine(row, l);
                 showAuxInputs(row);
-            } else if (!m_chart.resolve(l.account)) {
+            } else if (!m_chart.resolve(l.account).account) {
                 openPickList(row, l.account);
             }
         } else if (column == LineDebit || column == LineCredit) {
@@ -417,7 +417,7 @@ bool VoucherLineEditor::asksFlowItem(int row) const {
         const QString code = m_aux.text(r, AuxAccountCode);
         if (code.isEmpty()) continue;
         if (r != row) ++others;
-        const AccountInfo* a = m_chart.byCode(code);
+        const ChartAccount* a = m_chart.byCode(code);
         if (!a || !a->flow) ++offCash;
     }
     return others == 0 || voucherAsksFlowItems(offCash);
@@ -552,7 +552,7 @@ void VoucherLineEditor::openPickList(int row, const QString& filter) {
     m_lines.setEditable(false);
 }
 
-void VoucherLineEditor::accountPicked(int row, const AccountInfo& account) {
+void VoucherLineEditor::accountPicked(int row, const ChartAccount& account) {
     restoreEditable();
     if (row < 1 || row >= m_lines.rows()) return;
     VoucherLine l = lineAt(row);
@@ -573,7 +573,7 @@ void VoucherLineEditor::lookUpAccount(int row) {
     guarded(m_ctx.messages, [&] { pick = lookUp(m_ctx, LookupKind::Accounts, m_host); });
     m_view->setFocus();
     if (!pick || row >= m_lines.rows()) return;
-    const AccountInfo* a = m_chart.byCode(pick->code);
+    const ChartAccount* a = m_chart.byCode(pick->code);
     if (!a) return;
     VoucherLine l = lineAt(row);
     applyAccount(l, *a);

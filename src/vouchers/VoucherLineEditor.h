@@ -39,7 +39,7 @@ public:
     QWidget* totalsBar() const { return m_totalsBar; }
     AuxiliaryPanel* auxPanel() const { return m_auxPanel; }
     AccountPickList* pickList() const { return m_pick; }
-    const Chart& chart() const { return m_chart; }
+    const AccountChart& chart() const { return m_chart; }
 
     VoucherLine lineAt(int row) const;
     void setLine(int row, const VoucherLine& line);
@@ -96,7 +96,7 @@ private:
     void amountDone(int row);
     void summaryCopy(int row);
     void openPickList(int row, const QString& filter);
-    void accountPicked(int row, const AccountInfo& account);
+    void accountPicked(int row, const ChartAccount& account);
     void lookUpAccount(int row);
     // F3 in the summary column: the 常用摘要 list; the pick becomes the line's summary.
     void pickSummary(int row);
@@ -104,7 +104,7 @@ private:
     AppContext& m_ctx;
     QWidget* m_host;
     std::function<bool()> m_mayEdit;
-    Chart m_chart;
+    AccountChart m_chart;
     VoucherLineGrid m_lines;
     GridModel m_aux;
     GridView* m_view = nullptr;

@@ -1,9 +1,8 @@
 #include "VoucherWindow.h"
 #include "AccountPickList.h"
 #include "AuxiliaryPanel.h"
-#include "FilterPickDialog.h"
+#include "TemplateList.h"
 #include "VoucherCopies.h"
-#include "VoucherTemplates.h"
 #include "VoucherLineEditor.h"
 #include "VoucherPosting.h"
 #include "books/QueryDialog.h"
@@ -72,10 +71,10 @@ VoucherWindow::VoucherWindow(AppContext& ctx, QWidget* parent)
     buildControls();
     applyStandardKeys(this);
 
-    m_company->setText(m_ctx.login.companyName);
-    m_date->setDate(QDate(m_ctx.login.startYear, qBound(1, m_ctx.login.currentPeriod, 12), 1));
-    m_preparer->setText(m_ctx.login.userName);
-    m_attachments->setText(QStringLiteral("0"));
+    m_form.company->setText(m_ctx.login.companyName);
+    m_form.date->setDate(QDate(m_ctx.login.startYear, qBound(1, m_ctx.login.currentPeriod, 12), 1));
+    m_form.preparer->setText(m_ctx.login.userName);
+    m_form.attachments->setText(QStringLiteral("0"));
     guarded(m_ctx.messages, [&] { proposeNumber(); });
     updateToolbar();
     takeSnapshot();
@@ -112,43 +111,14 @@ void VoucherWindow::buildControls() {
     close->setToolTip(QStringLiteral("关闭"));
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
 
-    // The heading of the national voucher form, as on the paper the voucher is filed on.
-    QLabel* heading = makeLabel(QStringLiteral("记账凭证"), this, QStringLiteral("凭证标题标签"));
-    QFont hf = heading->font();
-    hf.setPointSize(20);
-    hf.setBold(true);
-    hf.setUnderline(true);
-    hf.setLetterSpacing(QFont::AbsoluteSpacing, 6);
-    heading->setFont(hf);
-    heading->setAlignment(Qt::AlignCenter);
-    m_company = makeLabel(QString(), this, QStringLiteral("单位透明标签1"));
-    m_condition = makeLabel(QString(), this, QStringLiteral("条件透明标签"));
-    // Long texts (a company name, a condition of several comparisons, a project name) take the room there
-    // is and wrap; they never push the window wider than its screen.
-    m_company->setWordWrap(true);
-    m_company->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_condition->setWordWrap(true);
-    m_condition->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-
-    m_number = new QLineEdit(this);
-    m_number->setObjectName(QStringLiteral("凭证号编辑框"));
-    m_number->setValidator(new QIntValidator(0, 999999999, m_number));
-    m_number->setMaximumWidth(70);
-    m_number->setAlignment(Qt::AlignCenter);
-    m_date = new QDateEdit(this);
-    m_date->setObjectName(QStringLiteral("日期框1"));
-    m_date->setCalendarPopup(true);
-    m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    m_attachments = new QLineEdit(this);
-    m_attachments->setObjectName(QStringLiteral("附件编辑框"));
-    m_attachments->setValidator(new QIntValidator(0, 99999, m_attachments));
-    m_attachments->setMaximumWidth(50);
-    m_attachments->setAlignment(Qt::AlignCenter);
-    connect(m_date, &QDateEdit::dateChanged, this, [this] { updateToolbar(); });
+    m_form.build(this);
+    connect(m_form.date, &QDateEdit::dateChanged, this, [this] { updateToolbar(); });
+    connect(m_form.date, &VoucherDateBox::entered, this, [this] { m_editor->focusLines(); });
     // Enter in a header box goes back to the lines; it never reaches a button. The boxes take the keyboard
     // only when the user goes there (Tab, Shift+Tab, a click): when the window gets the focus back after a
     // message box or a lookup, typing goes on in the lines, so an account code never lands in the number.
-    for (QWidget* e : {static_cast<QWidget*>(m_number), static_cast<QWidget*>(m_date), static_cast<QWidget*>(m_attachments)})
+    for (QWidget* e : {static_cast<QWidget*>(m_form.number), static_cast<QWidget*>(m_form.date),
+                       static_cast<QWidget*>(m_form.attachments)})
         e->installEventFilter(this);
 
     auto nav = [this](const char* name, const char* text) {
@@ -183,14 +153,8 @@ void VoucherWindow::buildControls() {
 
     // The lines, their totals and the current line's auxiliary inputs come after the header in the tab order.
     m_editor = new VoucherLineEditor(m_ctx, this, [this] {
-        return shownMonth() == m_ctx.login.currentPeriod && m_poster->text().isEmpty();
+        return shownMonth() == m_ctx.login.currentPeriod && m_form.poster->text().isEmpty();
     });
-
-    m_auditor = makeLabel(QString(), this, QStringLiteral("审核透明标签"));
-    m_poster = makeLabel(QString(), this, QStringLiteral("记账透明标签"));
-    m_preparer = makeLabel(QString(), this, QStringLiteral("制单透明标签"));
-    for (QLabel* l : {m_auditor, m_poster, m_preparer})
-        l->setMinimumWidth(110);
 
     // Layout: the commands on top, then the form as it is printed: heading, company, date, number and
     // attachments, the lines with their 合计 row, and the signatures at the foot.
@@ -203,39 +167,17 @@ void VoucherWindow::buildControls() {
     top->addWidget(makeLabel(QStringLiteral("F3模糊搜索"), this));
     top->addSpacing(8);
     top->addWidget(close);
-    auto* header = new QHBoxLayout;
-    header->addWidget(makeLabel(QStringLiteral("核算单位:"), this));
-    header->addWidget(m_company, 2);
-    header->addWidget(makeLabel(QStringLiteral("日期"), this));
-    header->addWidget(m_date);
-    header->addStretch(1);
-    header->addWidget(makeLabel(QStringLiteral("记字第"), this));
-    header->addWidget(m_number);
-    header->addWidget(makeLabel(QStringLiteral("号"), this));
-    header->addSpacing(16);
-    header->addWidget(makeLabel(QStringLiteral("附单据"), this));
-    header->addWidget(m_attachments);
-    header->addWidget(makeLabel(QStringLiteral("张"), this));
-    auto* signatures = new QHBoxLayout;
-    signatures->addWidget(makeLabel(QStringLiteral("记账"), this));
-    signatures->addWidget(m_poster);
-    signatures->addStretch();
-    signatures->addWidget(makeLabel(QStringLiteral("审核"), this));
-    signatures->addWidget(m_auditor);
-    signatures->addStretch();
-    signatures->addWidget(makeLabel(QStringLiteral("制单"), this));
-    signatures->addWidget(m_preparer);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 4, 8, 8);
     layout->addLayout(top);
-    layout->addWidget(heading);
-    layout->addWidget(m_condition);
-    layout->addLayout(header);
+    layout->addWidget(m_form.heading);
+    layout->addWidget(m_form.condition);
+    layout->addLayout(m_form.header);
     layout->addWidget(m_editor->view(), 1);
     layout->addWidget(m_editor->totalsBar());
     layout->addWidget(m_editor->auxPanel());
-    layout->addLayout(signatures);
+    layout->addLayout(m_form.signatures);
 
     // A task window has no default button: Enter that no cell or box takes must never show another voucher
     // and drop the typed lines.
@@ -297,17 +239,17 @@ void VoucherWindow::dispatch(const QString& cap) {
 void VoucherWindow::setLocked(bool locked) {
     m_locked = locked;
     m_editor->setLocked(locked);
-    m_attachments->setEnabled(!locked);
+    m_form.attachments->setEnabled(!locked);
 }
 
 int VoucherWindow::shownNumber() const {
-    return m_number->text().trimmed().toInt();
+    return m_form.number->text().trimmed().toInt();
 }
 int VoucherWindow::shownMonth() const {
-    return m_date->date().month();
+    return m_form.date->date().month();
 }
 VoucherKey VoucherWindow::shownKey() const {
-    return {shownNumber(), shownMonth(), m_date->date()};
+    return {shownNumber(), shownMonth(), m_form.date->date()};
 }
 bool VoucherWindow::isShownLoaded() const {
     return m_loadedNumber > 0 && shownNumber() == m_loadedNumber && shownMonth() == m_loadedMonth;
@@ -321,15 +263,15 @@ bool VoucherWindow::requireLoaded(const QString& what) {
 
 void VoucherWindow::proposeNumber() {
     m_proposedNumber = nextVoucherNumber(m_ctx.db(), shownMonth());
-    m_number->setText(QString::number(m_proposedNumber));
+    m_form.number->setText(QString::number(m_proposedNumber));
 }
 
 VoucherDraft VoucherWindow::draft() const {
     VoucherDraft d;
     d.number = shownNumber();
     d.numberTyped = d.number != m_proposedNumber;
-    d.date = m_date->date();
-    d.attachments = m_attachments->text().trimmed().toInt();
+    d.date = m_form.date->date();
+    d.attachments = m_form.attachments->text().trimmed().toInt();
     d.reverses = m_reverses;
     d.lines = m_editor->lines();
     return d;
@@ -337,12 +279,12 @@ VoucherDraft VoucherWindow::draft() const {
 
 void VoucherWindow::takeSnapshot() {
     m_snapshot = m_editor->filledLines();
-    m_snapshotAttachments = m_attachments->text().trimmed();
+    m_snapshotAttachments = m_form.attachments->text().trimmed();
 }
 
 bool VoucherWindow::isModified() const {
     if (m_locked) return false;
-    return !sameLines(m_editor->filledLines(), m_snapshot) || m_attachments->text().trimmed() != m_snapshotAttachments;
+    return !sameLines(m_editor->filledLines(), m_snapshot) || m_form.attachments->text().trimmed() != m_snapshotAttachments;
 }
 
 bool VoucherWindow::confirmLeave() {
@@ -371,19 +313,19 @@ void VoucherWindow::reject() {
 bool VoucherWindow::newVoucher() {
     if (!confirmLeave()) return false;
     m_browser.endQuery();
-    m_condition->clear();
+    m_form.condition->clear();
     m_editor->clear();
-    m_attachments->setText(QStringLiteral("0"));
+    m_form.attachments->setText(QStringLiteral("0"));
     // A new voucher belongs to the period being worked.
     if (shownMonth() != m_ctx.login.currentPeriod)
-        m_date->setDate(QDate(m_ctx.login.startYear, qBound(1, m_ctx.login.currentPeriod, 12), 1));
+        m_form.date->setDate(QDate(m_ctx.login.startYear, qBound(1, m_ctx.login.currentPeriod, 12), 1));
     proposeNumber();
     m_loadedNumber = 0;
     m_loadedMonth = 0;
     setLocked(false);
-    m_auditor->clear();
-    m_poster->clear();
-    m_preparer->setText(m_ctx.login.userName);
+    m_form.auditor->clear();
+    m_form.poster->clear();
+    m_form.preparer->setText(m_ctx.login.userName);
     m_reverses = {};
     m_editor->startTyping();
     takeSnapshot();
@@ -398,10 +340,10 @@ void VoucherWindow::copyVoucher() {
         m_ctx.messages.information(QStringLiteral("凭证没有内容,无法复制"), kSystem);
         return;
     }
-    const QString attachments = m_attachments->text();
+    const QString attachments = m_form.attachments->text();
     if (!showDraft(lines, dateInPeriod(QDate::currentDate(), m_ctx.login.startYear, m_ctx.login.currentPeriod)))
         return;
-    m_attachments->setText(attachments);
+    m_form.attachments->setText(attachments);
 }
 
 void VoucherWindow::reverseVoucher() {
@@ -421,49 +363,15 @@ void VoucherWindow::reverseVoucher() {
 
 void VoucherWindow::openTemplates() {
     m_editor->settle();
-    FilterPickDialog d(QStringLiteral("常用凭证"), QStringLiteral("常用凭证"), this);
-    Database& db = m_ctx.db();
-    auto* keepAmounts = new QCheckBox(QStringLiteral("保存金额"), &d);
-    keepAmounts->setObjectName(QStringLiteral("保存金额复选框"));
-    keepAmounts->setChecked(true);
-    const auto refresh = [&] { d.setItems(templateNames(db)); };
-    d.toolbar()->setGuard([this](const Toolbar::Handler& h) { guarded(m_ctx.messages, h); });
-    d.toolbar()->addCommand(
-        QStringLiteral("存为常用"),
-        [&] {
-            const QString name = d.filterEdit()->text().trimmed();
-            if (!name.isEmpty() && templateExists(db, name) &&
-                !m_ctx.messages.question(QStringLiteral("常用凭证“%1”已存在,是否用当前凭证替换?").arg(name), kAttention))
-                return;
-            saveTemplate(db, name, m_editor->filledLines(), keepAmounts->isChecked()).showWith(m_ctx.messages);
-            refresh();
-        },
-        QKeySequence(Qt::CTRL | Qt::Key_S));
-    d.toolbar()->addCommand(
-        QStringLiteral("删除"),
-        [&] {
-            const QString name = d.currentText();
-            if (name.isEmpty() ||
-                !m_ctx.messages.question(QStringLiteral("删除常用凭证“%1”?").arg(name), kAttention))
-                return;
-            deleteTemplate(db, name);
-            refresh();
-        },
-        QKeySequence(Qt::CTRL | Qt::Key_Delete));
-    d.toolbar()->addWidget(keepAmounts);
-    d.setHint(QStringLiteral("输入名称筛选,Enter插入;输入新名称按Ctrl+S存为常用凭证"));
-    refresh();
-    if (m_ctx.navigator.openModal(&d) != QDialog::Accepted || !d.picked()) return;
-    const QVector<VoucherLine> lines = templateLines(db, *d.picked());
-    if (lines.isEmpty()) return;
-    showDraft(lines);
+    const QVector<VoucherLine> lines = pickTemplate(m_ctx, this, m_editor->filledLines());
+    if (!lines.isEmpty()) showDraft(lines);
 }
 
 void VoucherWindow::afterNewSave(int number) {
     m_reverses = {};
     m_editor->clear();
-    m_attachments->setText(QStringLiteral("0"));
-    m_number->setText(QString::number(number + 1));
+    m_form.attachments->setText(QStringLiteral("0"));
+    m_form.number->setText(QString::number(number + 1));
     m_proposedNumber = number + 1;
     m_editor->startTyping();
     takeSnapshot();
@@ -527,7 +435,7 @@ void VoucherWindow::mark(Mark mark) {
     static const char* const verbs[] = {"记账", "取消记账", "审核", "取消审核"};
     const bool posting = mark == Mark::Post || mark == Mark::Unpost;
     const bool setting = mark == Mark::Post || mark == Mark::Audit;
-    QLabel* signature = posting ? m_poster : m_auditor;
+    QLabel* signature = posting ? m_form.poster : m_form.auditor;
     if (setting && !signature->text().isEmpty()) return;
     if (!requireLoaded(QString::fromUtf8(verbs[int(mark)]))) return;
     const Outcome r = markVoucher(m_ctx.db(), mark, shownNumber(), shownMonth(), ledgerUser(m_ctx.login));
@@ -539,7 +447,7 @@ void VoucherWindow::mark(Mark mark) {
 }
 
 void VoucherWindow::exportLines() {
-    exportGrid(m_editor->lineGrid(), QStringLiteral("凭证") + m_date->text(), -1, m_ctx.saveSeams()).showWith(m_ctx.messages);
+    exportGrid(m_editor->lineGrid(), QStringLiteral("凭证") + m_form.date->text(), -1, m_ctx.saveSeams()).showWith(m_ctx.messages);
 }
 
 // ---- query mode -----------------------------------------------------------------------------------------
@@ -567,7 +475,7 @@ void VoucherWindow::runQuery() {
     }
     if (!confirmLeave()) return;
     m_browser.startQuery(found);
-    m_condition->setText(QStringLiteral("查询条件：") + c.text);
+    m_form.condition->setText(QStringLiteral("查询条件：") + c.text);
     if (const auto k = m_browser.current()) showKey(*k);
     updateToolbar();
 }
@@ -597,8 +505,8 @@ void VoucherWindow::goLast() {
 }
 
 void VoucherWindow::showKey(const VoucherKey& k) {
-    if (k.date.isValid()) m_date->setDate(k.date);
-    m_number->setText(QString::number(k.number));
+    if (k.date.isValid()) m_form.date->setDate(k.date);
+    m_form.number->setText(QString::number(k.number));
     loadShown();
 }
 
@@ -609,7 +517,7 @@ void VoucherWindow::showVoucher(int number, const QDate& date) {
 bool VoucherWindow::showDraft(const QVector<VoucherLine>& lines, const QDate& date) {
     // The user who keeps the shown voucher's unsaved work keeps it on screen too.
     if (!newVoucher()) return false;
-    if (date.isValid()) m_date->setDate(date);
+    if (date.isValid()) m_form.date->setDate(date);
     m_editor->showLines(lines, false);
     // Still unsaved: closing or moving on asks first.
     m_editor->view()->setCurrentCell(1, LineSummary);
@@ -623,23 +531,23 @@ void VoucherWindow::loadShown() {
     m_editor->showLines(v.lines, true);
 
     if (v.found) {
-        m_date->setDate(v.date);
-        m_attachments->setText(QString::number(v.attachments));
-        m_preparer->setText(v.preparerName);
-        m_poster->setText(v.posterName);
-        m_auditor->setText(v.auditorName);
+        m_form.date->setDate(v.date);
+        m_form.attachments->setText(QString::number(v.attachments));
+        m_form.preparer->setText(v.preparerName);
+        m_form.poster->setText(v.posterName);
+        m_form.auditor->setText(v.auditorName);
         m_loadedNumber = n;
         m_loadedMonth = m;
     } else {
         // Nothing stored under this number: an empty voucher, which a save stores as new.
-        m_attachments->setText(QStringLiteral("0"));
-        m_preparer->setText(m_ctx.login.userName);
-        m_poster->clear();
-        m_auditor->clear();
+        m_form.attachments->setText(QStringLiteral("0"));
+        m_form.preparer->setText(m_ctx.login.userName);
+        m_form.poster->clear();
+        m_form.auditor->clear();
         m_loadedNumber = 0;
         m_loadedMonth = 0;
     }
-    setLocked(!m_poster->text().isEmpty());
+    setLocked(!m_form.poster->text().isEmpty());
     takeSnapshot();
 }
 
@@ -649,47 +557,13 @@ bool VoucherWindow::eventFilter(QObject* watched, QEvent* event) {
         if (why != Qt::TabFocusReason && why != Qt::BacktabFocusReason && why != Qt::MouseFocusReason &&
             why != Qt::ShortcutFocusReason)
             m_editor->focusLines();
-        if (watched == m_date) m_typedDate.clear();
-        return QDialog::eventFilter(watched, event);
-    }
-    if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
-    const auto* ke = static_cast<QKeyEvent*>(event);
-    if (watched == m_date && dateKey(ke)) return true;
-    if (isEnter(ke->key())) {
+    } else if (event->type() == QEvent::KeyPress && watched != m_form.date &&
+               isEnter(static_cast<QKeyEvent*>(event)->key())) {
+        // The date box settles a typed day on Enter itself, then says so.
         m_editor->focusLines();
         return true;
     }
     return QDialog::eventFilter(watched, event);
-}
-
-// The date box takes the day as a bookkeeper types it: "1225", "12-25" or "20241225"; a lone day ("25")
-// with Enter stays in the shown month. The year is the shown one. Up and Down step a day, across months.
-bool VoucherWindow::dateKey(const QKeyEvent* ke) {
-    const int key = ke->key();
-    if (key == Qt::Key_Up || key == Qt::Key_Down) {
-        m_typedDate.clear();
-        m_date->setDate(m_date->date().addDays(key == Qt::Key_Up ? 1 : -1));
-        return true;
-    }
-    const QString text = ke->text();
-    if (text.size() == 1 && (text.at(0).isDigit() || QStringLiteral("-/.").contains(text.at(0)))) {
-        m_typedDate += text.at(0).isDigit() ? QString(QChar('0' + text.at(0).digitValue())) : QStringLiteral("-");
-        const QDate d = typedDate(m_typedDate, m_date->date(), false);
-        if (d.isValid()) m_date->setDate(d);
-        return true;
-    }
-    if (key == Qt::Key_Backspace && !m_typedDate.isEmpty()) {
-        m_typedDate.chop(1);
-        return true;
-    }
-    if (isEnter(key)) {
-        const QDate d = typedDate(m_typedDate, m_date->date(), true);
-        if (d.isValid()) m_date->setDate(d);
-        m_typedDate.clear();
-        m_editor->focusLines();
-        return true;
-    }
-    return false;
 }
 
 void openVoucherWindow(AppContext& ctx, QWidget* parent, const VoucherKey& key) {

@@ -4,16 +4,13 @@
 // VoucherLineEditor's; the rules of a line live in VoucherBook and browsing in VoucherBrowser.
 #include "VoucherBook.h"
 #include "VoucherBrowser.h"
+#include "VoucherForm.h"
 #include "VoucherLineEditor.h"
 #include "shell/AppContext.h"
 #include <QDialog>
 #include <QMap>
 
 class QAction;
-class QKeyEvent;
-class QDateEdit;
-class QLabel;
-class QLineEdit;
 class QToolBar;
 
 namespace tavrin {
@@ -101,21 +98,13 @@ private:
     void browse(VoucherBrowser::Move move);
     void showKey(const VoucherKey& key);
     void afterNewSave(int number);
-    bool dateKey(const QKeyEvent* event);
 
     AppContext& m_ctx;
     VoucherBrowser m_browser;
     VoucherLineEditor* m_editor = nullptr;
     QToolBar* m_toolbar = nullptr;
     QMap<QString, QAction*> m_actions;
-    QLineEdit* m_number = nullptr;
-    QDateEdit* m_date = nullptr;
-    QLineEdit* m_attachments = nullptr;
-    QLabel* m_company = nullptr;
-    QLabel* m_condition = nullptr;
-    QLabel* m_auditor = nullptr;
-    QLabel* m_poster = nullptr;
-    QLabel* m_preparer = nullptr;
+    VoucherForm m_form;
 
     int m_proposedNumber = 0;
     int m_loadedNumber = 0;
@@ -126,8 +115,6 @@ private:
     // attachment count. Typed work differs from it.
     QVector<VoucherLine> m_snapshot;
     QString m_snapshotAttachments;
-    // Digits typed into the date box since the cursor came there.
-    QString m_typedDate;
 };
 
 // The app context's voucher opener: the stored voucher of the key in a voucher window, modal.

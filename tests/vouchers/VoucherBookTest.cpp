@@ -347,12 +347,12 @@ void VoucherBookTest::chartResolvesCodeOrFirstName() {
     AccountSetFixture f;
     f.db().execute("insert into 科目 (科目编码, 科目名称, 科目类别) values ('9001', '其他', '资产'), "
                    "('9002', '其他', '资产')");
-    const Chart chart = Chart::load(f.db());
-    QCOMPARE(chart.resolve(QStringLiteral("1001"))->name, QStringLiteral("库存现金"));
-    QCOMPARE(chart.resolve(QStringLiteral("库存现金"))->code, QStringLiteral("1001"));
+    const AccountChart chart = AccountChart::load(f.db());
+    QCOMPARE(chart.resolve(QStringLiteral("1001")).account->name, QStringLiteral("库存现金"));
+    QCOMPARE(chart.resolve(QStringLiteral("库存现金")).account->code, QStringLiteral("1001"));
     // A name two accounts share names neither: the pick list offers both.
-    QVERIFY(!chart.resolve(QStringLiteral("其他")));
-    QVERIFY(!chart.resolve(QStringLiteral("不存在")));
+    QVERIFY(!chart.resolve(QStringLiteral("其他")).account);
+    QVERIFY(!chart.resolve(QStringLiteral("不存在")).account);
     QVERIFY(chart.byCode(QStringLiteral("1601"))->asset);
     QCOMPARE(chart.matching(QStringLiteral("900")).size(), 2);
 }
@@ -381,18 +381,18 @@ void VoucherBookTest::chartResolvesParentChildNamesAndFiltersByCodePrefix() {
     AccountSetFixture f;
     f.db().execute("insert into 科目 (科目编码, 科目名称, 科目类别) values ('560299', '增值税', '损益'), "
                    "('222101', '增值税', '负债'), ('22210101', '进项税额', '负债')");
-    const Chart chart = Chart::load(f.db());
+    const AccountChart chart = AccountChart::load(f.db());
     // Fault: "应交税费-增值税" stored the parent's code while the sub-account's name was shown.
     // 222101 has a sub-account of its own: a line never takes it.
-    QVERIFY(!chart.resolve(QStringLiteral("应交税费-增值税")));
-    QCOMPARE(chart.resolve(QStringLiteral("管理费用-增值税"))->code, QStringLiteral("560299"));
-    QCOMPARE(chart.resolve(QStringLiteral("应交税费-进项税额"))->code, QStringLiteral("22210101"));
-    QCOMPARE(chart.resolve(QStringLiteral("应交税费-增值税-进项税额"))->code, QStringLiteral("22210101"));
-    QVERIFY(!chart.resolve(QStringLiteral("应交税费-管理费用")));
+    QVERIFY(!chart.resolve(QStringLiteral("应交税费-增值税")).account);
+    QCOMPARE(chart.resolve(QStringLiteral("管理费用-增值税")).account->code, QStringLiteral("560299"));
+    QCOMPARE(chart.resolve(QStringLiteral("应交税费-进项税额")).account->code, QStringLiteral("22210101"));
+    QCOMPARE(chart.resolve(QStringLiteral("应交税费-增值税-进项税额")).account->code, QStringLiteral("22210101"));
+    QVERIFY(!chart.resolve(QStringLiteral("应交税费-管理费用")).account);
     QCOMPARE(chart.byCode(QStringLiteral("22210101"))->path, QStringLiteral("应交税费-增值税-进项税额"));
     // A code matches from its start (1122 does not match "22"); a name matches anywhere in it.
     QStringList codes;
-    for (const AccountInfo* a : chart.matching(QStringLiteral("22")))
+    for (const ChartAccount* a : chart.matching(QStringLiteral("22")))
         codes << a->code;
     QVERIFY(codes.contains(QStringLiteral("2221")) && codes.contains(QStringLiteral("22210101")));
     QVERIFY(!codes.contains(QStringLiteral("1122")));
@@ -403,7 +403,7 @@ void VoucherBookTest::chartResolvesParentChildNamesAndFiltersByCodePrefix() {
 void VoucherBookTest::accountRulesOfALine() {
     AccountSetFixture f;
     f.db().execute("insert into 科目 (科目编码, 科目名称, 科目类别) values ('222101', '增值税', '负债')");
-    const Chart chart = Chart::load(f.db());
+    const AccountChart chart = AccountChart::load(f.db());
     VoucherLine l = line(QStringLiteral("x"), QStringLiteral("1001"), QStringLiteral("5"), QString(),
                          QStringLiteral("库存现金"));
     l.aux[AuxFlowCode] = QStringLiteral("F01");
@@ -420,7 +420,7 @@ void VoucherBookTest::accountRulesOfALine() {
     QCOMPARE(l.auxText(AuxAccountCode), QStringLiteral("1002"));
     QCOMPARE(l.auxText(AuxFlowCode), QStringLiteral("F01"));
     QCOMPARE(l.auxText(AuxPrimaryCode), QString());
-    AccountInfo noFlow;
+    ChartAccount noFlow;
     noFlow.code = QStringLiteral("5001");
     noFlow.name = QStringLiteral("主营业务收入");
     applyAccount(l, noFlow);

@@ -1,5 +1,5 @@
 // What a typed account text resolves to: one leaf account, or the leaf accounts to choose from.
-#include "masterdata/AccountChart.h"
+#include "ledger/AccountChart.h"
 #include "support/Fixture.h"
 #include "support/StoredLines.h"
 #include <QtTest>
