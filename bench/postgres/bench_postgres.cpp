@@ -412,7 +412,12 @@ int main(int argc, char** argv) {
         std::printf("%-34s %9s %9s %6s   %9s %9s %6s   %6s  %s\n", "", "SQLite", "floor", "ratio", "Postgres", "floor",
                     "ratio", "pg/lt", "same figures");
         bool same = true, fast = true;
+        // "only=TEXT" times the cases whose name holds TEXT and nothing else (for a profiler's run).
+        QString only;
+        for (const QString& a : args)
+            if (a.startsWith(QLatin1String("only="))) only = a.mid(5);
         for (const Case& c : cases()) {
+            if (!only.isEmpty() && !c.name.contains(only)) continue;
             const Timing s = measure(c, file);
             const Timing p = measure(c, onServer);
             const bool agree = s.figures == p.figures;
@@ -420,6 +425,7 @@ int main(int argc, char** argv) {
             fast = fast && p.ours < 1000;
             row(c.name, s.ours, s.floor, p.ours, p.floor, agree ? QStringLiteral("yes") : QStringLiteral("NO"));
         }
+        if (!only.isEmpty()) return same ? 0 : 2;
         const ClosingFigures sc = measureClosing(file);
         const ClosingFigures pc = measureClosing(onServer);
         same = same && sc.figures == pc.figures;

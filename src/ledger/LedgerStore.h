@@ -93,7 +93,7 @@ struct BatchResult {
 // A batch commits in chunks of whole vouchers of about `chunkLines` lines, so the write lock is never held
 // for a whole big month; `progress` is told the lines done and the lines to do after each chunk (and 0 first).
 using BatchProgress = std::function<void(int done, int total)>;
-constexpr int kBatchChunkLines = 2000;
+constexpr int kBatchChunkLines = 1000;
 BatchResult markPeriod(Database& db, Mark mark, int period, const LedgerUser& user, const BatchProgress& progress = {},
                        int chunkLines = kBatchChunkLines);
 // Lines the batch would change now (the progress bar's maximum).

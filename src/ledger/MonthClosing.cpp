@@ -66,11 +66,12 @@ QString monthPassSql(const Database& db) {
     // Grouping by all four codes gives exactly the union of the eight groups' rows: NULLs group together,
     // so a line without asset lands in the same row as every other line of its account and projects
     // without asset. A code stored as '' would make rows of its own; the check refuses such a month.
-    // The counts are plain counts (all lines, audited lines), not expressions per line: they cost next to
-    // nothing, and lines with a code stored as '' are found afterwards by their group's key.
+    // The count is a plain count, not an expression per line: it costs next to nothing, and lines with a
+    // code stored as '' are found afterwards by their group's key. Audit marks are not in the index this
+    // reads; the unaudited lines are counted on their own.
     const Dialect& d = db.dialect();
     return QStringLiteral(
-               "select 科目编码,资产编码,主项目编码,次项目编码,%1,%2,%3,%4,count(*),count(审核编号) "
+               "select 科目编码,资产编码,主项目编码,次项目编码,%1,%2,%3,%4,count(*) "
                "from 凭证 where %5 group by 科目编码,资产编码,主项目编码,次项目编码")
         .arg(d.sumOrZero(QStringLiteral("借方金额")), d.sumOrZero(QStringLiteral("贷方金额")),
              d.sumOrZero(QStringLiteral("入库")), d.sumOrZero(QStringLiteral("出库")), monthIs(db));
@@ -104,22 +105,22 @@ MonthClose::MonthClose(Database& db, int period, int startPeriod, const QString&
         const QString text = d.textType(), amount = d.amountType(), integer = d.integerType();
         db.execute(
             QStringLiteral("create temp table if not exists %1 (科目编码 %2,资产编码 %2,主项目编码 %2,"
-                           "次项目编码 %2,借方合计 %3,贷方合计 %3,入库合计 %3,出库合计 %3,行数 %4,已审核 %4)")
+                           "次项目编码 %2,借方合计 %3,贷方合计 %3,入库合计 %3,出库合计 %3,行数 %4)")
                 .arg(kPassTable, text, amount, integer));
     }
     db.execute(QStringLiteral("delete from ") + kPassTable);
     db.execute(QStringLiteral("insert into %1 ").arg(kPassTable) + monthPassSql(db), {period});
     const QVector<DbRow> counts = db.query(
-        QStringLiteral("select %1,%2,%3 from %4")
+        QStringLiteral("select %1,%2 from %3")
             .arg(db.dialect().sumOrZero(QStringLiteral("行数")),
-                 db.dialect().sumOrZero(QStringLiteral("行数-已审核")),
                  db.dialect().sumOrZero(QStringLiteral(
                      "case when 资产编码='' or 主项目编码='' or 次项目编码='' then 行数 else 0 end")),
                  kPassTable));
     const DbRow row = counts.isEmpty() ? DbRow() : counts.first();
     m_lines = int(row.number(0));
-    const int unaudited = int(row.number(1));
-    const int blank = int(row.number(2));
+    const int blank = int(row.number(1));
+    const int unaudited =
+        db.scalar(QStringLiteral("select count(*) from 凭证 where %1 and 审核编号 is null").arg(monthIs(db)), {period}).toInt();
     if (unaudited != 0)
         m_check = Outcome::refusal(QStringLiteral("结账失败,有凭证未记账或未审核"), kTitle,
                                    Messages::Icon::Information);

@@ -83,16 +83,21 @@ void createDailyTables(Database& db) {
     for (const char* sql : kDailyIndexes) db.execute(QString::fromUtf8(sql));
 }
 
+QString monthAccountIndex(const Dialect& dialect) {
+    return QStringLiteral("CREATE INDEX 凭证_期间科目 ON 凭证 (%1, 科目编码, 资产编码, 主项目编码, 次项目编码, "
+                          "借方金额, 贷方金额, 入库, 出库, 入账日期)")
+        .arg(dialect.indexKey(dialect.monthOf(QStringLiteral("入账日期"))));
+}
+
 QStringList accountSetIndexes(const Dialect& dialect) {
     const QString month = dialect.indexKey(dialect.monthOf(QStringLiteral("入账日期")));
     return {
         // With 入账日期 the index covers the voucher query (month, number and date of each voucher).
         QStringLiteral("CREATE INDEX 凭证_期间编号 ON 凭证 (%1, 凭证编号, 入账日期)").arg(month),
         // 入账日期 itself closes the list: SQLite reads an index as covering only when every column a query
-        // names is in it, and the month expression names 入账日期.
-        QStringLiteral("CREATE INDEX 凭证_期间科目 ON 凭证 (%1, 科目编码, 资产编码, 主项目编码, 次项目编码, "
-                       "借方金额, 贷方金额, 入库, 出库, 审核编号, 入账日期)")
-            .arg(month),
+        // names is in it, and the month expression names 入账日期. No mark column: a batch audit of a big
+        // month would rewrite every entry of this index.
+        monthAccountIndex(dialect),
         QStringLiteral("CREATE INDEX 凭证_科目 ON 凭证 (科目编码)"),
         // Covering for the depreciation table, which sums every asset's lines of the year in one grouped read.
         QStringLiteral("CREATE INDEX 凭证_资产 ON 凭证 (资产编码, 科目编码, 借方金额, 贷方金额, 入账日期)"),
@@ -120,9 +125,10 @@ QStringList accountSetIndexes(const Dialect& dialect) {
 qint64 applicationId(Database::Kind kind) { return kind == Database::Kind::Registry ? kRegistryId : kAccountSetId; }
 
 // Account sets: 2 adds 入账日期 to the index on month and number; 3 adds 处置期间 to 资产; 4 adds 金额线 to 打印设置;
-// 5 adds the trail of changes, templates, common summaries and options; 6 the table of the set's own settings.
+// 5 adds the trail of changes, templates, common summaries and options; 6 the table of the set's own settings;
+// 7 takes 审核编号 out of the index on month and account.
 // The registry is at version 2 since it lists server sets.
-int currentVersion(Database::Kind kind) { return kind == Database::Kind::Registry ? 2 : 6; }
+int currentVersion(Database::Kind kind) { return kind == Database::Kind::Registry ? 2 : 7; }
 
 QStringList accountSetTables() {
     return {QStringLiteral("科目"),   QStringLiteral("项目"),       QStringLiteral("流量"),   QStringLiteral("资产"),
@@ -220,6 +226,10 @@ void migrate(Database& db, int fromVersion) {
     if (db.kind() == Database::Kind::AccountSet && fromVersion < 5) createDailyTables(db);
     // Left empty: the settings of a set made before are written by the first machine that can vouch for them.
     if (db.kind() == Database::Kind::AccountSet && fromVersion < 6) db.execute(withTypes(kSettingsTable, db.dialect()));
+    if (db.kind() == Database::Kind::AccountSet && fromVersion < 7) {
+        db.execute(QStringLiteral("DROP INDEX IF EXISTS 凭证_期间科目"));
+        db.execute(monthAccountIndex(db.dialect()));
+    }
     db.dialect().writeStamp(db, applicationId(db.kind()), currentVersion(db.kind()));
     tx.commit();
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The 凭证 window: one voucher at a time. Its header (number, date, attachments), toolbar commands and
-// browsing are here; the lines as typed text, their keys, totals, pick list and auxiliary inputs are the
-// VoucherLineEditor's; the rules of a line live in VoucherBook and browsing in VoucherBrowser.
+// The 凭证 window: one voucher at a time. What the header shows (number, date, attachments, signatures),
+// the toolbar commands and browsing are here; the form's widgets and the date box's typing are VoucherForm's,
+// the lines as typed text, their keys, totals, pick list and auxiliary inputs are the VoucherLineEditor's, the
+// 常用凭证 list is TemplateList's; the rules of a line live in VoucherBook and browsing in VoucherBrowser.
 #include "VoucherBook.h"
 #include "VoucherBrowser.h"
 #include "VoucherForm.h"

@@ -86,6 +86,8 @@ private slots:
             db.execute("alter table 打印设置 drop column 金额线");
             for (const char* t : {"操作日志", "常用凭证", "常用摘要", "账套选项", "账套信息"})
                 db.execute(QStringLiteral("drop table %1").arg(QString::fromUtf8(t)));
+            db.execute("drop index 凭证_期间科目");
+            db.execute("create index 凭证_期间科目 on 凭证 (cast(substr(入账日期,6,2) as integer), 科目编码, 审核编号, 入账日期)");
             db.dialect().writeStamp(db, Schema::applicationId(Database::Kind::AccountSet), 2);
         }
         Database db = Database::open(path, Database::Kind::AccountSet);
@@ -99,6 +101,9 @@ private slots:
         // Each later version follows in the same opening: a set of version 2 prints plain amounts, as it did.
         QCOMPARE(columnsOf(db, "打印设置").last(), QStringLiteral("金额线"));
         QCOMPARE(db.scalar("select count(*) from 打印设置 where 金额线<>0").toInt(), 0);
+        // The month index no longer carries the audit mark, which made a batch audit rewrite all of it.
+        const QString index = db.scalar("select sql from sqlite_master where name='凭证_期间科目'").toString();
+        QVERIFY2(index.contains(QStringLiteral("借方金额")) && !index.contains(QStringLiteral("审核编号")), qPrintable(index));
     }
 
     void templateContent() {
