@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryFile>
 #include <QTimer>
@@ -159,6 +160,18 @@ int main(int argc, char** argv) {
             if (auto* ledger = qobject_cast<DetailLedgerWindow*>(&w))
                 ledger->showFor({QStringLiteral("科目编码='100201'"), QStringLiteral("科目编码=?"), {QStringLiteral("100201")}, {QStringLiteral("科目编码")}},
                                 {QStringLiteral("科目编码")}, 12, 12);
+            // The journal opens empty until a condition is asked for: it is shown for December.
+            if (auto* journal = qobject_cast<JournalWindow*>(&w)) {
+                fixture.navigator().onNextOpen([](QDialog& d) {
+                    d.findChild<QComboBox*>(QStringLiteral("字段名组合框"))->setCurrentText(QStringLiteral("期间"));
+                    d.findChild<QComboBox*>(QStringLiteral("比较符组合框"))->setCurrentText(QStringLiteral("="));
+                    d.findChild<QLineEdit*>(QStringLiteral("字段值编辑框"))->setText(QStringLiteral("12"));
+                    d.findChild<QPushButton*>(QStringLiteral("添加条件按钮"))->click();
+                    d.findChild<QPushButton*>(QStringLiteral("查询按钮"))->click();
+                    return 1;
+                });
+                journal->toolbar()->run(QStringLiteral("查询"));
+            }
             // Books with a search row are shown searched (the whole chart, every item).
             for (QPushButton* b : w.findChildren<QPushButton*>())
                 if (b->text() == QStringLiteral("搜索")) {

@@ -2,7 +2,7 @@
 // and hostile ones that are refused: a sheet part that inflates to 1 GB, one that stays under the size limit
 // but holds millions of cells, and one of millions of shared texts. Each is printed beside the floor: inflating
 // the same part and nothing else. Peak memory is the process's own (getrusage), so run one case a process:
-//   bench_workbooks honest|declared|cells|shared [rows]
+//   bench_workbooks honest|declared|cells|shared|sharedroom [rows]
 #include "exchange/GridExchange.h"
 #include "platform/Spreadsheet.h"
 #include <QCoreApplication>
@@ -152,8 +152,11 @@ int main(int argc, char** argv) {
     } else if (which == QLatin1String("shared")) {
         // 3,500,000 shared texts in 60 MB.
         writeWorkbookParts(path, sheetOf("", 0), sharedOf("<si><t>x</t></si>", 3500000));
+    } else if (which == QLatin1String("sharedroom")) {
+        // The same texts behind a sheet with room to use 2,200,000 of them (46 MB of cells that share one).
+        writeWorkbookParts(path, sheetOf("<c t=\"s\"><v>1</v></c>", 2200000), sharedOf("<si><t>x</t></si>", 3500000));
     } else {
-        fprintf(stderr, "usage: bench_workbooks honest|declared|cells|shared [rows]\n");
+        fprintf(stderr, "usage: bench_workbooks honest|declared|cells|shared|sharedroom [rows]\n");
         return 2;
     }
     const long before = peakMb();

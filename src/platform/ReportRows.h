@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVector>
+#include <memory>
 
 namespace tavrin {
 
@@ -28,15 +29,36 @@ struct ReportColumn {
     bool blankZero = true;
 };
 
+// Lines kept typed (numbers, dates, indexes of texts) and turned into cells only when a cell is asked for: a
+// book of a hundred thousand lines then costs its typed lines, and only the rows shown, exported or printed
+// are ever formatted. value() gives what ReportRows::set takes: a double for an amount or quantity, a QDate
+// for a date, a text otherwise, a null QVariant for a cell left empty.
+class RowSource {
+public:
+    virtual ~RowSource() = default;
+    virtual int rowCount() const = 0;
+    virtual QVariant value(int row, int column) const = 0;
+};
+
 class ReportRows {
 public:
+    // A cell: its value and the text shown for it.
+    struct Cell {
+        QVariant value;
+        QString text;
+    };
+
     ReportRows() = default;
     explicit ReportRows(QVector<ReportColumn> columns) : m_columns(std::move(columns)) {}
+    // Rows whose first lines come from a typed source (all of kind Line, without a colour); rows added
+    // afterwards follow them.
+    ReportRows(QVector<ReportColumn> columns, std::shared_ptr<const RowSource> lines)
+        : m_columns(std::move(columns)), m_source(std::move(lines)) {}
 
     const QVector<ReportColumn>& columns() const { return m_columns; }
     int columnCount() const { return int(m_columns.size()); }
-    int rowCount() const { return int(m_rows.size()); }
-    bool isEmpty() const { return m_rows.isEmpty(); }
+    int rowCount() const { return sourceRows() + int(m_rows.size()); }
+    bool isEmpty() const { return rowCount() == 0; }
     void reserve(int rows) { m_rows.reserve(rows); }
 
     // Appends an empty row and returns its index.
@@ -50,35 +72,39 @@ public:
     // column): kept as text, exported as text.
     void setText(int row, int column, const QString& text);
 
-    QVariant value(int row, int column) const { return cell(row, column).value; }
+    // A cell's value and text at once (a source's line is formatted once for both).
+    Cell cellAt(int row, int column) const;
+    QVariant value(int row, int column) const { return cellAt(row, column).value; }
     // The number of an amount or quantity cell; 0 for an empty or text cell.
     double number(int row, int column) const;
-    const QString& text(int row, int column) const { return cell(row, column).text; }
+    QString text(int row, int column) const { return cellAt(row, column).text; }
     bool isNumber(int row, int column) const;
 
-    RowKind kind(int row) const { return m_rows.at(row).kind; }
-    void setKind(int row, RowKind kind) { m_rows[row].kind = kind; }
+    RowKind kind(int row) const { return row < sourceRows() ? RowKind::Line : own(row).kind; }
+    void setKind(int row, RowKind kind) { own(row).kind = kind; }
     // A colour for the whole row (totals, headings); invalid when the row has none.
-    void setBackground(int row, const QColor& color) { m_rows[row].background = color; }
-    QColor background(int row) const { return m_rows.at(row).background; }
+    void setBackground(int row, const QColor& color) { own(row).background = color; }
+    QColor background(int row) const { return row < sourceRows() ? QColor() : own(row).background; }
 
     // The one formatting of report amounts: thousands separators and exactly two decimals; zero is empty
     // when blankZero.
     static QString amountDisplay(double v, bool blankZero = true);
 
+    // The cell a value makes in a column of that kind, as set() keeps it.
+    static Cell cellOf(const ReportColumn& column, const QVariant& value);
+
 private:
-    struct Cell {
-        QVariant value;
-        QString text;
-    };
     struct Row {
         RowKind kind = RowKind::Line;
         QColor background;
         QVector<Cell> cells;
     };
-    const Cell& cell(int row, int column) const;
+    int sourceRows() const { return m_source ? m_source->rowCount() : 0; }
+    Row& own(int row) { return m_rows[row - sourceRows()]; }
+    const Row& own(int row) const { return m_rows.at(row - sourceRows()); }
 
     QVector<ReportColumn> m_columns;
+    std::shared_ptr<const RowSource> m_source;
     QVector<Row> m_rows;
 };
 

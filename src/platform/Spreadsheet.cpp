@@ -367,10 +367,39 @@ QString readStringItem(QXmlStreamReader& xml) {
     return decodeEscapes(text);
 }
 
-QStringList readSharedStrings(const ZipArchive& zip, const QString& part, const ReadState& state) {
-    QStringList strings;
+// The shared texts of a workbook, kept as UTF-8 one after the other: two million short texts take a few
+// megabytes instead of a string object each, and all of them together never more than the part they came from.
+class SharedTexts {
+public:
+    int size() const { return int(m_ends.size()); }
+    QString at(int index) const {
+        const qsizetype start = index == 0 ? 0 : m_ends.at(index - 1);
+        return QString::fromUtf8(m_bytes.constData() + start, m_ends.at(index) - start);
+    }
+    void reserve(qint64 bytes) { m_bytes.reserve(qsizetype(bytes)); }
+    void append(const QString& text) {
+        m_bytes += text.toUtf8();
+        m_ends.append(m_bytes.size());
+    }
+
+private:
+    QByteArray m_bytes;
+    QVector<qsizetype> m_ends;
+};
+
+// The shortest cell that uses a shared text, <c t="s"><v>0</v></c>, is 21 bytes of a sheet part. A workbook
+// shares no more texts than its sheets have room to use (with some to spare for a producer that keeps a few
+// unused), so a table of millions behind a small sheet is refused before it is read.
+constexpr qint64 kSharedCellBytes = 20;
+constexpr int kSpareSharedTexts = 1000;
+
+SharedTexts readSharedStrings(const ZipArchive& zip, const QString& part, qint64 sheetBytes, const ReadState& state) {
+    SharedTexts strings;
     const auto stream = zip.open(part);
     if (!stream) return strings;
+    const qint64 usable = sheetBytes / kSharedCellBytes + kSpareSharedTexts;
+    // The bytes of the texts are never more than the part's.
+    strings.reserve(std::min(zip.declaredSize(part), state.limits.maxPartBytes));
     QXmlStreamReader xml(stream.get());
     while (!xml.atEnd()) {
         xml.readNext();
@@ -380,6 +409,11 @@ QStringList readSharedStrings(const ZipArchive& zip, const QString& part, const 
             QString text = readStringItem(xml);
             if (text.size() > state.limits.maxCellChars) text.truncate(state.limits.maxCellChars + 1);
             if (strings.size() >= state.limits.maxCells) throw state.tooManyCells();
+            if (strings.size() >= usable)
+                throw SpreadsheetError(
+                    QStringLiteral("Excel文件“%1”的共享文本超过%2个，多于它的工作表能用到的，不是可以导入的工作簿。")
+                        .arg(displayName(state.path))
+                        .arg(usable));
             strings.append(text);
         }
     }
@@ -493,6 +527,7 @@ void parseCellReference(QStringView ref, int& column, int& row) {
 
 struct WorkbookInfo {
     QString firstSheet;
+    QStringList sheets; // every worksheet part, the first one included
     QString sharedStrings;
     QString styles;
     bool date1904 = false;
@@ -529,6 +564,9 @@ WorkbookInfo locateParts(const ZipArchive& zip) {
         info.firstSheet = rels.value(firstSheetId).target;
     else
         info.firstSheet = resolvePart(base, QStringLiteral("worksheets/sheet1.xml"));
+    for (const Relationship& r : rels)
+        if (r.type.endsWith(QLatin1String("/worksheet")) && !info.sheets.contains(r.target)) info.sheets.append(r.target);
+    if (!info.sheets.contains(info.firstSheet)) info.sheets.append(info.firstSheet);
     info.sharedStrings = targetOfType(rels, QLatin1String("/sharedStrings"))
                              .value_or(resolvePart(base, QStringLiteral("sharedStrings.xml")));
     info.styles = targetOfType(rels, QLatin1String("/styles"))
@@ -545,7 +583,10 @@ QVector<QStringList> readXlsx(ReadState& state) {
     state.total = zip.declaredSize(info.sharedStrings) + zip.declaredSize(info.styles) +
                   zip.declaredSize(info.firstSheet);
     state.done = 0;
-    const QStringList shared = readSharedStrings(zip, info.sharedStrings, state);
+    // The texts are shared by every sheet of the workbook, so the room of all of them bounds the table.
+    qint64 sheetBytes = 0;
+    for (const QString& sheet : info.sheets) sheetBytes += zip.declaredSize(sheet);
+    const SharedTexts shared = readSharedStrings(zip, info.sharedStrings, sheetBytes, state);
     const QVector<bool> dateStyles = readDateStyles(zip, info.styles);
     const auto stream = zip.open(info.firstSheet);
     if (!stream) throw SpreadsheetError(QStringLiteral("Excel文件“%1”中没有工作表。").arg(displayName(path)));
@@ -723,13 +764,16 @@ void writeWorkbook(const QString& path, const QString& title, const ReportRows& 
         for (int c = 0; c < columns && error == LXW_NO_ERROR; ++c) {
             const ColumnKind kind = rows.columns().at(c).kind;
             const bool numeric = kind == ColumnKind::Amount || kind == ColumnKind::Quantity;
-            if (numeric && rows.isNumber(r, c)) {
+            // Taken once: rows read as typed lines are formatted as they are asked for.
+            const ReportRows::Cell cell = rows.cellAt(r, c);
+            if (numeric && cell.value.typeId() == QMetaType::Double) {
                 // A zero the book leaves blank stays blank in the workbook too.
-                if (rows.text(r, c).isEmpty()) continue;
-                error = worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(c), kind == ColumnKind::Amount ? round2(rows.number(r, c)) : rows.number(r, c),
-                                               amountFormat);
+                if (cell.text.isEmpty()) continue;
+                const double v = cell.value.toDouble();
+                error = worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(c),
+                                               kind == ColumnKind::Amount ? round2(v) : v, amountFormat);
             } else {
-                writeText(r + 1, c, rows.text(r, c));
+                writeText(r + 1, c, cell.text);
             }
         }
     }

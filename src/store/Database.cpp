@@ -612,6 +612,11 @@ class NativeRow final : public FastRow {
 public:
     explicit NativeRow(sqlite3_stmt* st) : m_st(st) {}
     qint64 integer(int c) const override { return sqlite3_column_int64(m_st, c); }
+    double real(int c) const override { return sqlite3_column_double(m_st, c); }
+    QString text(int c) const override {
+        const auto* t = static_cast<const QChar*>(sqlite3_column_text16(m_st, c));
+        return t ? QString::fromRawData(t, sqlite3_column_bytes16(m_st, c) / 2) : QString();
+    }
     QDate date(int c) const override {
         const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(m_st, c));
         return t ? isoDate(t, sqlite3_column_bytes(m_st, c)) : QDate();
@@ -625,6 +630,8 @@ class QtRow final : public FastRow {
 public:
     explicit QtRow(const QSqlQuery& q) : m_q(q) {}
     qint64 integer(int c) const override { return m_q.value(c).toLongLong(); }
+    double real(int c) const override { return m_q.value(c).toDouble(); }
+    QString text(int c) const override { return m_q.value(c).toString(); }
     QDate date(int c) const override {
         const QByteArray t = m_q.value(c).toString().toLatin1();
         return isoDate(t.constData(), int(t.size()));

@@ -97,11 +97,15 @@ struct ServerAddress {
     }
 };
 
-// One row of a long read (Database::forEachFast): whole numbers and ISO dates only.
+// One row of a long read (Database::forEachFast), read without a QVariant for every value.
 class FastRow {
 public:
     virtual ~FastRow() = default;
     virtual qint64 integer(int column) const = 0;
+    virtual double real(int column) const = 0;
+    // The value as text, empty for NULL. On the file engine it points into the statement's own buffer: copy
+    // what is kept beyond the call (QStringView::toString), never keep the string itself.
+    virtual QString text(int column) const = 0;
     // The stored "YYYY-MM-DD" (a time after it is ignored); invalid when the value is no date.
     virtual QDate date(int column) const = 0;
 };

@@ -544,6 +544,13 @@ void BooksTest::journalNamesAndBlanks() {
     QCOMPARE(rows.text(0, JournalColumn::Preparer), QStringLiteral("王会计"));
     QVERIFY(rows.text(0, JournalColumn::Poster).isEmpty());
     QCOMPARE(rows.text(0, JournalColumn::Auditor), QStringLiteral("王会计"));
+    // Values stay typed for the export and for opening a line's voucher.
+    QCOMPARE(rows.text(1, JournalColumn::Index), QStringLiteral("2"));
+    QCOMPARE(rows.value(0, JournalColumn::Date), QVariant(day(3, 1)));
+    QVERIFY(rows.isNumber(0, JournalColumn::Debit));
+    QCOMPARE(rows.number(0, JournalColumn::Debit), 10.0);
+    QCOMPARE(rows.text(1, JournalColumn::Credit), QStringLiteral("10.00"));
+    QVERIFY(rows.isNumber(1, JournalColumn::Debit));
 }
 
 void BooksTest::periodRangeRefused() {

@@ -81,6 +81,7 @@ private slots:
     void importedTextsAreCleaned();
     void bombsAreRefused_data();
     void bombsAreRefused();
+    void sharedTextsComeBackAsStored();
     void aPartLargerThanItSaysIsStopped();
     void progressRunsToTheEndAndCancels();
 };
@@ -268,19 +269,26 @@ void SpreadsheetTest::bombsAreRefused_data() {
     QTest::addColumn<QByteArray>("shared");
     QTest::addColumn<QString>("words");
     QTest::addColumn<qint64>("partBytes");
+    QTest::addColumn<int>("maxCells");
     const qint64 mb = 1024 * 1024;
     const QByteArray rows = QByteArray("<row><c t=\"s\"><v>0</v></c></row>").repeated(40000); // ~1.3 MB
-    QTest::newRow("a sheet part beyond 1 MB") << rows << QByteArray("<si><t>x</t></si>") << "解压后超过1MB" << mb;
+    QTest::newRow("a sheet part beyond 1 MB") << rows << QByteArray("<si><t>x</t></si>") << "解压后超过1MB" << mb << 1000;
     QTest::newRow("a shared-strings part beyond 1 MB")
-        << QByteArray() << QByteArray("<si><t>x</t></si>").repeated(80000) << "解压后超过1MB" << mb;
+        << QByteArray() << QByteArray("<si><t>x</t></si>").repeated(80000) << "解压后超过1MB" << mb << 1000;
     QTest::newRow("more filled cells than allowed")
         << QByteArray("<row><c><v>1</v></c><c><v>2</v></c></row>").repeated(600) << QByteArray()
-        << "单元格超过1000个" << mb;
+        << "单元格超过1000个" << mb << 1000;
     QTest::newRow("more shared texts than allowed")
-        << QByteArray() << QByteArray("<si><t>x</t></si>").repeated(1001) << "单元格超过1000个" << mb;
+        << QByteArray() << QByteArray("<si><t>x</t></si>").repeated(1001) << "单元格超过1000个" << mb << 1000;
     QTest::newRow("one text of a megabyte")
         << QByteArray() << QByteArray("<si><t>") + QByteArray(1100 * 1024, 'x') + "</t></si>"
-        << "超过1MB的连续内容" << 4 * mb; // the part itself within its limit: the run of text is what is refused
+        << "超过1MB的连续内容" << 4 * mb << 1000; // the part itself within its limit: the run of text is what is refused
+    // An empty sheet has room for no shared text at all; a thousand spare ones are let through.
+    QTest::newRow("more shared texts than the sheet can use")
+        << QByteArray() << QByteArray("<si><t>x</t></si>").repeated(1200) << "多于它的工作表能用到的" << mb << 5000;
+    QTest::newRow("a sheet of 100 cells sharing 1,300 texts")
+        << QByteArray("<row><c t=\"s\"><v>1</v></c></row>").repeated(100) << QByteArray("<si><t>x</t></si>").repeated(1300)
+        << "多于它的工作表能用到的" << mb << 5000;
 }
 
 void SpreadsheetTest::bombsAreRefused() {
@@ -288,11 +296,12 @@ void SpreadsheetTest::bombsAreRefused() {
     QFETCH(QByteArray, shared);
     QFETCH(QString, words);
     QFETCH(qint64, partBytes);
+    QFETCH(int, maxCells);
     QTemporaryDir dir;
     const QString path = writeSheetXml(dir.path(), cells, shared);
     SheetLimits limits;
     limits.maxPartBytes = partBytes;
-    limits.maxCells = 1000;
+    limits.maxCells = maxCells;
     try {
         readFirstSheet(path, limits);
         QFAIL("read beyond a limit");
@@ -300,6 +309,36 @@ void SpreadsheetTest::bombsAreRefused() {
         QVERIFY2(e.message().contains(words), qPrintable(e.message()));
         QVERIFY(e.message().contains("sheet.xlsx"));
     }
+}
+
+// A sheet that uses thousands of shared texts gets every one of them back, whatever it holds: Chinese, rich
+// text runs, escapes, nothing at all.
+void SpreadsheetTest::sharedTextsComeBackAsStored() {
+    QByteArray cells, shared;
+    QVector<QStringList> expected;
+    for (int i = 0; i < 3000; ++i) {
+        cells += "<row r=\"" + QByteArray::number(i + 1) + "\"><c r=\"A" + QByteArray::number(i + 1) + "\" t=\"s\"><v>" +
+                 QByteArray::number(i) + "</v></c></row>";
+        QString text;
+        switch (i % 4) {
+        case 0: text = QStringLiteral("科目%1").arg(i); break;
+        case 1: text = QStringLiteral("a&b%1").arg(i); break;
+        case 2: text = QString(); break;
+        default: text = QStringLiteral("第%1行备注").arg(i);
+        }
+        if (i % 4 == 3)
+            shared += "<si><r><t>第" + QByteArray::number(i) + "</t></r><r><t>行备注</t></r></si>";
+        else if (text.isEmpty())
+            shared += "<si/>";
+        else
+            shared += "<si><t>" + text.toHtmlEscaped().toUtf8() + "</t></si>";
+        expected.append(text.isEmpty() ? QStringList() : QStringList{text});
+    }
+    QTemporaryDir dir;
+    const QString path = writeSheetXml(dir.path(), cells, shared);
+    QVector<QStringList> read = readFirstSheet(path);
+    read.resize(expected.size());
+    QCOMPARE(read, expected);
 }
 
 // The size an archive declares for a part is the sender's word: a part that inflates beyond it is stopped
