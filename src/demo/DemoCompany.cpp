@@ -260,7 +260,7 @@ void fillDemoBooks(Database& db, int year, Progress& progress) {
 
         // Opening balances: what the company brought into the year.
         QVector<OpeningRow> openingRows;
-        double assetsCost = 0, assetsDepreciation = 0;
+        Money assetsCost, assetsDepreciation;
         for (const Asset& a : kAssets) {
             const double depreciated = depreciatedBeforeTheYear(a);
             db.execute(QStringLiteral("insert into 资产 (资产编码,资产名称,计量单位,数量,入账日期,年初原值,年初折旧,年初工作量,"
@@ -268,34 +268,35 @@ void fillDemoBooks(Database& db, int year, Progress& progress) {
                        {QString::fromUtf8(a.code), QString::fromUtf8(a.name), QString::fromUtf8(a.unit),
                         QDate(year - 2, 12, 1).toString(Qt::ISODate), a.cost, depreciated, a.months, a.salvage});
             OpeningRow cost{QStringLiteral("1601"), QString::fromUtf8(a.code), {}, {}};
-            cost.debit = a.cost;
+            cost.debit = Money::fromStored(a.cost);
             OpeningRow written{QStringLiteral("1602"), QString::fromUtf8(a.code), {}, {}};
-            written.credit = depreciated;
+            written.credit = Money::fromStored(depreciated);
             openingRows << cost << written;
-            assetsCost += a.cost;
-            assetsDepreciation += depreciated;
+            assetsCost += cost.debit;
+            assetsDepreciation += written.credit;
         }
-        const auto opening = [&](const char* account, double debit, double credit, double stock = 0) {
+        const auto opening = [&](const char* account, Money debit, Money credit, double stock = 0) {
             OpeningRow r{QString::fromUtf8(account), {}, {}, {}};
             r.debit = debit;
             r.credit = credit;
             r.stockIn = stock;
             openingRows << r;
         };
-        opening("1001", 8000, 0);
-        opening("100201", 420000, 0);
-        opening("100202", 150000, 0);
-        opening("112201", 56500, 0);
-        opening("140501", 90 * 1800.0, 0, 90);
-        opening("140502", 600 * 120.0, 0, 600);
-        opening("220201", 0, 45200);
-        opening("221101", 0, 21000);
-        opening("222102", 0, 600);
-        const double assetsNet = assetsCost - assetsDepreciation;
-        const double total = 8000 + 420000 + 150000 + 56500 + 90 * 1800.0 + 600 * 120.0 + assetsNet;
-        const double liabilities = 45200 + 21000 + 600;
-        opening("3001", 0, 800000);
-        opening("310415", 0, total - liabilities - 800000);
+        const auto yuan = [](qint64 whole) { return Money::fromCents(whole * 100); };
+        opening("1001", yuan(8000), {});
+        opening("100201", yuan(420000), {});
+        opening("100202", yuan(150000), {});
+        opening("112201", yuan(56500), {});
+        opening("140501", yuan(90 * 1800), {}, 90);
+        opening("140502", yuan(600 * 120), {}, 600);
+        opening("220201", {}, yuan(45200));
+        opening("221101", {}, yuan(21000));
+        opening("222102", {}, yuan(600));
+        const Money assetsNet = assetsCost - assetsDepreciation;
+        const Money total = yuan(8000 + 420000 + 150000 + 56500 + 90 * 1800 + 600 * 120) + assetsNet;
+        const Money liabilities = yuan(45200 + 21000 + 600);
+        opening("3001", {}, yuan(800000));
+        opening("310415", {}, total - liabilities - yuan(800000));
         writeOpeningRows(db, openingRows);
         tx.commit();
     }

@@ -26,6 +26,9 @@ Money Money::fromStored(double value) {
 
 namespace {
 
+// The parser's reason for text that is no amount at all, which a refusal words as "不是数字".
+QString unreadableReason() { return QStringLiteral("不是金额"); }
+
 QString groupThousands(const QString& digits) {
     QString out;
     const int n = int(digits.size());
@@ -144,7 +147,7 @@ ParsedMoney parseMoney(const QString& text) {
         result.refusal = why;
         return result;
     };
-    const QString unreadable = QStringLiteral("不是金额");
+    const QString unreadable = unreadableReason();
 
     int i = 0;
     const int n = int(t.size());
@@ -202,6 +205,19 @@ ParsedMoney parseMoney(const QString& text) {
     if (cents >= kMoneyLimitCents) return refuse(tooLarge);
     result.value = Money::fromCents(negative ? -cents : cents);
     return result;
+}
+
+QString shownAmount(const QString& typed) {
+    if (typed.trimmed().isEmpty()) return QString();
+    // Only what the parser reads exactly is rewritten; "1.234" stays as typed for the save to refuse.
+    const ParsedMoney m = parseMoney(typed);
+    return m.ok() ? m.value.gridText() : typed;
+}
+
+QString amountRefusalText(int line, const QString& column, const QString& typed, const ParsedMoney& refused) {
+    if (refused.refusal == unreadableReason())
+        return QStringLiteral("第%1行的%2“%3”不是数字,保存失败").arg(line).arg(column, typed);
+    return QStringLiteral("第%1行的%2“%3”有误:%4,保存失败").arg(line).arg(column, typed, refused.refusal);
 }
 
 } // namespace tavrin

@@ -92,6 +92,14 @@ struct ParsedMoney {
 // rounded); refuses everything else with a reason. Blank text is an empty cell: 0, flagged `empty`.
 ParsedMoney parseMoney(const QString& text);
 
+// An amount cell as a grid shows it once the cell is left: the grid text when the parser reads it (also in
+// full-width digits), else the text as typed, so the user sees the typing error and the save names it.
+QString shownAmount(const QString& typed);
+
+// Why a save refuses an amount typed into a grid, naming the line and the column the user sees:
+// "第3行的金额“12o”不是数字,保存失败", "第3行的借方合计“1.005”有误:金额最多两位小数,保存失败".
+QString amountRefusalText(int line, const QString& column, const QString& typed, const ParsedMoney& refused);
+
 // The largest amount a user may type: at 1e13 and beyond a stored double no longer keeps every cent.
 constexpr qint64 kMoneyLimitCents = 1'000'000'000'000'000LL; // 1e13 yuan
 

@@ -256,8 +256,8 @@ void writeOpeningRows(Database& db, const QVector<OpeningRow>& rows) {
     for (const OpeningRow& r : rows)
         db.execute(QStringLiteral("insert into 结账 (科目编码, 资产编码, 主项目编码, 次项目编码, 借方合计, "
                                   "贷方合计, 入库合计, 出库合计, 结账期间) values (?,?,?,?,?,?,?,?,0)"),
-                   {r.account, codeOrNull(r.asset), codeOrNull(r.primary), codeOrNull(r.secondary), r.debit, r.credit,
-                    r.stockIn, r.stockOut});
+                   {r.account, codeOrNull(r.asset), codeOrNull(r.primary), codeOrNull(r.secondary), r.debit.toStored(),
+                    r.credit.toStored(), r.stockIn, r.stockOut});
 }
 
 OpeningTotals openingTotals(const Database& db) {
@@ -297,7 +297,7 @@ Outcome editOpeningRows(Database& db, const QVector<OpeningEdit>& edits) {
             break;
         }
         case OpeningEdit::Kind::Change:
-            params << r.debit << r.credit << r.stockIn << r.stockOut;
+            params << r.debit.toStored() << r.credit.toStored() << r.stockIn << r.stockOut;
             db.execute(QStringLiteral("update 结账 set 借方合计=?, 贷方合计=?, 入库合计=?, 出库合计=? where ") +
                            openingRowIs(codesOf(r), params),
                        params);

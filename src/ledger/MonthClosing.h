@@ -14,10 +14,12 @@
 
 namespace tavrin {
 
-// A closing row as the year end carries it into the next set: one account with its codes and sums.
+// An opening row (period 0 of 结账): one account with its codes and sums. The amounts are exact Money and
+// become the stored REAL only when the row is written; the quantities stay plain numbers.
 struct OpeningRow {
     QString account, asset, primary, secondary; // empty: no code
-    double debit = 0, credit = 0, stockIn = 0, stockOut = 0;
+    Money debit, credit;
+    double stockIn = 0, stockOut = 0;
 };
 
 // Writes the opening rows (period 0) of a new set, inside the caller's transaction. `replaceOpeningRows` first

@@ -101,7 +101,7 @@ MasterDataWindow::MasterDataWindow(AppContext& ctx, MasterGridDescription descri
         else if (desc.columns.at(c).kind == CellKind::Check)
             m_view->setColumnWidth(c, 56);
         // Amounts stand right-aligned with thousands separators, text on the left.
-        if (desc.columns.at(c).kind == CellKind::Number)
+        if (desc.columns.at(c).kind == CellKind::Number || desc.columns.at(c).kind == CellKind::Money)
             m_grid->model().setAmountColumn(c);
         else
             m_grid->model().setColumnAlignment(c, Qt::AlignLeft | Qt::AlignVCenter);

@@ -1,4 +1,5 @@
 #include "MasterGrid.h"
+#include "ledger/Money.h"
 #include "platform/Amount.h"
 #include "platform/Titles.h"
 #include "platform/NumberCell.h"
@@ -86,7 +87,8 @@ MasterGrid::MasterGrid(Database& db, MasterGridDescription description, QObject*
         const MasterColumn& col = m_desc.columns.at(c);
         if (col.kind == CellKind::Check) m_model.setCheckColumn(c);
         // Exports write amounts as numbers and codes ("01") as text.
-        if (col.kind == CellKind::Number) m_model.setColumnKind(c, ColumnKind::Amount);
+        if (col.kind == CellKind::Number || col.kind == CellKind::Money) m_model.setColumnKind(c, ColumnKind::Amount);
+        if (col.kind == CellKind::Money) m_model.setAmountShow(c, &shownAmount);
         if (col.field.endsWith(QStringLiteral("编码"))) m_model.setColumnKind(c, ColumnKind::Code);
         if (col.kind == CellKind::List || !col.items.isEmpty()) m_model.setListColumn(c, col.items);
     }
@@ -174,6 +176,8 @@ QString MasterGrid::loadedText(const QVariant& v, CellKind kind) const {
     case CellKind::Number:
     case CellKind::Rate:
         return v.isNull() ? QString() : numberText(v.toDouble());
+    case CellKind::Money:
+        return v.isNull() ? QString() : numberText(Money::fromStored(v.toDouble()).toStored());
     case CellKind::Integer:
         return v.isNull() ? QString() : QString::number(v.toLongLong());
     case CellKind::Date:
@@ -294,6 +298,14 @@ void MasterGrid::normaliseCheckCells() {
 Outcome MasterGrid::checkNumbers(int row) const {
     for (int c = 1; c < m_desc.columns.size(); ++c) {
         const CellKind kind = m_desc.columns.at(c).kind;
+        if (kind == CellKind::Money) {
+            const QString typed = m_model.text(row, c).trimmed();
+            const ParsedMoney amount = parseMoney(typed);
+            if (!amount.ok())
+                return Outcome::refusal(amountRefusalText(row, m_desc.columns.at(c).header, typed, amount),
+                                        kSystemTitle, Messages::Icon::Warning);
+            continue;
+        }
         if (kind != CellKind::Number && kind != CellKind::Integer && kind != CellKind::Rate) continue;
         const NumberCell cell = NumberCell::read(m_model.text(row, c), numberRule(kind));
         if (!cell.ok)
@@ -311,6 +323,9 @@ QVariant MasterGrid::storedValue(int row, int column, bool trim) const {
     switch (col.kind) {
     case CellKind::Check:
         return checkBoxValue(t) ? 1 : 0;
+    case CellKind::Money:
+        // checkNumbers refused every amount the parser could not read before anything was stored.
+        return parseMoney(t).value.toStored();
     case CellKind::Number:
     case CellKind::Integer:
     case CellKind::Rate: {

@@ -40,6 +40,7 @@ enum class CellKind {
     Check,   // check box; stored 1/0 (imported texts such as "是", "√", "true" read as ticked)
     List,    // drop-down list of `items`; stored trimmed like text
     Number,  // stored as a number; an empty cell stores 0
+    Money,   // an amount in yuan and cents, read by the money parser; an empty cell stores 0
     Integer, // stored as a whole number; an empty cell stores 0 (a drop-down list when it has `items`)
     Rate,    // a share from 0 to 1, also typed as "5%"; an empty cell stores 0
     Date,    // shown as the first 10 characters (YYYY-MM-DD); "2008-3-5" is stored as "2008-03-05"

@@ -1,7 +1,6 @@
 #include "OpeningBalancesWindow.h"
 #include "ledger/MonthClosing.h"
 #include "platform/Amount.h"
-#include "platform/NumberCell.h"
 #include "shell/Guard.h"
 
 namespace tavrin {
@@ -20,8 +19,9 @@ QVector<OpeningEdit> openingEdits(const QVector<MasterRowWrite>& rows) {
         e.row.asset = w.key.value(1);
         e.row.primary = w.key.value(2);
         e.row.secondary = w.key.value(3);
-        e.row.debit = w.values.value(5).toDouble();
-        e.row.credit = w.values.value(6).toDouble();
+        // The grid read the amounts with the money parser; its stored form goes back to the same cents.
+        e.row.debit = Money::fromStored(w.values.value(5).toDouble());
+        e.row.credit = Money::fromStored(w.values.value(6).toDouble());
         e.row.stockIn = w.values.value(7).toDouble();
         e.row.stockOut = w.values.value(8).toDouble();
         edits << e;
@@ -48,7 +48,8 @@ MasterGridDescription openingBalancesDescription(Database& db) {
     auto code = [](const QString& name, bool nullWhenEmpty) {
         return MasterColumn{name, name, CellKind::Text, 0, {}, nullWhenEmpty};
     };
-    auto amount = [](const QString& name) { return MasterColumn{name, name, CellKind::Number}; };
+    auto amount = [](const QString& name) { return MasterColumn{name, name, CellKind::Money}; };
+    auto quantity = [](const QString& name) { return MasterColumn{name, name, CellKind::Number}; };
     d.columns = {
         {QStringLiteral("序号"), QString(), CellKind::Text, 35},
         {QStringLiteral("科目编码"), QStringLiteral("科目编码"), CellKind::Text, 220},
@@ -57,8 +58,8 @@ MasterGridDescription openingBalancesDescription(Database& db) {
         code(QStringLiteral("次项目编码"), true),
         amount(QStringLiteral("借方合计")),
         amount(QStringLiteral("贷方合计")),
-        amount(QStringLiteral("入库合计")),
-        amount(QStringLiteral("出库合计")),
+        quantity(QStringLiteral("入库合计")),
+        quantity(QStringLiteral("出库合计")),
     };
     d.keyColumns = {1, 2, 3, 4};
     // By account and its codes, a row without a code before the rows with one.
@@ -100,15 +101,15 @@ void OpeningBalancesWindow::showAccountNames(int firstRow, int lastRow) {
         } else if (account && account->leaf) {
             note = account->path;
         } else if (account) {
-            double debit = 0, credit = 0;
+            Money debit, credit; // a cell the save would refuse counts as nothing here
             for (int k = 1; k < model.rows(); ++k) {
                 const ChartAccount* below = m_chart.byCode(model.text(k, 1).trimmed());
                 if (!below || !below->leaf || !below->code.startsWith(code)) continue;
-                debit += NumberCell::read(model.text(k, 5), NumberRule::Decimal).value;
-                credit += NumberCell::read(model.text(k, 6), NumberRule::Decimal).value;
+                debit += parseMoney(model.text(k, 5)).value;
+                credit += parseMoney(model.text(k, 6)).value;
             }
             note = QStringLiteral("%1（有下级科目，在下级录入；下级合计 借%2 贷%3）")
-                       .arg(account->path, amountText(debit), amountText(credit));
+                       .arg(account->path, amountText(debit.toStored()), amountText(credit.toStored()));
         }
         model.setCellNote(r, 1, note);
     }

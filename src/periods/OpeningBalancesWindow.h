@@ -8,9 +8,9 @@ namespace tavrin {
 // How the opening rows sit on the master-data grid. A row is identified by its four codes; an empty code
 // cell stands for "no code", so an account-only row addresses exactly the account's row without asset and
 // projects, never the rows that carry one, and a row with all four codes empty addresses nothing.
-// The grid checks what it can see (an account typed, figures that read as numbers); the ledger writes the
-// rows (editOpeningRows) and checks inside its transaction that every code exists, that the account is a
-// leaf (末级科目) and that a new row is no duplicate. After a save a difference between the debit and credit
+// The grid checks what it can see (an account typed, amounts the money parser reads, quantities that read
+// as numbers); the ledger writes the rows (editOpeningRows) and checks inside its transaction that every code
+// exists, that the account is a leaf (末级科目) and that a new row is no duplicate. After a save a difference between the debit and credit
 // totals is warned about.
 MasterGridDescription openingBalancesDescription(Database& db);
 

@@ -219,7 +219,7 @@ QVector<OpeningRow> carriedBalances(const Database& old, int codeLength) {
         r.asset = q.value(1).toString();
         r.primary = q.value(2).toString();
         r.secondary = q.value(3).toString();
-        (net.isPositive() ? r.debit : r.credit) = net.abs().toStored();
+        (net.isPositive() ? r.debit : r.credit) = net.abs();
         (stock > 0 ? r.stockIn : r.stockOut) = std::fabs(stock);
         if (account == retained && r.asset.isEmpty() && r.primary.isEmpty() && r.secondary.isEmpty())
             retainedRow = int(rows.size());
@@ -234,9 +234,9 @@ QVector<OpeningRow> carriedBalances(const Database& old, int codeLength) {
             retainedRow = int(rows.size()) - 1;
         }
         OpeningRow& r = rows[retainedRow];
-        const Money net = Money::fromStored(r.debit) - Money::fromStored(r.credit) + profit;
-        r.debit = net.isPositive() ? net.toStored() : 0;
-        r.credit = net.isNegative() ? (-net).toStored() : 0;
+        const Money net = r.debit - r.credit + profit;
+        r.debit = net.isPositive() ? net : Money();
+        r.credit = net.isNegative() ? -net : Money();
     }
     return rows;
 }

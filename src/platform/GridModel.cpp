@@ -301,10 +301,14 @@ void GridModel::setCellNote(int r, int c, const QString& note) {
 QString GridModel::displayText(int r, int c) const {
     QString t = text(r, c);
     if (r > 0 && isAmountColumn(c) && !t.trimmed().isEmpty()) {
-        bool ok = false;
-        const double v = parseAmountText(t, &ok);
-        // An unreadable amount is shown as typed, so the user sees what the save will refuse.
-        if (ok) t = amountText(v);
+        if (const AmountShow show = m_amountShow.value(c)) {
+            t = show(t);
+        } else {
+            bool ok = false;
+            const double v = parseAmountText(t, &ok);
+            // An unreadable amount is shown as typed, so the user sees what the save will refuse.
+            if (ok) t = amountText(v);
+        }
     }
     const QString note = r > 0 ? m_notes.value(key(r, c)) : QString();
     if (!note.isEmpty()) t += QStringLiteral("  ") + note;

@@ -70,6 +70,11 @@ public:
     // keeps the text as typed or loaded, which is what editing, saving and the export see.
     void setAmountColumn(int c, bool on = true);
     bool isAmountColumn(int c) const { return m_amountColumns.contains(c); }
+    // An amount column whose cells are read by a stricter reader than a plain number (money in cents) shows
+    // them through it instead: what it cannot read stays on screen as typed, so the user sees what a save
+    // would refuse.
+    using AmountShow = QString (*)(const QString& text);
+    void setAmountShow(int c, AmountShow show) { m_amountShow.insert(c, show); }
 
     // A note shown after a cell's text (e.g. the account name beside its code); display only, never part of
     // the cell's text. Notes move with their rows.
@@ -109,6 +114,7 @@ private:
     QSet<int> m_readOnlyColumns;
     QHash<int, QStringList> m_listColumns;
     QSet<int> m_amountColumns;
+    QHash<int, AmountShow> m_amountShow;
     QHash<qint64, QString> m_notes;
     QHash<int, Qt::Alignment> m_alignment;
     QHash<qint64, QColor> m_background;

@@ -86,9 +86,7 @@ DraftReading toVoucher(const VoucherDraft& d) {
         const QString typed = debitText.isEmpty() ? creditText : debitText;
         const ParsedMoney amount = parseMoney(typed);
         if (!amount.ok())
-            return refuse(amount.refusal == QStringLiteral("不是金额")
-                              ? QStringLiteral("第%1行的金额“%2”不是数字,保存失败").arg(lineNo).arg(typed)
-                              : QStringLiteral("第%1行的金额“%2”有误:%3,保存失败").arg(lineNo).arg(typed, amount.refusal));
+            return refuse(amountRefusalText(lineNo, QStringLiteral("金额"), typed, amount));
         bool inOk = false, outOk = false;
         LedgerLine line;
         line.stockIn = parseAmountText(l.auxText(AuxStockIn), &inOk);
@@ -219,13 +217,6 @@ std::optional<BalancingAmount> balancingAmount(const QVector<VoucherLine>& lines
     if (diff.isZero()) return std::nullopt;
     if (diff.isPositive()) return BalancingAmount{LineDebit, diff.toStored()};
     return BalancingAmount{LineCredit, (-diff).toStored()};
-}
-
-QString shownAmount(const QString& typed) {
-    if (typed.trimmed().isEmpty()) return QString();
-    // Only what the parser reads exactly is rewritten; "1.234" stays as typed for the save to refuse.
-    const ParsedMoney m = parseMoney(typed);
-    return m.ok() ? m.value.gridText() : typed;
 }
 
 QString lineAmountText(double stored) {

@@ -133,9 +133,6 @@ struct BalancingAmount {
 };
 std::optional<BalancingAmount> balancingAmount(const QVector<VoucherLine>& lines, int index);
 
-// An amount as the grid shows it once the cell is left: amount text when it reads as a number (also in
-// full-width digits), else the text as typed, so the user sees the typing error and the save names it.
-QString shownAmount(const QString& typed);
 // A line's amount as the form shows it: separators and two decimals, an empty cell for zero.
 QString lineAmountText(double stored);
 

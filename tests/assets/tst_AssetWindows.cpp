@@ -6,6 +6,7 @@
 #include "platform/Toolbar.h"
 #include "shell/YearState.h"
 #include "support/Fixture.h"
+#include "support/GridKeys.h"
 #include "vouchers/VoucherWindow.h"
 #include <QAction>
 #include <QComboBox>
@@ -25,21 +26,6 @@ AccountSetOptions year2008() {
 }
 void type(GridModel& m, int r, int c, const QString& text) {
     m.setData(m.index(r, c), text, Qt::EditRole);
-}
-// Typed into the focused grid as keys: the cell editor opens on the first key, Enter commits it.
-void typeKeys(GridView* v, int r, int c, const QString& text) {
-    if (!v->window()->isVisible()) {
-        v->window()->show();
-        QApplication::setActiveWindow(v->window());
-        QVERIFY(QTest::qWaitForWindowActive(v->window()));
-    }
-    v->setFocus();
-    v->setCurrentCell(r, c);
-    QTest::keyClick(v, text.at(0).toLatin1());
-    QTest::keyClicks(QApplication::focusWidget(), text.mid(1));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    // The item delegate commits a Return queued.
-    QCoreApplication::processEvents();
 }
 int rowOf(const GridModel& m, const QString& code) {
     for (int r = 1; r < m.rows(); ++r)

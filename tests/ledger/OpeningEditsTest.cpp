@@ -11,8 +11,8 @@ using namespace tavrin::test;
 namespace {
 using Kind = OpeningEdit::Kind;
 
-// "account|asset|primary|secondary" with the debit figure.
-OpeningEdit edit(Kind kind, int line, const QString& codes, double debit = 0) {
+// "account|asset|primary|secondary" with the debit figure in whole yuan.
+OpeningEdit edit(Kind kind, int line, const QString& codes, qint64 debitYuan = 0) {
     const QStringList c = codes.split(QLatin1Char('|'));
     OpeningEdit e;
     e.kind = kind;
@@ -21,7 +21,7 @@ OpeningEdit edit(Kind kind, int line, const QString& codes, double debit = 0) {
     e.row.asset = c.value(1);
     e.row.primary = c.value(2);
     e.row.secondary = c.value(3);
-    e.row.debit = debit;
+    e.row.debit = Money::fromCents(debitYuan * 100);
     return e;
 }
 
@@ -100,7 +100,7 @@ void OpeningEditsTest::changeAndRemoveAddressOneOpeningRow() {
     f.db().execute(QStringLiteral("insert into 结账 (科目编码,资产编码,借方合计,结账期间) values ('1002','',50,0)"));
 
     OpeningEdit changed = edit(Kind::Change, 1, QStringLiteral("1001"), 999);
-    changed.row.credit = 1.5;
+    changed.row.credit = Money::fromCents(150);
     changed.row.stockIn = 2;
     const Outcome o = editOpeningRows(f.db(), {changed, edit(Kind::Change, 2, QStringLiteral("1002"), 60),
                                                edit(Kind::Remove, 3, QStringLiteral("1001|A1"))});

@@ -5,6 +5,7 @@
 #include "platform/Spreadsheet.h"
 #include "platform/Ui.h"
 #include "support/Fixture.h"
+#include "support/GridKeys.h"
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <QTemporaryDir>
@@ -85,6 +86,8 @@ private slots:
     void updateAndDeleteAddressOneRow_data();
     void updateAndDeleteAddressOneRow();
     void unreadableAmountAndMissingAccountAreRefused();
+    void typedAmountsAreReadAsMoney_data();
+    void typedAmountsAreReadAsMoney();
     void openingBalancesGoOnLeafAccounts();
     void unknownCodesAreRefusedWithTheLine_data();
     void unknownCodesAreRefusedWithTheLine();
@@ -242,7 +245,7 @@ void OpeningsTest::unreadableAmountAndMissingAccountAreRefused() {
     const int r =
         typeNewRow(m, {QStringLiteral("1001"), QString(), QString(), QString(), QStringLiteral("5元")});
     w.runCommand(QStringLiteral("保存"));
-    QCOMPARE(f.messages().lastText(), QStringLiteral("第%1行的“借方合计”不是数字，保存失败").arg(r));
+    QCOMPARE(f.messages().lastText(), QStringLiteral("第%1行的借方合计“5元”不是数字,保存失败").arg(r));
     QCOMPARE(openingCount(f.db()), 0);
 
     // A row with codes but no account blocks the whole save.
@@ -253,6 +256,53 @@ void OpeningsTest::unreadableAmountAndMissingAccountAreRefused() {
     QCOMPARE(f.messages().texts(), QStringList{QStringLiteral("未添全保存失败")});
     QCOMPARE(f.messages().last()->icon, Messages::Icon::Warning);
     QCOMPARE(openingCount(f.db()), 0);
+}
+
+void OpeningsTest::typedAmountsAreReadAsMoney_data() {
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("commit");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("third decimal, Enter")
+        << 5 << "1.005" << int(Qt::Key_Return) << "第%1行的借方合计“1.005”有误:金额最多两位小数,保存失败";
+    QTest::newRow("letters, Tab") << 6 << "abc" << int(Qt::Key_Tab) << "第%1行的贷方合计“abc”不是数字,保存失败";
+    QTest::newRow("1e13 and over")
+        << 5 << "10000000000000" << int(Qt::Key_Return) << "第%1行的借方合计“10000000000000”有误:金额须小于10万亿,保存失败";
+    QTest::newRow("bad grouping")
+        << 6 << "1,20.5" << int(Qt::Key_Tab) << "第%1行的贷方合计“1,20.5”有误:千位分隔符“,”须每三位一组,保存失败";
+}
+
+// An opening amount used to be read as any number: "1.005" was stored as typed while every sheet showed 1.01,
+// and the cents of very large figures were lost. Typed into the open cell editor, a refused amount names its
+// row and column, nothing is stored, and the cell keeps the typed text for the correction.
+void OpeningsTest::typedAmountsAreReadAsMoney() {
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(int, commit);
+    QFETCH(QString, refusal);
+    AccountSetFixture f;
+    OpeningBalancesWindow w(f.ctx());
+    GridModel& m = w.grid().model();
+    GridView* v = w.view();
+    const int r = firstBlankRow(m);
+    typeKeys(v, r, 1, QStringLiteral("1001"));
+    typeKeys(v, r, column, typed, Qt::Key(commit));
+    QCOMPARE(m.text(r, 0), QStringLiteral("*"));
+    w.runCommand(QStringLiteral("保存"));
+    QCOMPARE(f.messages().texts(), QStringList{refusal.arg(r)});
+    QCOMPARE(openingCount(f.db()), 0);
+    QCOMPARE(m.text(r, column), typed);
+    QCOMPARE(m.data(m.index(r, column), Qt::DisplayRole).toString(), typed);
+
+    // Corrected in the same cell, the amount is stored to the cent and shown as money.
+    typeKeys(v, r, column, QStringLiteral("1,200.01"), Qt::Key(commit));
+    f.messages().clear();
+    w.runCommand(QStringLiteral("保存"));
+    QCOMPARE(saveTexts(f.messages()), QStringList{QStringLiteral("操作完毕")});
+    QCOMPARE(closingRows(f.db(), QStringLiteral("结账期间=0")),
+             QStringList{column == 5 ? "1001|-|-|-|1200.01|0.00|0.00|0.00|0" : "1001|-|-|-|0.00|1200.01|0.00|0.00|0"});
+    const int stored = loadedRow(m, {QStringLiteral("1001"), QString(), QString(), QString()});
+    QCOMPARE(m.data(m.index(stored, column), Qt::DisplayRole).toString(), QStringLiteral("1,200.01"));
 }
 
 // A figure typed on 1122 beside figures on its customers was counted twice in the parent's balance.
@@ -369,7 +419,7 @@ void OpeningsTest::namesBesideCodesAndAmountsRightAligned() {
     auto shown = [&m](int r, int c) { return m.data(m.index(r, c), Qt::DisplayRole).toString(); };
     QCOMPARE(shown(1, 1), QStringLiteral("1001  库存现金"));
     QCOMPARE(m.text(1, 1), QStringLiteral("1001")); // what is stored and exported stays the code
-    QCOMPARE(shown(1, 5), QStringLiteral("1,234,567.5"));
+    QCOMPARE(shown(1, 5), QStringLiteral("1,234,567.50"));
     QCOMPARE(m.data(m.index(1, 5), Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
     QCOMPARE(m.data(m.index(1, 5), Qt::EditRole).toString(), m.text(1, 5));
 

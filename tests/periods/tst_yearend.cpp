@@ -420,15 +420,15 @@ private slots:
         QVERIFY(!YearEnd::untransferredProfitAccounts(f.db(), 4).isEmpty());
         QCOMPARE(YearEnd::retainedEarningsAccount(f.db(), 4), QStringLiteral("310415"));
         const QVector<YearEnd::OpeningRow> rows = YearEnd::carriedBalances(f.db(), 4);
-        double debit = 0, credit = 0, retained = 0;
+        Money debit, credit, retained;
         for (const auto& r : rows) {
             debit += r.debit;
             credit += r.credit;
             QVERIFY(r.account.left(1) != "5");
             if (r.account == "310415") retained = r.credit - r.debit;
         }
-        QCOMPARE(round2(debit - credit), 0.0);
-        QCOMPARE(retained, round2(12 * (1000 - 600.25 - 100.10) + 500));
+        QCOMPARE(debit.cents(), credit.cents());
+        QCOMPARE(retained.cents(), qint64(409580)); // 12 × (1000 − 600.25 − 100.10) + 500
     }
 };
 
