@@ -99,8 +99,12 @@ QString BalanceSql::closedMonths(const Dialect& d, const BalanceRequest& request
 QString BalanceSql::openMonths(const Dialect& d, const BalanceRequest& request) {
     const Shape s = shapeOf(d, request);
     const QString month = voucherMonth(d);
+    // A range from the first month takes in every open month read (they start at 1 at the earliest), so
+    // their period is the range's own: a constant spares the engine the month of every line.
+    const QString period = !request.byMonth && request.fromPeriod <= 1 ? QString::number(request.fromPeriod)
+                                                                       : periodOf(month, request);
     return QStringLiteral("select %1,%2,%3,%4,%5,%6 from 凭证 where %7 and %8>=? and %8<=? group by %9")
-        .arg(s.keys, periodOf(month, request), centsSum(d, QStringLiteral("借方金额")), centsSum(d, QStringLiteral("贷方金额")),
+        .arg(s.keys, period, centsSum(d, QStringLiteral("借方金额")), centsSum(d, QStringLiteral("贷方金额")),
              d.sumOrZero(QStringLiteral("入库")), d.sumOrZero(QStringLiteral("出库")), s.condition, month, s.groupBy);
 }
 
