@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Configures build/ once and builds the targets named (scripts/run: the program alone; no name: everything,
 # tests and benches included). Optimised with line tables only: a backtrace still names file and line, and the
-# compiler spends about a third less than on full debug information. Warnings are errors; Ninja when present.
+# compiler spends about a third less than on full debug information. The program's libraries compile as unity
+# files. Warnings are errors; Ninja when present.
 # Silent when there is nothing to build; the compiler's output is shown while there is.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -11,7 +12,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   command -v ninja >/dev/null && generator=(-G Ninja)
   log="$(mktemp)"
   if ! cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" -DTAVRIN_WERROR=ON -DTAVRIN_PCH=ON \
+      "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" -DTAVRIN_WERROR=ON -DTAVRIN_PCH=ON -DTAVRIN_UNITY=ON \
       >"$log" 2>&1; then
     cat "$log"; rm -f "$log"; exit 1
   fi

@@ -165,8 +165,10 @@ int main(int argc, char** argv) {
     t.start();
     QString outcome = QStringLiteral("read");
     int read = 0;
+    double readMs = 0;
     try {
         const QVector<QStringList> sheet = readFirstSheet(path);
+        readMs = double(t.nsecsElapsed()) / 1e6;
         read = int(sheet.size());
         if (which == QLatin1String("honest")) {
             GridModel grid;
@@ -183,5 +185,6 @@ int main(int argc, char** argv) {
     printf("%-8s file %lld KB  %s\n", qPrintable(which), fileKb, qPrintable(outcome));
     printf("%-8s %8.0f ms (rows %d)  inflate alone %7.0f ms  ratio %.1f  peak %ld MB (%ld MB before the read)\n",
            qPrintable(which), ms, read, floorMs, ms / std::max(floorMs, 0.001), peak, before);
+    if (which == QLatin1String("honest")) printf("%-8s of which the sheet read %.0f ms\n", qPrintable(which), readMs);
     return 0;
 }

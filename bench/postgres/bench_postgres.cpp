@@ -6,7 +6,9 @@
 // to the cent (numeric on the server, and what double precision would have given).
 // Usage: TAVRIN_PG=... bench_postgres [lines in the worked month, default 100000] [lines in all, default 1000000]
 // [keep: leave the server database tavrin_bench for a look at its plans] [move: also time moving the file
-// set onto the server, every row through the client]
+// set onto the server, every row through the client] [reuse=DIR: keep the generated year between runs, the
+// file set in DIR and the server database tavrin_bench left standing; a later run with the same DIR times
+// the books on them without generating again (with only=..., since the closing and batch cases change them)]
 #include "../support/GeneratedYear.h"
 #include "books/Books.h"
 #include "books/DetailLedger.h"
@@ -370,25 +372,39 @@ int main(int argc, char** argv) {
     ServerAddress target = server;
     target.database = QStringLiteral("tavrin_bench");
     try {
-        QTemporaryDir dir;
-        Database file = bench::createBenchSet(dir.path());
-        admin(server, QStringLiteral("DROP DATABASE IF EXISTS tavrin_bench"));
-        admin(server, QStringLiteral("CREATE DATABASE tavrin_bench"));
-        {
+        QTemporaryDir temporary;
+        QString reuse;
+        for (const QString& a : args)
+            if (a.startsWith(QLatin1String("reuse="))) reuse = a.mid(6);
+        const QString dir = reuse.isEmpty() ? temporary.path() : reuse;
+        const bool generated = !reuse.isEmpty() && QFile::exists(reuse + QStringLiteral("/generated"));
+        Database file = generated ? Database::open(Registry::open(dir).accountSetPath(QStringLiteral("bench")),
+                                                   Database::Kind::AccountSet)
+                                  : bench::createBenchSet(dir);
+        if (!generated) {
+            admin(server, QStringLiteral("DROP DATABASE IF EXISTS tavrin_bench"));
+            admin(server, QStringLiteral("CREATE DATABASE tavrin_bench"));
             // The server set starts as the file set does: the template's chart, layouts and users.
             Database onServer = Database::createServer(target, QString(), Database::Kind::AccountSet);
             SetTransfer::copyTables(file, onServer);
         }
         Database onServer = Database::openServer(target, QString(), Database::Kind::AccountSet);
         QElapsedTimer t;
-        t.start();
-        generateYear(file, monthLines, allLines);
-        file.execute(QStringLiteral("ANALYZE"));
-        const double fileS = t.nsecsElapsed() / 1e9;
-        t.restart();
-        generateYear(onServer, monthLines, allLines);
-        onServer.dialect().refreshStatistics(onServer, SetTransfer::tablesOf(Database::Kind::AccountSet));
-        const double serverS = t.nsecsElapsed() / 1e9;
+        double fileS = 0, serverS = 0;
+        if (!generated) {
+            t.start();
+            generateYear(file, monthLines, allLines);
+            file.execute(QStringLiteral("ANALYZE"));
+            fileS = t.nsecsElapsed() / 1e9;
+            t.restart();
+            generateYear(onServer, monthLines, allLines);
+            onServer.dialect().refreshStatistics(onServer, SetTransfer::tablesOf(Database::Kind::AccountSet));
+            serverS = t.nsecsElapsed() / 1e9;
+            if (!reuse.isEmpty()) {
+                QFile mark(reuse + QStringLiteral("/generated"));
+                if (!mark.open(QIODevice::WriteOnly)) throw DbError(QStringLiteral("cannot mark %1").arg(reuse));
+            }
+        }
         const qint64 lines = onServer.scalar(QStringLiteral("select count(*) from 凭证")).toLongLong();
         const int accounts = onServer.scalar(QStringLiteral("select count(*) from 科目")).toInt();
         std::printf("%lld voucher lines over %d accounts, worked month %d of %d lines, months 1-%d closed; "
@@ -475,7 +491,7 @@ int main(int argc, char** argv) {
                     sumsAgree ? "yes" : "NO", same ? "yes" : "NO");
         onServer.close();
         // "keep" leaves the server set for a look at its plans (psql ... dbname=tavrin_bench).
-        if (!args.contains(QStringLiteral("keep"))) admin(server, QStringLiteral("DROP DATABASE IF EXISTS tavrin_bench"));
+        if (!args.contains(QStringLiteral("keep")) && reuse.isEmpty()) admin(server, QStringLiteral("DROP DATABASE IF EXISTS tavrin_bench"));
         return sumsAgree && same && fast ? 0 : 2;
     } catch (const DbError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));

@@ -17,8 +17,8 @@
 namespace tavrin {
 
 namespace {
-const QColor kGrey(236, 236, 236);
-namespace C = WorkloadColumn;
+const QColor kWorkloadGrey(236, 236, 236);
+namespace W = WorkloadColumn;
 } // namespace
 
 WorkloadWindow::WorkloadWindow(AppContext& ctx, QWidget* parent)
@@ -34,11 +34,11 @@ WorkloadWindow::WorkloadWindow(AppContext& ctx, QWidget* parent)
                        QStringLiteral("计量单位"), QStringLiteral("数量"), QStringLiteral("总工作量"),
                        QStringLiteral("折旧码"), QStringLiteral("备注"), QStringLiteral("月工作量"),
                        QStringLiteral("剩余工作量"), QStringLiteral("入账日期")});
-    m_model.setColumnKind(C::Code, ColumnKind::Code);
-    for (int c = 0; c < C::Count; ++c)
-        m_model.setColumnReadOnly(c, c != C::Workload);
-    const int widths[C::Count] = {35, 80, 150, 60, 60, 80, 50, 120, 90, 90, 90};
-    for (int c = 0; c < C::Count; ++c)
+    m_model.setColumnKind(W::Code, ColumnKind::Code);
+    for (int c = 0; c < W::Count; ++c)
+        m_model.setColumnReadOnly(c, c != W::Workload);
+    const int widths[W::Count] = {35, 80, 150, 60, 60, 80, 50, 120, 90, 90, 90};
+    for (int c = 0; c < W::Count; ++c)
         m_view->setColumnWidth(c, widths[c]);
     finishLayout({QStringLiteral("保存")});
     connect(&m_model, &GridModel::cellEdited, this, &WorkloadWindow::workloadEdited);
@@ -60,13 +60,13 @@ void WorkloadWindow::search() {
         m_model.setBody(rows);
         m_model.setEditable(!yearClosed());
         for (int r = 1; r < m_model.rows(); ++r)
-            for (int c = C::Code; c < C::Count; ++c)
-                if (c != C::Workload) m_model.setBackground(r, c, kGrey);
+            for (int c = W::Code; c < W::Count; ++c)
+                if (c != W::Workload) m_model.setBackground(r, c, kWorkloadGrey);
     });
 }
 
 void WorkloadWindow::workloadEdited(int row, int column) {
-    if (column != C::Workload || row < 1 || row > m_sheet.rows.size()) return;
+    if (column != W::Workload || row < 1 || row > m_sheet.rows.size()) return;
     const QString text = m_model.text(row, column).trimmed();
     m_sheet.rows[row - 1].workload = text.isEmpty() ? std::nullopt : std::optional<double>(parseAmountText(text));
     m_dirty = true;

@@ -13,14 +13,10 @@ ReportRows dayBookFrame() {
                        amount("余额", false), code("科目编码"), text("科目名称")});
 }
 
-ReportRows dayBook(const DayBookData& data, int fromPeriod) {
-    ReportRows rows = dayBookFrame();
-    const BalanceSide side = data.account.side();
+int appendDatedLines(ReportRows& rows, const AccountLines& data, BalanceSide side, const DatedBookShape& shape) {
     Money balance = data.opening.before.balance(side);
     const int o = rows.addRow(RowKind::Opening);
-    rows.setText(o, D::Summary, fromPeriod <= 1 ? QStringLiteral("期初余额") : QStringLiteral("上期余额"));
-    rows.set(o, D::Account, data.account.code);
-    rows.set(o, D::AccountName, data.account.name);
+    rows.setText(o, D::Summary, shape.openingCaption);
     setLedgerBalance(rows, o, D::Mark, D::Balance, side, balance);
 
     LedgerSums day, month, year = data.opening.yearBefore;
@@ -31,6 +27,7 @@ ReportRows dayBook(const DayBookData& data, int fromPeriod) {
         rows.set(t, D::Credit, s.credit.toStored());
         setLedgerBalance(rows, t, D::Mark, D::Balance, side, balance);
         rows.setBackground(t, totalColor());
+        if (shape.onTotal) shape.onTotal(t, kind);
     };
     for (int i = 0; i < data.lines.size(); ++i) {
         const DayBookLine& l = data.lines.at(i);
@@ -44,12 +41,11 @@ ReportRows dayBook(const DayBookData& data, int fromPeriod) {
         rows.set(r, D::Debit, l.debit.toStored());
         rows.set(r, D::Credit, l.credit.toStored());
         setLedgerBalance(rows, r, D::Mark, D::Balance, side, balance);
-        rows.set(r, D::Account, l.account);
-        rows.set(r, D::AccountName, l.account == data.account.code ? data.account.name : data.names.value(l.account));
+        if (shape.onLine) shape.onLine(r, l);
         const bool last = i + 1 == data.lines.size();
         const QDate next = last ? QDate() : data.lines.at(i + 1).date;
         if (last || next != l.date) {
-            total(QStringLiteral("本日合计"), RowKind::Total, day);
+            if (shape.dayTotals) total(QStringLiteral("本日合计"), RowKind::Total, day);
             month += day;
             day = {};
         }
@@ -60,6 +56,21 @@ ReportRows dayBook(const DayBookData& data, int fromPeriod) {
             month = {};
         }
     }
+    return o;
+}
+
+ReportRows dayBook(const DayBookData& data, int fromPeriod) {
+    ReportRows rows = dayBookFrame();
+    DatedBookShape shape;
+    shape.openingCaption = fromPeriod <= 1 ? QStringLiteral("期初余额") : QStringLiteral("上期余额");
+    shape.dayTotals = true;
+    shape.onLine = [&](int r, const DayBookLine& l) {
+        rows.set(r, D::Account, l.account);
+        rows.set(r, D::AccountName, l.account == data.account.code ? data.account.name : data.names.value(l.account));
+    };
+    const int o = appendDatedLines(rows, data, data.account.side(), shape);
+    rows.set(o, D::Account, data.account.code);
+    rows.set(o, D::AccountName, data.account.name);
     return rows;
 }
 

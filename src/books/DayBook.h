@@ -4,6 +4,7 @@
 // running balance with its side. Built in two stages: the read (the opening from the balance snapshot, the
 // lines in one query) and the rows, a pure function of what was read.
 #include "BookBasics.h"
+#include <functional>
 
 namespace tavrin {
 
@@ -33,6 +34,19 @@ struct AccountLines {
     QVector<DayBookLine> lines;
 };
 AccountLines readAccountLines(const Database& db, const QString& account, int fromPeriod, int toPeriod);
+
+// The rows of a book of dated lines (the day book, the multi-column book), whose first columns are those of
+// DayBookColumn from Date to Balance: the opening row with the balance before the range, then each line
+// with the balance after it, a 本日合计 row after each day's last line when asked, 本月合计 and 本年累计
+// after each month's. A book puts its own cells beside a line (onLine) and beside a total (onTotal, with the
+// total's kind: Total for a day, MonthTotal, YearTotal, in that order). Returns the opening row.
+struct DatedBookShape {
+    QString openingCaption;
+    bool dayTotals = false;
+    std::function<void(int row, const DayBookLine& line)> onLine;
+    std::function<void(int row, RowKind kind)> onTotal;
+};
+int appendDatedLines(ReportRows& rows, const AccountLines& data, BalanceSide side, const DatedBookShape& shape);
 
 // What a day book is made of, read from the set.
 struct DayBookData : AccountLines {

@@ -2,7 +2,9 @@
 #include "ledger/LedgerStore.h"
 #include "platform/Amount.h"
 #include "store/Dialect.h"
+#include "TypedLines.h"
 #include <algorithm>
+#include <climits>
 
 namespace tavrin {
 
@@ -43,99 +45,137 @@ OpeningByAccount ledgerOpenings(const Database& db, const DetailLedgerQuery& q) 
     return out;
 }
 
-void appendOpeningRow(ReportRows& rows, const QString& account, const NameMaps& names, const LedgerSums& sums) {
-    const int r = rows.addRow(RowKind::Opening);
-    rows.setText(r, C::Date, opening());
-    rows.set(r, C::Account, account);
-    rows.set(r, C::AccountName, names.accountName(account));
-    const BalanceSide side = names.sideOf(account);
-    if (side == BalanceSide::None) return;
-    setLedgerBalance(rows, r, C::Mark, C::Balance, side, sums.balance(side));
-    rows.set(r, C::Stock, round2(sums.stock(side)));
-}
+namespace {
+// The ledger as read: each account's opening row and its lines, typed, the running balance and stock kept
+// beside each line (in cents and as the quantity shown).
+class LedgerLines final : public RowSource {
+public:
+    struct Line : LineFields {
+        RowKind kind = RowKind::Line; // Opening or Line
+        bool balanced = false;        // the row shows a balance (the account has a side)
+        qint32 index = 0;             // the line's number in the ledger
+        qint64 balance = 0;           // cents, signed by the account's side
+        double stock = 0;
+        BalanceSide side = BalanceSide::None;
+    };
+    LineBlocks<Line> lines;
+    LinePools pools;
 
-void appendLedgerLines(ReportRows& rows, const Database& db, const DetailLedgerQuery& q, const NameMaps& names,
-                       const OpeningByAccount& openings, Progress& progress) {
+    int rowCount() const override { return lines.size(); }
+    RowKind kind(int row) const override { return lines.at(row).kind; }
+
+    QVariant value(int row, int column) const override {
+        const Line& l = lines.at(row);
+        switch (column) {
+        case C::Account: return pools.accounts.codes.at(l.account);
+        case C::AccountName: return pools.accounts.names.at(l.account);
+        case C::Mark: return l.balanced ? QVariant(Money::fromCents(l.balance).ledgerText(l.side).mark) : QVariant();
+        case C::Balance: return l.balanced ? QVariant(Money::fromCents(l.balance).abs().toStored()) : QVariant();
+        case C::Stock: return l.balanced ? QVariant(l.stock) : QVariant();
+        default: break;
+        }
+        if (l.kind == RowKind::Opening) return column == C::Date ? QVariant(opening()) : QVariant();
+        switch (column) {
+        case C::Index: return QString::number(l.index);
+        case C::Date: return LinePools::dayValue(l.day);
+        case C::Number: return pools.texts.at(l.number);
+        case C::Summary: return pools.texts.at(l.summary);
+        case C::Debit: return l.debit;
+        case C::Credit: return l.credit;
+        case C::Asset: return pools.assets.codes.at(l.asset);
+        case C::AssetName: return pools.assets.names.at(l.asset);
+        case C::Primary: return pools.projects.codes.at(l.primary);
+        case C::PrimaryName: return pools.projects.names.at(l.primary);
+        case C::Secondary: return pools.projects.codes.at(l.secondary);
+        case C::SecondaryName: return pools.projects.names.at(l.secondary);
+        case C::Invoice: return pools.texts.at(l.invoice);
+        case C::StockIn: return l.stockIn;
+        case C::StockOut: return l.stockOut;
+        default: return {};
+        }
+    }
+};
+} // namespace
+
+namespace {
+// Reads the lines a ledger lists, ordered by account, date and number, each account block led by its opening
+// row (accounts with an opening but no line in the range get their opening row alone), and carries the
+// balance and stock from each block's opening when the balances are known.
+std::shared_ptr<LedgerLines> readLedger(const Database& db, const DetailLedgerQuery& q, const NameMaps& names,
+                                        const OpeningByAccount& openings, Progress& progress) {
     const Dialect& d = db.dialect();
     const QString month = voucherMonth(d);
+    const bool carry = q.balancesKnown();
+    auto out = std::make_shared<LedgerLines>();
+    LedgerLines& ledger = *out;
     // A voucher's lines in the order they were entered, on every engine.
     const QString sql =
-        QStringLiteral("select 入账日期, 凭证编号, 凭证摘要, 借方金额, 贷方金额, 科目编码, 资产编码, 主项目编码, 次项目编码, "
-                       "发票, 入库, 出库 from 凭证 where %1 and %2>=? and %2<=? order by 科目编码, 入账日期, 凭证编号, %3")
-            .arg(conditionSql(q.condition), month, d.rowOrder());
+        QStringLiteral("select %1 from 凭证 where %2 and %3>=? and %3<=? order by 科目编码, 入账日期, 凭证编号, %4")
+            .arg(LinePools::lineColumns(), conditionSql(q.condition), month, d.rowOrder());
     Params params = q.condition.params;
     params << q.fromPeriod << q.toPeriod;
+
+    // The running balance of the block being read.
+    BalanceSide side = BalanceSide::None;
+    Money balance;
+    double stock = 0;
+    auto openBlock = [&](const QString& account) {
+        LedgerLines::Line o;
+        o.kind = RowKind::Opening;
+        o.account = ledger.pools.accounts.codes.add(account);
+        side = names.sideOf(account);
+        const LedgerSums before = openings.value(account).beforeFrom;
+        balance = before.balance(side);
+        stock = round2(before.stock(side));
+        o.side = side;
+        o.balanced = side != BalanceSide::None;
+        o.balance = balance.cents();
+        o.stock = stock;
+        ledger.lines.append(o);
+    };
 
     // Accounts that only have an opening, in code order, led into the stream where their code falls.
     QStringList openingOnly = openings.keys();
     std::sort(openingOnly.begin(), openingOnly.end());
     int nextOpening = 0;
     auto flushOpeningsBefore = [&](const QString* code) {
-        while (nextOpening < openingOnly.size() && (!code || openingOnly.at(nextOpening) < *code)) {
-            const QString& a = openingOnly.at(nextOpening++);
-            appendOpeningRow(rows, a, names, openings.value(a).beforeFrom);
-        }
+        while (nextOpening < openingOnly.size() && (!code || openingOnly.at(nextOpening) < *code))
+            openBlock(openingOnly.at(nextOpening++));
     };
 
     QString current;
     bool first = true;
     int n = 0;
-    db.forEach(sql, params, [&](const QSqlQuery& r) {
-        const QString account = r.value(5).toString();
+    db.forEachFast(sql, params, [&](const FastRow& r) {
+        const QString account = r.text(5);
         if (first || account != current) {
             flushOpeningsBefore(&account);
             if (nextOpening < openingOnly.size() && openingOnly.at(nextOpening) == account) ++nextOpening;
-            appendOpeningRow(rows, account, names, openings.value(account).beforeFrom);
-            current = account;
+            openBlock(account);
+            current = QStringView(account).toString(); // the row's text lives only until the next row
             first = false;
         }
-        const int row = rows.addRow(RowKind::Line);
-        rows.set(row, C::Index, ++n);
-        rows.set(row, C::Date, storedDate(r.value(0)));
-        rows.set(row, C::Number, r.value(1).toString());
-        rows.set(row, C::Summary, r.value(2).toString());
-        rows.set(row, C::Debit, r.value(3).toDouble());
-        rows.set(row, C::Credit, r.value(4).toDouble());
-        rows.set(row, C::Account, account);
-        rows.set(row, C::AccountName, names.accountName(account));
-        const QString asset = r.value(6).toString(), primary = r.value(7).toString(), secondary = r.value(8).toString();
-        rows.set(row, C::Asset, asset);
-        rows.set(row, C::AssetName, names.assets.value(asset));
-        rows.set(row, C::Primary, primary);
-        rows.set(row, C::PrimaryName, names.projects.value(primary));
-        rows.set(row, C::Secondary, secondary);
-        rows.set(row, C::SecondaryName, names.projects.value(secondary));
-        rows.set(row, C::Invoice, r.value(9).toString());
-        rows.set(row, C::StockIn, r.value(10).toDouble());
-        rows.set(row, C::StockOut, r.value(11).toDouble());
+        LedgerLines::Line l;
+        static_cast<LineFields&>(l) = ledger.pools.fields(r);
+        l.index = ++n;
+        if (carry && side != BalanceSide::None) {
+            const LedgerSums sums{Money::fromStored(l.debit), Money::fromStored(l.credit), l.stockIn, l.stockOut};
+            balance += sums.balance(side);
+            stock = round2(stock + sums.stock(side));
+            l.side = side;
+            l.balanced = true;
+            l.balance = balance.cents();
+            l.stock = stock;
+        }
+        ledger.lines.append(l);
         if (n % 4096 == 0) progress.setValue(std::min(95, 10 + n / 2000));
         return true;
     });
     flushOpeningsBefore(nullptr);
+    ledger.pools.nameAll(names);
+    return out;
 }
-
-void runBalances(ReportRows& rows, const NameMaps& names, const OpeningByAccount& openings) {
-    BalanceSide side = BalanceSide::None;
-    Money balance;
-    double stock = 0;
-    for (int r = 0; r < rows.rowCount(); ++r) {
-        if (rows.kind(r) == RowKind::Opening) {
-            const QString account = rows.text(r, C::Account);
-            side = names.sideOf(account);
-            const LedgerSums before = openings.value(account).beforeFrom;
-            balance = before.balance(side);
-            stock = round2(before.stock(side));
-            continue;
-        }
-        if (rows.kind(r) != RowKind::Line || side == BalanceSide::None) continue;
-        const LedgerSums line{Money::fromStored(rows.number(r, C::Debit)), Money::fromStored(rows.number(r, C::Credit)),
-                              rows.number(r, C::StockIn), rows.number(r, C::StockOut)};
-        balance += line.balance(side);
-        stock = round2(stock + line.stock(side));
-        setLedgerBalance(rows, r, C::Mark, C::Balance, side, balance);
-        rows.set(r, C::Stock, stock);
-    }
-}
+} // namespace
 
 int copyRow(const ReportRows& from, int row, ReportRows& to) {
     const int r = to.addRow(from.kind(row));
@@ -200,8 +240,7 @@ DetailLedger detailLedger(const Database& db, const DetailLedgerQuery& q, Progre
     const bool balances = q.balancesKnown();
     if (balances) out.openings = ledgerOpenings(db, q);
     progress.setValue(10);
-    appendLedgerLines(out.rows, db, q, names, out.openings, progress);
-    if (balances) runBalances(out.rows, names, out.openings);
+    out.rows = ReportRows(out.rows.columns(), readLedger(db, q, names, out.openings, progress));
     progress.finish();
     return out;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The detail ledger (明细账): the voucher lines a condition picks within a period range, one block per
 // account, each opened by its balance from the closing rows and carried line by line; month and year
-// totals on request. Built in stages, in this order: opening sums (one grouped query over 结账), lines
-// (one query, names from maps), running balance, and, when asked, the totals.
+// totals on request. Built in stages, in this order: opening sums (one grouped query over 结账), lines with
+// their running balance (one query, kept typed, names looked up once per code), and, when asked, the totals.
 #include "BookBasics.h"
 #include "platform/Progress.h"
 
@@ -43,16 +43,7 @@ ReportRows detailLedgerFrame();
 
 // Stage 1: the opening sums per account, read through the balance snapshot.
 OpeningByAccount ledgerOpenings(const Database& db, const DetailLedgerQuery& q);
-// Stage 2: the opening row of an account (its balance and stock on its own side).
-void appendOpeningRow(ReportRows& rows, const QString& account, const NameMaps& names, const LedgerSums& sums);
-// Stage 2: the lines, ordered by account, date and number, each account block led by its opening row
-// (accounts with an opening but no line in the range get their opening row alone).
-void appendLedgerLines(ReportRows& rows, const Database& db, const DetailLedgerQuery& q, const NameMaps& names,
-                       const OpeningByAccount& openings, Progress& progress);
-// Stage 3: the running balance and stock of every line, from its block's opening, each balance shown with
-// its side and without sign.
-void runBalances(ReportRows& rows, const NameMaps& names, const OpeningByAccount& openings);
-// Stage 4: 本月合计 and 本年累计 after the last line of each month of each account. Rows that already
+// Stage 3: 本月合计 and 本年累计 after the last line of each month of each account. Rows that already
 // hold totals are returned as they are.
 ReportRows withSubtotals(const ReportRows& rows, const OpeningByAccount& openings);
 

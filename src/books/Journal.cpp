@@ -1,8 +1,7 @@
 #include "Books.h"
-#include "platform/TextPool.h"
+#include "TypedLines.h"
 #include <algorithm>
 #include <climits>
-#include <functional>
 
 namespace tavrin {
 
@@ -15,62 +14,38 @@ namespace {
 // text only when the grid shows it, the workbook writes it or the page prints it.
 class JournalLines final : public RowSource {
 public:
-    struct Line {
-        qint32 day = INT_MIN; // Julian day; INT_MIN: no valid date stored
-        qint32 number = 0, summary = 0, invoice = 0;
-        qint32 account = 0, asset = 0, primary = 0, secondary = 0, cashItem = 0;
+    struct Line : LineFields {
+        qint32 cashItem = 0;
         qint32 preparer = 0, poster = 0, auditor = 0;
         qint32 attachments = 0;
-        double debit = 0, credit = 0, stockIn = 0, stockOut = 0;
     };
 
-    // A pool of codes with the name of each, looked up once per code instead of once per line.
-    struct Codes {
-        TextPool codes;
-        QVector<QString> names;
-        void nameAll(const std::function<QString(const QString&)>& nameOf) {
-            names.resize(codes.size());
-            for (int i = 1; i < codes.size(); ++i) names[i] = nameOf(codes.at(i));
-        }
-    };
+    LineBlocks<Line> lines;
+    LinePools pools;
+    NamedCodes cashItems, users;
 
-    // In blocks, so a million lines never need a second copy of themselves while they grow.
-    static constexpr int kBlock = 8192;
-    QVector<QVector<Line>> blocks;
-    int count = 0;
-    TextPool texts; // voucher numbers, summaries, invoices
-    Codes accounts, assets, projects, cashItems, users;
-
-    void append(const Line& l) {
-        if (count % kBlock == 0) {
-            blocks.append(QVector<Line>());
-            blocks.last().reserve(kBlock);
-        }
-        blocks.last().append(l);
-        ++count;
-    }
-    int rowCount() const override { return count; }
+    int rowCount() const override { return lines.size(); }
 
     QVariant value(int row, int column) const override {
-        const Line& l = blocks.at(row / kBlock).at(row % kBlock);
+        const Line& l = lines.at(row);
         switch (column) {
         case J::Index: return QString::number(row + 1);
-        case J::Date: return l.day == INT_MIN ? QDate() : QDate::fromJulianDay(l.day);
-        case J::Number: return texts.at(l.number);
-        case J::Summary: return texts.at(l.summary);
+        case J::Date: return LinePools::dayValue(l.day);
+        case J::Number: return pools.texts.at(l.number);
+        case J::Summary: return pools.texts.at(l.summary);
         case J::Debit: return l.debit;
         case J::Credit: return l.credit;
-        case J::Account: return accounts.codes.at(l.account);
-        case J::AccountName: return accounts.names.at(l.account);
-        case J::Asset: return assets.codes.at(l.asset);
-        case J::AssetName: return assets.names.at(l.asset);
-        case J::Primary: return projects.codes.at(l.primary);
-        case J::PrimaryName: return projects.names.at(l.primary);
-        case J::Secondary: return projects.codes.at(l.secondary);
-        case J::SecondaryName: return projects.names.at(l.secondary);
+        case J::Account: return pools.accounts.codes.at(l.account);
+        case J::AccountName: return pools.accounts.names.at(l.account);
+        case J::Asset: return pools.assets.codes.at(l.asset);
+        case J::AssetName: return pools.assets.names.at(l.asset);
+        case J::Primary: return pools.projects.codes.at(l.primary);
+        case J::PrimaryName: return pools.projects.names.at(l.primary);
+        case J::Secondary: return pools.projects.codes.at(l.secondary);
+        case J::SecondaryName: return pools.projects.names.at(l.secondary);
         case J::CashItem: return cashItems.codes.at(l.cashItem);
         case J::CashItemName: return cashItems.names.at(l.cashItem);
-        case J::Invoice: return texts.at(l.invoice);
+        case J::Invoice: return pools.texts.at(l.invoice);
         case J::StockIn: return l.stockIn;
         case J::StockOut: return l.stockOut;
         case J::Attachments: return l.attachments != 0 ? QVariant(QString::number(l.attachments)) : QVariant();
@@ -103,39 +78,25 @@ ReportRows journal(const Database& db, const QueryCondition& condition, Progress
     auto read = std::make_shared<JournalLines>();
     JournalLines& j = *read;
     // A voucher's lines in the order they were entered, on every engine.
-    db.forEachFast(QStringLiteral("select 入账日期, 凭证编号, 凭证摘要, 借方金额, 贷方金额, 科目编码, 资产编码, 主项目编码, "
-                                  "次项目编码, 流量编码, 发票, 入库, 出库, 附件, 制单编号, 记账编号, 审核编号 from 凭证 "
-                                  "where (%1) order by 入账日期, 凭证编号, %2")
-                       .arg(condition.sql, db.dialect().rowOrder()),
+    db.forEachFast(QStringLiteral("select %1, 流量编码, 附件, 制单编号, 记账编号, 审核编号 from 凭证 where (%2) "
+                                  "order by 入账日期, 凭证编号, %3")
+                       .arg(LinePools::lineColumns(), condition.sql, db.dialect().rowOrder()),
                    condition.params, [&](const FastRow& q) {
                        JournalLines::Line l;
-                       const QDate date = q.date(0);
-                       if (date.isValid()) l.day = qint32(date.toJulianDay());
-                       l.number = j.texts.add(q.text(1));
-                       l.summary = j.texts.add(q.text(2));
-                       l.debit = q.real(3);
-                       l.credit = q.real(4);
-                       l.account = j.accounts.codes.add(q.text(5));
-                       l.asset = j.assets.codes.add(q.text(6));
-                       l.primary = j.projects.codes.add(q.text(7));
-                       l.secondary = j.projects.codes.add(q.text(8));
-                       l.cashItem = j.cashItems.codes.add(q.text(9));
-                       l.invoice = j.texts.add(q.text(10));
-                       l.stockIn = q.real(11);
-                       l.stockOut = q.real(12);
-                       l.attachments = qint32(q.integer(13));
-                       l.preparer = j.users.codes.add(q.text(14));
-                       l.poster = j.users.codes.add(q.text(15));
-                       l.auditor = j.users.codes.add(q.text(16));
-                       j.append(l);
-                       const int n = j.count;
+                       static_cast<LineFields&>(l) = j.pools.fields(q);
+                       const int more = LinePools::kColumns;
+                       l.cashItem = j.cashItems.codes.add(q.text(more));
+                       l.attachments = qint32(q.integer(more + 1));
+                       l.preparer = j.users.codes.add(q.text(more + 2));
+                       l.poster = j.users.codes.add(q.text(more + 3));
+                       l.auditor = j.users.codes.add(q.text(more + 4));
+                       j.lines.append(l);
+                       const int n = j.lines.size();
                        if (n % 4096 == 0) progress.setValue(std::min(95, n / 2000));
                        return true;
                    });
     const NameMaps names = NameMaps::load(db);
-    j.accounts.nameAll([&](const QString& c) { return names.accountName(c); });
-    j.assets.nameAll([&](const QString& c) { return names.assets.value(c); });
-    j.projects.nameAll([&](const QString& c) { return names.projects.value(c); });
+    j.pools.nameAll(names);
     j.cashItems.nameAll([&](const QString& c) { return names.cashItems.value(c); });
     j.users.nameAll([&](const QString& c) { return names.users.value(c); });
     progress.finish();

@@ -26,52 +26,27 @@ ReportRows multiColumnBook(const MultiColumnData& data) {
     const BalanceSide side = data.account.side();
     // Expense-like accounts are analysed on the debit side, the others on the credit side.
     const bool debitColumns = side != BalanceSide::Credit;
-    Money balance = data.opening.before.balance(side);
-    const int o = rows.addRow(RowKind::Opening);
-    rows.setText(o, M::Summary, QStringLiteral("上期余额"));
-    setLedgerBalance(rows, o, M::Mark, M::Balance, side, balance);
-
     const int subs = int(data.columns.size());
     QVector<Money> monthColumns(subs), yearColumns(subs);
-    LedgerSums month, year = data.opening.yearBefore;
-    auto total = [&](const QString& caption, RowKind kind, const LedgerSums& s, const QVector<Money>& columns) {
-        const int t = rows.addRow(kind);
-        rows.setText(t, M::Summary, caption);
-        rows.set(t, M::Debit, s.debit.toStored());
-        rows.set(t, M::Credit, s.credit.toStored());
-        setLedgerBalance(rows, t, M::Mark, M::Balance, side, balance);
-        for (int i = 0; i < subs; ++i) rows.set(t, M::FirstSub + i, columns.at(i).toStored());
-        rows.setBackground(t, totalColor());
-    };
-    for (int i = 0; i < data.lines.size(); ++i) {
-        const DayBookLine& l = data.lines.at(i);
-        const LedgerSums sums{l.debit, l.credit, 0, 0};
-        balance += sums.balance(side);
-        month += sums;
-        const int r = rows.addRow(RowKind::Line);
-        rows.set(r, M::Date, l.date);
-        rows.set(r, M::Number, l.number);
-        rows.set(r, M::Summary, l.summary);
-        rows.set(r, M::Debit, l.debit.toStored());
-        rows.set(r, M::Credit, l.credit.toStored());
-        setLedgerBalance(rows, r, M::Mark, M::Balance, side, balance);
+    DatedBookShape shape;
+    shape.openingCaption = QStringLiteral("上期余额");
+    shape.onLine = [&](int r, const DayBookLine& l) {
         // The analysed side adds to its column, the other side takes away from it (a refund of an expense).
         const Money analysed = debitColumns ? l.debit - l.credit : l.credit - l.debit;
         const int c = columnOf(data, l.account);
-        if (c >= 0) {
-            rows.set(r, c, analysed.toStored());
-            monthColumns[c - M::FirstSub] += analysed;
-        }
-        const bool last = i + 1 == data.lines.size();
-        if (last || data.lines.at(i + 1).date.month() != l.date.month()) {
-            year += month;
+        if (c < 0) return;
+        rows.set(r, c, analysed.toStored());
+        monthColumns[c - M::FirstSub] += analysed;
+    };
+    shape.onTotal = [&](int t, RowKind kind) {
+        // The month's row comes first, then the year's, which takes the month in.
+        if (kind == RowKind::YearTotal)
             for (int k = 0; k < subs; ++k) yearColumns[k] += monthColumns.at(k);
-            total(QStringLiteral("本月合计"), RowKind::MonthTotal, month, monthColumns);
-            total(QStringLiteral("本年累计"), RowKind::YearTotal, year, yearColumns);
-            month = {};
-            monthColumns.fill(Money());
-        }
-    }
+        const QVector<Money>& columns = kind == RowKind::YearTotal ? yearColumns : monthColumns;
+        for (int i = 0; i < subs; ++i) rows.set(t, M::FirstSub + i, columns.at(i).toStored());
+        if (kind == RowKind::YearTotal) monthColumns.fill(Money());
+    };
+    appendDatedLines(rows, data, side, shape);
     return rows;
 }
 

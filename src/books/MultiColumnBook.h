@@ -21,6 +21,7 @@ struct MultiColumnData : AccountLines {
 // Columns: 日期, 凭证号, 摘要, 借方, 贷方, 方向, 余额, then one per sub-account.
 namespace MultiColumn {
 enum : int { Date, Number, Summary, Debit, Credit, Mark, Balance, FirstSub };
+static_assert(int(Balance) == int(DayBookColumn::Balance) && int(Date) == int(DayBookColumn::Date), "the dated columns are shared");
 }
 
 ReportRows multiColumnBook(const MultiColumnData& data);

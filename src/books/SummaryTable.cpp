@@ -1,7 +1,8 @@
 #include "Books.h"
 #include "platform/Amount.h"
-#include <QMap>
+#include "TypedLines.h"
 #include <algorithm>
+#include <unordered_map>
 
 namespace tavrin {
 
@@ -32,11 +33,65 @@ ReportRows summaryFrame() {
                        quantity("期末库存", false)});
 }
 
+// One row of the table, typed: the account and the grouped codes as pooled indexes, the sums before the
+// range and within it.
 struct Group {
-    QString account;
-    QStringList codes; // one per grouping field
+    qint32 account = 0;
+    qint32 codes[3] = {0, 0, 0}; // one per grouping field, in the order of the fields
     LedgerSums opening, movement;
     bool moved = false;
+    BalanceSide side = BalanceSide::None;
+};
+
+// The groups as rows, made into cells only when shown, exported or printed.
+class SummaryLines final : public RowSource {
+public:
+    QVector<Group> groups; // in the order shown
+    LinePools pools; // its accounts, and the codes of each field's kind
+    QVector<int> fieldColumns;   // per grouping field: the code column it fills (its name beside it)
+
+    int rowCount() const override { return int(groups.size()); }
+
+    QVariant value(int row, int column) const override {
+        const Group& g = groups.at(row);
+        for (int i = 0; i < fieldColumns.size(); ++i) {
+            const NamedCodes& pool = fieldColumns.at(i) == S::Asset ? pools.assets : pools.projects;
+            if (column == fieldColumns.at(i)) return pool.codes.at(g.codes[i]);
+            if (column == fieldColumns.at(i) + 1) return pool.names.at(g.codes[i]);
+        }
+        switch (column) {
+        case S::Index: return QString::number(row + 1);
+        case S::Account: return pools.accounts.codes.at(g.account);
+        case S::AccountName: return pools.accounts.names.at(g.account);
+        case S::Debit: return g.moved ? QVariant(g.movement.debit.toStored()) : QVariant();
+        case S::Credit: return g.moved ? QVariant(g.movement.credit.toStored()) : QVariant();
+        case S::StockIn: return g.moved ? QVariant(g.movement.in) : QVariant();
+        case S::StockOut: return g.moved ? QVariant(g.movement.out) : QVariant();
+        default: break;
+        }
+        if (g.side == BalanceSide::None) return {};
+        const Money opening = g.opening.balance(g.side);
+        const double openingStock = round2(g.opening.stock(g.side));
+        switch (column) {
+        case S::OpeningMark: return opening.ledgerText(g.side).mark;
+        case S::Opening: return opening.abs().toStored();
+        case S::ClosingMark: return (opening + g.movement.balance(g.side)).ledgerText(g.side).mark;
+        case S::Closing: return (opening + g.movement.balance(g.side)).abs().toStored();
+        case S::OpeningStock: return openingStock;
+        case S::ClosingStock: return round2(openingStock + g.movement.stock(g.side));
+        default: return {};
+        }
+    }
+};
+
+struct GroupKey {
+    qint32 parts[4];
+    bool operator==(const GroupKey& o) const { return std::equal(parts, parts + 4, o.parts); }
+};
+struct GroupKeyHash {
+    size_t operator()(const GroupKey& k) const {
+        return qHashMulti(0, k.parts[0], k.parts[1], k.parts[2], k.parts[3]);
+    }
 };
 } // namespace
 
@@ -50,71 +105,78 @@ BalanceRequest summaryRequest(const SummaryQuery& q) {
     return r;
 }
 
-ReportRows summaryTable(const BalanceSnapshot& snapshot, const SummaryQuery& q, const NameMaps& names) {
-    ReportRows rows = summaryFrame();
-    const QStringList fields = summaryGroupFields(q.fieldList);
-    // NULL and the empty text are the same "no code" to a bookkeeper: the snapshot gives both as "".
-    QMap<QStringList, Group> groups;
-    for (const BalanceRow& r : snapshot.rows) {
-        Group& g = groups[QStringList{r.account} + r.codes];
-        g.account = r.account;
-        g.codes = r.codes;
-        if (r.period < q.fromPeriod) {
+namespace {
+// Folds the rows of a balance read into the table's groups as they come, then makes the rows.
+class SummaryGrouper {
+public:
+    explicit SummaryGrouper(const SummaryQuery& q) : m_fields(summaryGroupFields(q.fieldList)), m_from(q.fromPeriod) {
+        for (const QString& f : m_fields)
+            m_lines->fieldColumns << (f == QStringLiteral("资产编码") ? S::Asset : f == QStringLiteral("主项目编码") ? S::Primary : S::Secondary);
+    }
+
+    // NULL and the empty text are the same "no code" to a bookkeeper: the read gives both as "".
+    void add(const BalanceRow& r) {
+        SummaryLines& t = *m_lines;
+        GroupKey key{{t.pools.accounts.codes.add(r.account), 0, 0, 0}};
+        for (int i = 0; i < m_fields.size() && i < r.codes.size(); ++i)
+            key.parts[i + 1] = poolOf(i).codes.add(r.codes.at(i));
+        const auto found = m_index.try_emplace(key, int(m_groups.size()));
+        if (found.second) {
+            Group g;
+            g.account = key.parts[0];
+            std::copy(key.parts + 1, key.parts + 4, g.codes);
+            m_groups.append(g);
+        }
+        Group& g = m_groups[found.first->second];
+        if (r.period < m_from) {
             g.opening += r.sums;
         } else {
             g.movement += r.sums;
             g.moved = true;
         }
     }
-    rows.reserve(int(groups.size()));
-    auto writeGroup = [&](const Group& g) {
-        const int r = rows.addRow(RowKind::Line);
-        rows.set(r, S::Index, r + 1);
-        rows.set(r, S::Account, g.account);
-        rows.set(r, S::AccountName, names.accountName(g.account));
-        for (int i = 0; i < fields.size(); ++i) {
-            const QString& f = fields.at(i);
-            const QString& c = g.codes.at(i);
-            if (f == QStringLiteral("资产编码")) {
-                rows.set(r, S::Asset, c);
-                rows.set(r, S::AssetName, names.assets.value(c));
-            } else if (f == QStringLiteral("主项目编码")) {
-                rows.set(r, S::Primary, c);
-                rows.set(r, S::PrimaryName, names.projects.value(c));
-            } else {
-                rows.set(r, S::Secondary, c);
-                rows.set(r, S::SecondaryName, names.projects.value(c));
-            }
-        }
-        if (g.moved) {
-            rows.set(r, S::Debit, g.movement.debit.toStored());
-            rows.set(r, S::Credit, g.movement.credit.toStored());
-            rows.set(r, S::StockIn, g.movement.in);
-            rows.set(r, S::StockOut, g.movement.out);
-        }
-        const BalanceSide side = names.sideOf(g.account);
-        if (side == BalanceSide::None) return;
-        const Money opening = g.opening.balance(side);
-        setLedgerBalance(rows, r, S::OpeningMark, S::Opening, side, opening);
-        setLedgerBalance(rows, r, S::ClosingMark, S::Closing, side, opening + g.movement.balance(side));
-        const double openingStock = round2(g.opening.stock(side));
-        rows.set(r, S::OpeningStock, openingStock);
-        rows.set(r, S::ClosingStock, round2(openingStock + g.movement.stock(side)));
-    };
-    // Groups with movement first, then those with an opening alone; each part in code order ("no code" first).
-    for (const Group& g : groups)
-        if (g.moved) writeGroup(g);
-    for (const Group& g : groups)
-        if (!g.moved) writeGroup(g);
-    return rows;
+
+    ReportRows finish(const NameMaps& names) {
+        SummaryLines& t = *m_lines;
+        t.pools.nameAll(names);
+        // Groups with movement first, then those with an opening alone; each part in code order ("no code" first).
+        std::sort(m_groups.begin(), m_groups.end(), [&](const Group& a, const Group& b) {
+            if (a.moved != b.moved) return a.moved;
+            if (a.account != b.account) return t.pools.accounts.codes.at(a.account) < t.pools.accounts.codes.at(b.account);
+            for (int i = 0; i < m_fields.size(); ++i)
+                if (a.codes[i] != b.codes[i]) return poolOf(i).codes.at(a.codes[i]) < poolOf(i).codes.at(b.codes[i]);
+            return false;
+        });
+        for (Group& g : m_groups) g.side = names.sideOf(t.pools.accounts.codes.at(g.account));
+        t.groups = std::move(m_groups);
+        return ReportRows(summaryFrame().columns(), std::move(m_lines));
+    }
+
+private:
+    NamedCodes& poolOf(int field) { return m_lines->fieldColumns.at(field) == S::Asset ? m_lines->pools.assets : m_lines->pools.projects; }
+
+    QStringList m_fields;
+    int m_from;
+    std::shared_ptr<SummaryLines> m_lines = std::make_shared<SummaryLines>();
+    std::unordered_map<GroupKey, int, GroupKeyHash> m_index;
+    QVector<Group> m_groups;
+};
+} // namespace
+
+ReportRows summaryTable(const BalanceSnapshot& snapshot, const SummaryQuery& q, const NameMaps& names) {
+    SummaryGrouper groups(q);
+    for (const BalanceRow& r : snapshot.rows) groups.add(r);
+    return groups.finish(names);
 }
 
 ReportRows summaryTable(const Database& db, const SummaryQuery& q, Progress& progress) {
     if (q.condition.isEmpty()) return summaryFrame();
     progress.setValue(0);
-    const BalanceSnapshot snapshot = readBalances(db, summaryRequest(q));
+    // Folded as read: the closing rows of a table kept apart by project come nearly one per group.
+    SummaryGrouper groups(q);
+    forEachBalance(db, summaryRequest(q), [&](const BalanceRow& r, bool) { groups.add(r); });
     progress.setValue(80);
-    ReportRows rows = summaryTable(snapshot, q, NameMaps::load(db, NameMaps::Accounts | NameMaps::Assets | NameMaps::Projects));
+    ReportRows rows = groups.finish(NameMaps::load(db, NameMaps::Accounts | NameMaps::Assets | NameMaps::Projects));
     progress.finish();
     return rows;
 }

@@ -2,6 +2,7 @@
 #include "LedgerStore.h"
 #include "store/Dialect.h"
 #include <algorithm>
+#include <functional>
 
 namespace tavrin {
 
@@ -47,9 +48,9 @@ qint64 centsOf(const QVariant& v) { return moneyOfCents(v).cents(); }
 
 // Cents summed as integers: a sum of doubles drifts (a million lines of up to 1e8 are off by 0.20), a sum
 // of whole cents does not. Both engines read "bigint" as an integer type.
-QString centsSum(const Dialect& d, const QString& field) {
-    return d.sumOrZero(QStringLiteral("cast(round(%1*100) as bigint)").arg(field));
-}
+QString cents(const QString& field) { return QStringLiteral("cast(round(%1*100) as bigint)").arg(field); }
+
+QString centsSum(const Dialect& d, const QString& field) { return d.sumOrZero(cents(field)); }
 
 Money moneyOfCents(const QVariant& sum) {
     // PostgreSQL sums bigints as numeric, which the driver may hand over as text.
@@ -82,6 +83,13 @@ Shape shapeOf(const Dialect& d, const BalanceRequest& request) {
 
 QString BalanceSql::closedMonths(const Dialect& d, const BalanceRequest& request) {
     const Shape s = shapeOf(d, request);
+    // Kept apart by further codes, the closing rows hardly fold (each already holds one account, asset and
+    // pair of projects of a month), and grouping them costs the server more than reading them: their rows
+    // come as they are, and the reader adds up the ones that share a key.
+    if (!s.fields.isEmpty())
+        return QStringLiteral("select %1,%2,%3,%4,入库合计,出库合计 from 结账 where %5 and 结账期间<=?")
+            .arg(s.keys, periodOf(QStringLiteral("结账期间"), request), cents(QStringLiteral("借方合计")),
+                 cents(QStringLiteral("贷方合计")), s.condition);
     return QStringLiteral("select %1,%2,%3,%4,%5,%6 from 结账 where %7 and 结账期间<=? group by %8")
         .arg(s.keys, periodOf(QStringLiteral("结账期间"), request), centsSum(d, QStringLiteral("借方合计")),
              centsSum(d, QStringLiteral("贷方合计")), d.sumOrZero(QStringLiteral("入库合计")),
@@ -109,38 +117,55 @@ QString BalanceSql::transfers(const Dialect& d, const BalanceRequest& request) {
              voucherMonth(d), voucherMonth(d, QStringLiteral("v")));
 }
 
-BalanceSnapshot readBalances(const Database& db, const BalanceRequest& request) {
-    BalanceSnapshot out;
+int forEachBalance(const Database& db, const BalanceRequest& request,
+                   const std::function<void(const BalanceRow&, bool transfer)>& fn) {
     const Dialect& d = db.dialect();
     int n = int(allowedGroupFields(request.groupFields).size()); // code columns after the account
-    QVector<BalanceRow>* into = &out.rows;
-    auto take = [&](const QSqlQuery& q) {
-        BalanceRow row;
-        row.account = q.value(0).toString();
+    bool transfer = false;
+    BalanceRow row; // reused: its texts are the engine's until the next row
+    row.codes.resize(n);
+    auto take = [&](const FastRow& q) {
+        row.account = q.text(0);
         if (row.account.isEmpty()) return true; // the marker row of a closed month without lines
-        for (int i = 0; i < n; ++i) row.codes << q.value(1 + i).toString();
-        row.period = q.value(n + 1).toInt();
-        row.sums.debit = Money::fromCents(centsOf(q.value(n + 2)));
-        row.sums.credit = Money::fromCents(centsOf(q.value(n + 3)));
-        row.sums.in = q.value(n + 4).toDouble();
-        row.sums.out = q.value(n + 5).toDouble();
-        into->append(row);
+        for (int i = 0; i < n; ++i) row.codes[i] = q.text(1 + i);
+        row.period = int(q.integer(n + 1));
+        // Sums of cents: exact integers on both engines (a numeric from the server comes as its digits).
+        row.sums.debit = Money::fromCents(q.integer(n + 2));
+        row.sums.credit = Money::fromCents(q.integer(n + 3));
+        row.sums.in = q.real(n + 4);
+        row.sums.out = q.real(n + 5);
+        fn(row, transfer);
         return true;
     };
-    out.lastClosed = lastClosedPeriod(db);
-    db.forEach(BalanceSql::closedMonths(d, request),
-               Params(request.conditionParams) << std::min(request.toPeriod, out.lastClosed), take);
-    if (request.toPeriod > out.lastClosed)
-        db.forEach(BalanceSql::openMonths(d, request),
-                   Params(request.conditionParams) << std::max(out.lastClosed + 1, 1) << request.toPeriod, take);
+    const int lastClosed = lastClosedPeriod(db);
+    db.forEachFast(BalanceSql::closedMonths(d, request),
+                   Params(request.conditionParams) << std::min(request.toPeriod, lastClosed), take);
+    if (request.toPeriod > lastClosed)
+        db.forEachFast(BalanceSql::openMonths(d, request),
+                       Params(request.conditionParams) << std::max(lastClosed + 1, 1) << request.toPeriod, take);
     if (!request.transferAccount.isEmpty()) {
         // Every code that starts with the account: the account itself and the codes below it.
         const QString& a = request.transferAccount;
         const QString after = a.left(a.size() - 1) + QChar(a.at(a.size() - 1).unicode() + 1);
-        into = &out.transferRows;
+        transfer = true;
         n = 0; // kept by account alone
-        db.forEach(BalanceSql::transfers(d, request), {a, after, request.toPeriod}, take);
+        row.codes.clear();
+        db.forEachFast(BalanceSql::transfers(d, request), {a, after, request.toPeriod}, take);
     }
+    return lastClosed;
+}
+
+BalanceSnapshot readBalances(const Database& db, const BalanceRequest& request) {
+    BalanceSnapshot out;
+    out.lastClosed = forEachBalance(db, request, [&](const BalanceRow& r, bool transfer) {
+        // Copied, not shared: the row's texts may point into the engine's buffer.
+        BalanceRow kept;
+        kept.account = QStringView(r.account).toString();
+        for (const QString& c : r.codes) kept.codes << QStringView(c).toString();
+        kept.period = r.period;
+        kept.sums = r.sums;
+        (transfer ? out.transferRows : out.rows).append(kept);
+    });
     return out;
 }
 

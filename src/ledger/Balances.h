@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 
 namespace tavrin {
 
@@ -62,7 +63,9 @@ struct BalanceRow {
 
 struct BalanceSnapshot {
     int lastClosed = 0; // months up to it came from closing rows, later ones from voucher lines
-    QVector<BalanceRow> rows; // several rows may share a key and period (one from each table): add them up
+    // Several rows may share a key and period (one from each table, or closing rows read as they are
+    // stored): add them up.
+    QVector<BalanceRow> rows;
     QVector<BalanceRow> transferRows;
 };
 
@@ -72,10 +75,15 @@ int lastClosedPeriod(const Database& db);
 // The whole read: one grouped query over 结账 and, when open months are asked, one over 凭证. A caller that
 // needs it consistent with other reads wraps it in its read transaction. groupFields outside the three code fields are ignored.
 BalanceSnapshot readBalances(const Database& db, const BalanceRequest& request);
+// The same read row by row, for a caller that folds the rows as they come (transfer: a row of the transfer
+// vouchers); a row's texts are valid only during the call. Returns the last closed period.
+int forEachBalance(const Database& db, const BalanceRequest& request,
+                   const std::function<void(const BalanceRow&, bool transfer)>& fn);
 
 // The two grouped statements of the read, named so their query plans can be checked where they are built.
 namespace BalanceSql {
-// The closed months' rows of 结账 (values: the condition's, then the last period to read).
+// The closed months' rows of 结账, grouped unless further code fields are kept apart (values: the
+// condition's, then the last period to read).
 QString closedMonths(const Dialect& d, const BalanceRequest& request);
 // The open months' voucher lines (values: the condition's, then the first and the last month).
 QString openMonths(const Dialect& d, const BalanceRequest& request);
@@ -83,7 +91,8 @@ QString openMonths(const Dialect& d, const BalanceRequest& request);
 QString transfers(const Dialect& d, const BalanceRequest& request);
 } // namespace BalanceSql
 
-// The sum of an amount field in whole cents, and that sum read back as Money: exact on every engine.
+// An amount field in whole cents, the sum of it, and that sum read back as Money: exact on every engine.
+QString cents(const QString& field);
 QString centsSum(const Dialect& d, const QString& field);
 Money moneyOfCents(const QVariant& sum);
 

@@ -18,7 +18,7 @@ namespace tavrin {
 // become the stored REAL only when the row is written; the quantities stay plain numbers.
 struct OpeningRow {
     QString account, asset, primary, secondary; // empty: no code
-    Money debit, credit;
+    Money debit = {}, credit = {};
     double stockIn = 0, stockOut = 0;
 };
 
@@ -46,7 +46,7 @@ Outcome editOpeningRows(Database& db, const QVector<OpeningEdit>& edits);
 
 // The debit and credit totals of all opening rows, exactly.
 struct OpeningTotals {
-    Money debit, credit;
+    Money debit = {}, credit = {};
 };
 OpeningTotals openingTotals(const Database& db);
 

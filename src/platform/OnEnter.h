@@ -9,4 +9,7 @@ namespace tavrin {
 
 void onEnter(QAbstractButton* button, std::function<void()> command);
 
+// The main keyboard's Enter and the keypad's are one key to a bookkeeper.
+inline bool isEnterKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
 } // namespace tavrin

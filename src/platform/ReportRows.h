@@ -32,12 +32,15 @@ struct ReportColumn {
 // Lines kept typed (numbers, dates, indexes of texts) and turned into cells only when a cell is asked for: a
 // book of a hundred thousand lines then costs its typed lines, and only the rows shown, exported or printed
 // are ever formatted. value() gives what ReportRows::set takes: a double for an amount or quantity, a QDate
-// for a date, a text otherwise, a null QVariant for a cell left empty.
+// for a date, a text otherwise, a null QVariant for a cell left empty. A source's rows are lines without a
+// colour unless it says otherwise (a ledger's opening rows stand among its lines).
 class RowSource {
 public:
     virtual ~RowSource() = default;
     virtual int rowCount() const = 0;
     virtual QVariant value(int row, int column) const = 0;
+    virtual RowKind kind(int) const { return RowKind::Line; }
+    virtual QColor background(int) const { return QColor(); }
 };
 
 class ReportRows {
@@ -50,8 +53,7 @@ public:
 
     ReportRows() = default;
     explicit ReportRows(QVector<ReportColumn> columns) : m_columns(std::move(columns)) {}
-    // Rows whose first lines come from a typed source (all of kind Line, without a colour); rows added
-    // afterwards follow them.
+    // Rows whose first lines come from a typed source; rows added afterwards follow them.
     ReportRows(QVector<ReportColumn> columns, std::shared_ptr<const RowSource> lines)
         : m_columns(std::move(columns)), m_source(std::move(lines)) {}
 
@@ -80,11 +82,11 @@ public:
     QString text(int row, int column) const { return cellAt(row, column).text; }
     bool isNumber(int row, int column) const;
 
-    RowKind kind(int row) const { return row < sourceRows() ? RowKind::Line : own(row).kind; }
+    RowKind kind(int row) const { return row < sourceRows() ? m_source->kind(row) : own(row).kind; }
     void setKind(int row, RowKind kind) { own(row).kind = kind; }
     // A colour for the whole row (totals, headings); invalid when the row has none.
     void setBackground(int row, const QColor& color) { own(row).background = color; }
-    QColor background(int row) const { return row < sourceRows() ? QColor() : own(row).background; }
+    QColor background(int row) const { return row < sourceRows() ? m_source->background(row) : own(row).background; }
 
     // The one formatting of report amounts: thousands separators and exactly two decimals; zero is empty
     // when blankZero.

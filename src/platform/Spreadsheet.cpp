@@ -1,5 +1,6 @@
 #include "Spreadsheet.h"
 #include "Amount.h"
+#include "XmlPull.h"
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -186,6 +187,18 @@ public:
         if (xml.hasError()) throw corrupt(m_state);
     }
 
+    // The same for the pull reader of the large parts, which also refuses a tag or text longer than any cell.
+    void check(const XmlPull& xml) const {
+        if (m_stop) std::rethrow_exception(m_stop);
+        if (xml.problem() == XmlPull::TooLong) throw runTooLong(m_state);
+        if (xml.problem() != XmlPull::NoProblem) throw corrupt(m_state);
+    }
+
+    static SpreadsheetError runTooLong(const ReadState& state) {
+        return SpreadsheetError(QStringLiteral("Excel文件“%1”中有一段超过1MB的连续内容，不是可以导入的工作簿。")
+                                    .arg(displayName(state.path)));
+    }
+
     static SpreadsheetError corrupt(const ReadState& state) {
         return SpreadsheetError(
             QStringLiteral("无法读取Excel文件“%1”：文件内容已损坏。").arg(displayName(state.path)));
@@ -204,8 +217,7 @@ protected:
                 if (ch == '<' || ch == '>')
                     m_run = 0;
                 else if (++m_run > kMaxRun)
-                    throw SpreadsheetError(QStringLiteral("Excel文件“%1”中有一段超过1MB的连续内容，不是可以导入的工作簿。")
-                                               .arg(displayName(m_state.path)));
+                    throw runTooLong(m_state);
             }
             m_state.advance(n);
             return n;
@@ -342,30 +354,28 @@ QString decodeEscapes(QString text) {
     return out;
 }
 
-// The text of a string item (<si> or <is>) the reader stands on: its <t> elements, rich-text runs included,
-// without the phonetic guides (<rPh>) Excel keeps for East Asian text. Leaves the reader on the item's end.
-QString readStringItem(QXmlStreamReader& xml) {
-    QString text;
-    int depth = 1, phonetic = 0;
-    while (depth > 0 && !xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement()) {
-            if (xml.name() == QLatin1String("rPh")) {
+// The text of a string item (<si> or <is>) the reader stands on, as UTF-8: its <t> elements, rich-text runs
+// included, without the phonetic guides (<rPh>) Excel keeps for East Asian text. Leaves the reader on the
+// item's end. Appends it to text, Excel's _xHHHH_ escapes still in it.
+void readStringItem(XmlPull& xml, QByteArray& text) {
+    const int depth = xml.depth();
+    int phonetic = 0;
+    for (XmlPull::Token t = xml.next(); t != XmlPull::Invalid && t != XmlPull::EndDocument; t = xml.next()) {
+        if (t == XmlPull::StartElement) {
+            if (xml.name() == "rPh") {
                 ++phonetic;
-                ++depth;
-            } else if (xml.name() == QLatin1String("t")) {
-                const QString t = xml.readElementText(QXmlStreamReader::IncludeChildElements);
-                if (phonetic == 0) text += t;
-            } else {
-                ++depth;
+            } else if (xml.name() == "t") {
+                if (phonetic == 0) xml.readElementText(text);
+                else xml.skipElement();
             }
-        } else if (xml.isEndElement()) {
-            if (xml.name() == QLatin1String("rPh")) --phonetic;
-            --depth;
+        } else if (t == XmlPull::EndElement) {
+            if (xml.depth() < depth) break;
+            if (xml.name() == "rPh") --phonetic;
         }
     }
-    return decodeEscapes(text);
 }
+
+QString stringItemText(const QByteArray& utf8) { return decodeEscapes(QString::fromUtf8(utf8)); }
 
 // The shared texts of a workbook, kept as UTF-8 one after the other: two million short texts take a few
 // megabytes instead of a string object each, and all of them together never more than the part they came from.
@@ -377,10 +387,9 @@ public:
         return QString::fromUtf8(m_bytes.constData() + start, m_ends.at(index) - start);
     }
     void reserve(qint64 bytes) { m_bytes.reserve(qsizetype(bytes)); }
-    void append(const QString& text) {
-        m_bytes += text.toUtf8();
-        m_ends.append(m_bytes.size());
-    }
+    // A text is added by appending its bytes to the block and then ending it.
+    QByteArray& block() { return m_bytes; }
+    void endText() { m_ends.append(m_bytes.size()); }
 
 private:
     QByteArray m_bytes;
@@ -400,21 +409,29 @@ SharedTexts readSharedStrings(const ZipArchive& zip, const QString& part, qint64
     const qint64 usable = sheetBytes / kSharedCellBytes + kSpareSharedTexts;
     // The bytes of the texts are never more than the part's.
     strings.reserve(std::min(zip.declaredSize(part), state.limits.maxPartBytes));
-    QXmlStreamReader xml(stream.get());
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement() && xml.name() == QLatin1String("si")) {
-            // Texts no cell may hold are kept one character too long, so a cell that uses one is refused
-            // with its name and an unused one costs little.
-            QString text = readStringItem(xml);
-            if (text.size() > state.limits.maxCellChars) text.truncate(state.limits.maxCellChars + 1);
+    XmlPull xml(stream.get());
+    for (XmlPull::Token t = xml.next(); t != XmlPull::Invalid && t != XmlPull::EndDocument; t = xml.next()) {
+        if (t == XmlPull::StartElement && xml.name() == "si") {
             if (strings.size() >= state.limits.maxCells) throw state.tooManyCells();
             if (strings.size() >= usable)
                 throw SpreadsheetError(
                     QStringLiteral("Excel文件“%1”的共享文本超过%2个，多于它的工作表能用到的，不是可以导入的工作簿。")
                         .arg(displayName(state.path))
                         .arg(usable));
-            strings.append(text);
+            // Most texts need no decoding and stay the bytes they came in. A text with escapes is decoded, and
+            // one no cell may hold is kept one character too long, so a cell that uses it is refused with its
+            // name and an unused one costs little.
+            QByteArray& block = strings.block();
+            const qsizetype start = block.size();
+            readStringItem(xml, block);
+            const QByteArrayView text = QByteArrayView(block).sliced(start);
+            if (text.contains("_x") || text.size() > state.limits.maxCellChars) {
+                QString decoded = stringItemText(text.toByteArray());
+                if (decoded.size() > state.limits.maxCellChars) decoded.truncate(state.limits.maxCellChars + 1);
+                block.truncate(start);
+                block += decoded.toUtf8();
+            }
+            strings.endText();
         }
     }
     stream->check(xml);
@@ -506,21 +523,20 @@ QString serialDateText(double serial, bool date1904) {
 }
 
 // "C5" → column 2 (from 0) and row 4 (from 0); -1 for a part that is missing.
-void parseCellReference(QStringView ref, int& column, int& row) {
+void parseCellReference(QByteArrayView ref, int& column, int& row) {
     column = -1;
     row = -1;
     qsizetype i = 0;
     int col = 0;
-    while (i < ref.size() && ref.at(i).isLetter()) {
-        const char c = ref.at(i).toUpper().toLatin1();
-        if (c < 'A' || c > 'Z') return;
+    while (i < ref.size() && ((ref.at(i) >= 'A' && ref.at(i) <= 'Z') || (ref.at(i) >= 'a' && ref.at(i) <= 'z'))) {
+        const char c = char(ref.at(i) & ~0x20); // upper case
         col = col * 26 + (c - 'A' + 1);
         if (col > 16384) return;
         ++i;
     }
-    if (i == 0) return;
+    if (i == 0 || (i < ref.size() && uchar(ref.at(i)) >= 0x80)) return;
     bool ok = false;
-    const int r = ref.mid(i).toInt(&ok);
+    const int r = ref.sliced(i).toInt(&ok);
     column = col - 1;
     if (ok && r >= 1) row = r - 1;
 }
@@ -593,63 +609,65 @@ QVector<QStringList> readXlsx(ReadState& state) {
 
     QVector<QStringList> rows;
     int row = -1, column = -1;
-    QXmlStreamReader xml(stream.get());
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (!xml.isStartElement()) continue;
-        if (xml.name() == QLatin1String("row")) {
+    XmlPull xml(stream.get());
+    for (XmlPull::Token t = xml.next(); t != XmlPull::Invalid && t != XmlPull::EndDocument; t = xml.next()) {
+        if (t != XmlPull::StartElement) continue;
+        if (xml.name() == "row") {
             bool ok = false;
-            const int r = xml.attributes().value(QLatin1String("r")).toInt(&ok);
+            const int r = xml.attribute("r").trimmed().toInt(&ok);
             row = ok && r >= 1 ? r - 1 : row + 1;
             column = -1;
             continue;
         }
-        if (xml.name() != QLatin1String("c")) continue;
+        if (xml.name() != "c") continue;
 
-        const auto a = xml.attributes();
         int refColumn, refRow;
-        parseCellReference(a.value(QLatin1String("r")), refColumn, refRow);
+        parseCellReference(xml.attribute("r"), refColumn, refRow);
         column = refColumn >= 0 ? refColumn : column + 1;
         if (refRow >= 0) row = refRow;
-        const QString type = a.value(QLatin1String("t")).toString();
-        const int style = a.value(QLatin1String("s")).toInt();
+        // The attributes are read before the cell's content moves the reader on.
+        enum class Kind { Number, Shared, Inline, Boolean, Text } kind = Kind::Number;
+        const QByteArrayView type = xml.attribute("t");
+        if (type == "s") kind = Kind::Shared;
+        else if (type == "inlineStr") kind = Kind::Inline;
+        else if (type == "b") kind = Kind::Boolean;
+        else if (type == "str" || type == "e" || type == "d") kind = Kind::Text;
+        const int style = xml.attribute("s").toInt();
 
-        QString value, inlineText;
+        QByteArray value, inlineText;
         bool hasInline = false, hasValue = false, hasFormula = false;
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.isEndElement() && xml.name() == QLatin1String("c")) break;
-            if (!xml.isStartElement()) continue;
-            if (xml.name() == QLatin1String("v")) {
-                value = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+        const int cellDepth = xml.depth();
+        for (t = xml.next(); t != XmlPull::Invalid && t != XmlPull::EndDocument; t = xml.next()) {
+            if (t == XmlPull::EndElement && xml.depth() < cellDepth) break;
+            if (t != XmlPull::StartElement) continue;
+            if (xml.name() == "v") {
+                xml.readElementText(value);
                 hasValue = true;
-            } else if (xml.name() == QLatin1String("f")) {
-                hasFormula = true;
-                xml.skipCurrentElement();
-            } else if (xml.name() == QLatin1String("is")) {
-                inlineText = readStringItem(xml);
+            } else if (xml.name() == "is") {
+                readStringItem(xml, inlineText);
                 hasInline = true;
             } else {
-                xml.skipCurrentElement(); // formulas and extensions
+                if (xml.name() == "f") hasFormula = true;
+                xml.skipElement(); // formulas and extensions
             }
         }
 
         QString text;
-        if (type == QLatin1String("s")) {
+        if (kind == Kind::Shared) {
             bool ok = false;
-            const int index = value.trimmed().toInt(&ok);
+            const int index = QByteArrayView(value).trimmed().toInt(&ok);
             if (ok && index >= 0 && index < shared.size()) text = shared.at(index);
-        } else if (type == QLatin1String("inlineStr") || hasInline) {
-            text = inlineText;
-        } else if (type == QLatin1String("b")) {
-            text = value.trimmed() == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-        } else if (type == QLatin1String("str") || type == QLatin1String("e") || type == QLatin1String("d")) {
-            text = decodeEscapes(value);
+        } else if (kind == Kind::Inline || hasInline) {
+            text = stringItemText(inlineText);
+        } else if (kind == Kind::Boolean) {
+            text = QByteArrayView(value).trimmed() == "1" ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        } else if (kind == Kind::Text) {
+            text = stringItemText(value);
         } else if (!value.isEmpty()) {
             bool ok = false;
-            const double v = value.trimmed().toDouble(&ok);
+            const double v = value.toDouble(&ok);
             if (!ok)
-                text = value;
+                text = QString::fromUtf8(value);
             else if (style >= 0 && style < dateStyles.size() && dateStyles.at(style))
                 text = serialDateText(v, info.date1904);
             else

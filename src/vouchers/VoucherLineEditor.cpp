@@ -1,4 +1,5 @@
 #include "VoucherLineEditor.h"
+#include "platform/OnEnter.h"
 #include "AccountPickList.h"
 #include "AuxiliaryPanel.h"
 #include "ledger/CashFlowRule.h"
@@ -35,9 +36,6 @@ QFont lineFont() {
     return f;
 }
 
-bool isEnter(int key) {
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
 
 // Amount columns are as wide as the largest amount a user may type, with its separators and cents.
 int amountColumnWidth(const QFontMetrics& metrics) {
@@ -433,7 +431,7 @@ bool VoucherLineEditor::rowKey(int key, Qt::KeyboardModifiers mods) {
     const int lastRow = m_lines.rows() - 1;
     const int lastColumn = m_lines.columns() - 1;
     const int r = m_view->currentRow(), c = m_view->currentColumn();
-    if (isEnter(key) && !(mods & (Qt::ControlModifier | Qt::AltModifier)) && r > 0) {
+    if (isEnterKey(key) && !(mods & (Qt::ControlModifier | Qt::AltModifier)) && r > 0) {
         guarded(m_ctx.messages, [&] { enterFrom(r, c); });
         return true;
     }

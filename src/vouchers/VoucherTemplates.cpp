@@ -1,4 +1,5 @@
 #include "VoucherTemplates.h"
+#include "platform/Titles.h"
 #include "DraftVoucher.h"
 #include "ledger/LedgerStore.h"
 #include "store/Dialect.h"
@@ -6,7 +7,6 @@
 namespace tavrin {
 
 namespace {
-const QString kSystem = QStringLiteral("系统消息");
 
 QVariant textOrNull(const QString& s) {
     return s.trimmed().isEmpty() ? QVariant() : QVariant(s.trimmed());
@@ -34,12 +34,12 @@ bool templateExists(const Database& db, const QString& name) {
 
 Outcome saveTemplate(Database& db, const QString& name, const QVector<VoucherLine>& lines, bool keepAmounts) {
     const QString n = name.trimmed();
-    if (n.isEmpty()) return Outcome::refusal(QStringLiteral("请输入常用凭证的名称"), kSystem, Messages::Icon::Information);
+    if (n.isEmpty()) return Outcome::refusal(QStringLiteral("请输入常用凭证的名称"), Title::System, Messages::Icon::Information);
     QVector<VoucherLine> filled;
     for (const VoucherLine& l : lines)
         if (l.isFilled()) filled << l;
     if (filled.isEmpty())
-        return Outcome::refusal(QStringLiteral("凭证没有内容,不能存为常用凭证"), kSystem, Messages::Icon::Information);
+        return Outcome::refusal(QStringLiteral("凭证没有内容,不能存为常用凭证"), Title::System, Messages::Icon::Information);
     Transaction tx(db, Transaction::Mode::Immediate);
     db.execute(QStringLiteral("delete from 常用凭证 where 凭证名称=?"), {n});
     int row = 0;
@@ -51,7 +51,7 @@ Outcome saveTemplate(Database& db, const QString& name, const QVector<VoucherLin
                     textOrNull(l.auxText(AuxAssetCode)), textOrNull(l.auxText(AuxFlowCode)),
                     textOrNull(l.auxText(AuxPrimaryCode)), textOrNull(l.auxText(AuxSecondaryCode))});
     tx.commit();
-    return Outcome::success(QStringLiteral("已存为常用凭证“%1”").arg(n), kSystem);
+    return Outcome::success(QStringLiteral("已存为常用凭证“%1”").arg(n), Title::System);
 }
 
 QVector<VoucherLine> templateLines(const Database& db, const QString& name) {

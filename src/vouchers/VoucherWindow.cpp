@@ -1,4 +1,6 @@
 #include "VoucherWindow.h"
+#include "platform/Titles.h"
+#include "platform/OnEnter.h"
 #include "AccountPickList.h"
 #include "AuxiliaryPanel.h"
 #include "TemplateList.h"
@@ -29,7 +31,6 @@
 namespace tavrin {
 
 namespace {
-const QString kSystem = QStringLiteral("系统消息");
 const QString kAttention = QStringLiteral("注意");
 struct ToolDef {
     const char* caption;
@@ -52,9 +53,6 @@ bool sameLines(const QVector<VoucherLine>& a, const QVector<VoucherLine>& b) {
     return true;
 }
 
-bool isEnter(int key) {
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
 
 // The form wants room for its columns: at least 1024×640, more on a large screen, never more than the
 // working area the main window has (the screen's, while it is maximised).
@@ -257,7 +255,7 @@ bool VoucherWindow::isShownLoaded() const {
 
 bool VoucherWindow::requireLoaded(const QString& what) {
     if (isShownLoaded()) return true;
-    m_ctx.messages.information(QStringLiteral("凭证未保存,%1失败,请先保存凭证").arg(what), kSystem);
+    m_ctx.messages.information(QStringLiteral("凭证未保存,%1失败,请先保存凭证").arg(what), Title::System);
     return false;
 }
 
@@ -337,7 +335,7 @@ void VoucherWindow::copyVoucher() {
     m_editor->settle();
     const QVector<VoucherLine> lines = m_editor->filledLines();
     if (lines.isEmpty()) {
-        m_ctx.messages.information(QStringLiteral("凭证没有内容,无法复制"), kSystem);
+        m_ctx.messages.information(QStringLiteral("凭证没有内容,无法复制"), Title::System);
         return;
     }
     const QString attachments = m_form.attachments->text();
@@ -411,7 +409,7 @@ bool VoucherWindow::saveVoucher() {
 
 void VoucherWindow::deleteVoucher() {
     if (!isShownLoaded()) {
-        m_ctx.messages.information(QStringLiteral("凭证未保存,没有可删除的凭证"), kSystem);
+        m_ctx.messages.information(QStringLiteral("凭证未保存,没有可删除的凭证"), Title::System);
         return;
     }
     const int n = shownNumber(), m = shownMonth();
@@ -470,7 +468,7 @@ void VoucherWindow::runQuery() {
     progress.finish();
     QApplication::restoreOverrideCursor();
     if (found.isEmpty()) {
-        m_ctx.messages.information(QStringLiteral("没有符合条件的凭证"), kSystem);
+        m_ctx.messages.information(QStringLiteral("没有符合条件的凭证"), Title::System);
         return;
     }
     if (!confirmLeave()) return;
@@ -558,7 +556,7 @@ bool VoucherWindow::eventFilter(QObject* watched, QEvent* event) {
             why != Qt::ShortcutFocusReason)
             m_editor->focusLines();
     } else if (event->type() == QEvent::KeyPress && watched != m_form.date &&
-               isEnter(static_cast<QKeyEvent*>(event)->key())) {
+               isEnterKey(static_cast<QKeyEvent*>(event)->key())) {
         // The date box settles a typed day on Enter itself, then says so.
         m_editor->focusLines();
         return true;

@@ -602,24 +602,29 @@ void BooksTest::booksAgreeWithClosingRows() {
     for (int i = 0; i < 240; ++i) {
         const QString a = leaves.at(i % leaves.size()), b = leaves.at((i * 7 + 3) % leaves.size());
         const double amount = 10 + (i * 37 % 500) / 4.0;
-        lines.append({day(1 + i % 3, 1 + i % 28), i / 2 + 1, a, amount, 0});
-        lines.append({day(1 + i % 3, 1 + i % 28), i / 2 + 1, b, 0, amount});
+        // Projects on two lines in three, so the summary by project folds several closing rows per group.
+        const QVariant project = i % 3 == 2 ? QVariant() : QVariant(QStringLiteral("P%1").arg(i % 3));
+        lines.append({day(1 + i % 3, 1 + i % 28), i / 2 + 1, a, amount, 0, project});
+        lines.append({day(1 + i % 3, 1 + i % 28), i / 2 + 1, b, 0, amount, project});
     }
     addLines(f.db(), lines);
     for (int m = 1; m <= 3; ++m) QVERIFY(Closing::closeMonth(f.db(), m, 1).ok);
 
     const ReportRows balances = balanceTable(f.db(), {1, 3, true, QString(), 4});
     const ReportRows general = generalLedger(f.db(), {1, 3, 4});
+    const QueryCondition any{QStringLiteral("科目编码>'0'"), QStringLiteral("科目编码>?"), {QStringLiteral("0")}, {}};
+    const ReportRows summary = summaryTable(f.db(), {any, QStringLiteral("科目编码,主项目编码"), 2, 3});
     const NameMaps names = NameMaps::load(f.db());
+    // A balance as a number signed by its account's side, from the amount and the mark beside it.
+    auto signedBalance = [&](const ReportRows& rows, int r, int amount, int mark, const QString& account) {
+        const QString against = names.sideOf(account) == BalanceSide::Debit ? QStringLiteral("贷") : QStringLiteral("借");
+        return rows.number(r, amount) * (rows.text(r, mark) == against ? -1 : 1);
+    };
     for (int r = 0; r < balances.rowCount(); ++r) {
         if (balances.kind(r) != RowKind::Line) continue;
         const QString code = balances.text(r, BalanceColumn::Account);
         if (code == QStringLiteral("9999")) continue;
-        const double closing = balances.number(r, BalanceColumn::Closing) *
-                               (balances.text(r, BalanceColumn::ClosingMark) ==
-                                        (names.sideOf(code) == BalanceSide::Debit ? QStringLiteral("贷") : QStringLiteral("借"))
-                                    ? -1
-                                    : 1);
+        const double closing = signedBalance(balances, r, BalanceColumn::Closing, BalanceColumn::ClosingMark, code);
         // The closing rows of every period, signed by the account's side.
         double fromClosing = 0;
         for (const DbRow& c : f.db().query(QStringLiteral("select 借方合计, 贷方合计 from 结账 where substr(科目编码,1,?)=?"),
@@ -636,6 +641,14 @@ void BooksTest::booksAgreeWithClosingRows() {
                 ledgerTotal += ledger.number(l, DetailColumn::Balance) * debitSide *
                                (ledger.text(l, DetailColumn::Mark) == QStringLiteral("贷") ? -1 : 1);
         QVERIFY2(qAbs(closing - ledgerTotal) < 0.005, qPrintable(code));
+        // The summary kept apart by project: its groups of the account and those below it add up to it.
+        double bySummary = 0;
+        for (int g = 0; g < summary.rowCount(); ++g) {
+            const QString account = summary.text(g, SummaryColumn::Account);
+            if (account.startsWith(code))
+                bySummary += signedBalance(summary, g, SummaryColumn::Closing, SummaryColumn::ClosingMark, account);
+        }
+        QVERIFY2(qAbs(closing - bySummary) < 0.005, qPrintable(code));
         if (code.size() == 4) {
             int last = -1;
             for (int g = 0; g < general.rowCount(); ++g)

@@ -79,6 +79,8 @@ private slots:
     void limitsAreRefusedWithTheCell_data();
     void limitsAreRefusedWithTheCell();
     void importedTextsAreCleaned();
+    void writersSpellingsReadAlike_data();
+    void writersSpellingsReadAlike();
     void bombsAreRefused_data();
     void bombsAreRefused();
     void sharedTextsComeBackAsStored();
@@ -260,6 +262,64 @@ void SpreadsheetTest::importedTextsAreCleaned() {
     const QString path = writeSheetXml(dir.path(), xml);
     QCOMPARE(readFirstSheet(path), QVector<QStringList>({{"1001", "1002", "1003", "现金 日记 账", "ab"}}));
     QCOMPARE(cleanSheetText(QStringLiteral("\u200d1001\u200c")), QStringLiteral("1001"));
+}
+
+// Programs that write workbooks spell the same cells differently: prefixed names, CDATA, references, comments,
+// indentation, rich text with phonetic guides. Each spelling must read as the cells it stands for, and a sheet
+// that is no well-formed XML must be refused as damaged, not read as far as it goes.
+void SpreadsheetTest::writersSpellingsReadAlike_data() {
+    QTest::addColumn<QByteArray>("cells");
+    QTest::addColumn<QByteArray>("shared");
+    QTest::addColumn<QVector<QStringList>>("expected");
+    const QVector<QStringList> expected{{"1001", "现金", "12.5"}, {"TRUE", "", "a&b"}};
+    QTest::newRow("plain")
+        << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c><c r=\"C1\"><v>12.5</v></c></row>"
+                      "<row r=\"2\"><c r=\"A2\" t=\"b\"><v>1</v></c><c r=\"C2\" t=\"str\"><v>a&amp;b</v></c></row>")
+        << QByteArray("<si><t>1001</t></si><si><t>现金</t></si>") << expected;
+    QTest::newRow("prefixed, indented, commented")
+        << QByteArray("\n  <x:row xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" r=\"1\">\n"
+                      "    <x:c r=\"A1\" t=\"s\">\n      <x:v> 0 </x:v>\n    </x:c><!-- a note -->\n"
+                      "    <x:c r=\"B1\" t=\"s\"><x:v>1</x:v></x:c><?keep this?>\n"
+                      "    <x:c r=\"C1\"><x:v>1.25E1</x:v></x:c>\n  </x:row>\n"
+                      "  <row><c t=\"b\"><v>1</v></c><c/><c t=\"inlineStr\"><is><t>a&#x26;b</t></is></c></row>\n")
+        << QByteArray("<si><t xml:space=\"preserve\">1001</t></si><si><r><t>现</t></r><r><t>金</t></r><rPh sb=\"0\" eb=\"1\"><t>xian</t></rPh></si>")
+        << expected;
+    QTest::newRow("CDATA and character references")
+        << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"s\"><v><![CDATA[0]]></v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
+                      "<c r=\"C1\"><v>&#49;&#50;.5</v></c></row><row r=\"2\"><c r=\"A2\" t=\"b\"><v>1</v></c>"
+                      "<c r=\"B2\"><v/></c><c r=\"C2\" t=\"str\"><v><![CDATA[a&b]]></v></c></row>")
+        << QByteArray("<si><t><![CDATA[1001]]></t></si><si><t>&#x73B0;&#37329;</t></si>") << expected;
+    QTest::newRow("tags that do not nest") << QByteArray("<row r=\"1\"><c r=\"A1\"><v>1</c></v></row>") << QByteArray()
+                                           << QVector<QStringList>();
+    QTest::newRow("a DOCTYPE") << QByteArray("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")
+                               << QByteArray("<!DOCTYPE sst [<!ENTITY x \"y\">]>") << QVector<QStringList>();
+}
+
+void SpreadsheetTest::writersSpellingsReadAlike() {
+    QFETCH(QByteArray, cells);
+    QFETCH(QByteArray, shared);
+    QFETCH(QVector<QStringList>, expected);
+    QTemporaryDir dir;
+    QString path = writeSheetXml(dir.path(), cells, shared);
+    if (shared.startsWith("<!DOCTYPE")) {
+        // The declaration has to stand before the part's root, so this part is written whole.
+        QFile::remove(path);
+        path = writeSheetXml(dir.path(), cells);
+        int error = 0;
+        zip_t* z = zip_open(QFile::encodeName(path).constData(), 0, &error);
+        static const char sst[] = "<!DOCTYPE sst [<!ENTITY x \"y\">]><sst><si><t>&x;</t></si></sst>";
+        zip_source_t* src = zip_source_buffer(z, sst, sizeof sst - 1, 0);
+        QVERIFY(zip_file_add(z, "xl/sharedStrings.xml", src, ZIP_FL_OVERWRITE) >= 0);
+        QCOMPARE(zip_close(z), 0);
+    }
+    try {
+        const QVector<QStringList> rows = readFirstSheet(path);
+        QVERIFY2(!expected.isEmpty(), "a broken part was read");
+        QCOMPARE(rows, expected);
+    } catch (const SpreadsheetError& e) {
+        QVERIFY2(expected.isEmpty(), qPrintable(e.message()));
+        QVERIFY2(e.message().contains("文件内容已损坏"), qPrintable(e.message()));
+    }
 }
 
 // A workbook of a few kilobytes may inflate to gigabytes or hold millions of cells. Each limit is tried here
