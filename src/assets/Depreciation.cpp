@@ -28,29 +28,35 @@ int monthsBefore(YearMonth entry, int startYear, int period) {
     return std::max(0, startYear * 12 + period - entry.index() - 1);
 }
 
-double remainingDepreciation(const DepreciationInput& in) {
-    return round2(in.grossValue * (1 - in.salvageRate) - in.depreciatedBefore);
+Money depreciationCents(double yuan) {
+    // Money's reading of a stored figure is exactly this rule (with the nudge that keeps 1.005 at 1.01).
+    return Money::fromStored(yuan);
 }
 
-double periodDepreciation(const DepreciationInput& in) {
-    const double remaining = remainingDepreciation(in);
-    if (!isPositive(remaining)) return 0;
+Money remainingDepreciation(const DepreciationInput& in) {
+    return depreciationCents(in.grossValue.toStored() * (1 - in.salvageRate)) - in.depreciatedBefore;
+}
+
+Money periodDepreciation(const DepreciationInput& in) {
+    const Money remaining = remainingDepreciation(in);
+    if (!remaining.isPositive()) return Money();
     // What is left of the life in months or in workload. Zero or below means the life is used up: the
     // asset takes nothing more, and nothing is divided by it.
     const double left = in.life - in.usedBefore;
-    if (!isPositive(left)) return 0;
-    double amount = 0;
+    if (!isPositive(left)) return Money();
+    Money amount;
     switch (static_cast<DepreciationMethod>(in.method)) {
     case DepreciationMethod::StraightLine:
-        amount = left <= 1 + kTolerance ? remaining : round2(remaining / left);
+        amount = left <= 1 + kTolerance ? remaining : depreciationCents(remaining.toStored() / left);
         break;
     case DepreciationMethod::Workload:
-        if (!isPositive(in.periodWorkload)) return 0;
-        amount = in.periodWorkload >= left - kTolerance ? remaining
-                                                        : round2(remaining * in.periodWorkload / left);
+        if (!isPositive(in.periodWorkload)) return Money();
+        amount = in.periodWorkload >= left - kTolerance
+                     ? remaining
+                     : depreciationCents(remaining.toStored() * in.periodWorkload / left);
         break;
     default:
-        return 0;
+        return Money();
     }
     return std::min(amount, remaining);
 }

@@ -1,6 +1,12 @@
 #pragma once
-// The depreciation of one asset for one period, as plain arithmetic. Amounts are rounded to the cent half
-// away from zero (round2), the way every amount of the books is rounded.
+// The depreciation of one asset for one period, as plain arithmetic.
+//
+// What it guarantees: every amount in and out is Money (exact cents); rates, months and workloads stay plain
+// numbers. Where an amount is computed from a rate or a share (the depreciable base, one period's part of
+// the remainder) it is rounded to the cent once, half away from zero, as a Chinese bookkeeper rounds
+// (depreciationCents); everything after that is exact, so the periods of a life add up to the depreciable
+// base to the cent.
+#include "ledger/Money.h"
 #include <QString>
 
 namespace tavrin {
@@ -31,22 +37,25 @@ int monthsBefore(YearMonth entry, int startYear, int period);
 
 struct DepreciationInput {
     int method = 0;
-    double grossValue = 0;
+    Money grossValue = {};
     double salvageRate = 0;
-    double depreciatedBefore = 0;
+    Money depreciatedBefore = {};
     double life = 0;           // 总月份: months of life, or the total workload of the asset
     double usedBefore = 0;     // months, or workload, before the period
     double periodWorkload = 0; // workload method: this period's workload
 };
 
-// What is still to be depreciated before this period: gross × (1 − salvage rate) − depreciated before,
-// to the cent.
-double remainingDepreciation(const DepreciationInput& in);
+// The one rounding of depreciation: yuan computed from a rate or a share, to the cent, half away from zero.
+Money depreciationCents(double yuan);
+
+// What is still to be depreciated before this period: gross × (1 − salvage rate), rounded to the cent,
+// − depreciated before.
+Money remainingDepreciation(const DepreciationInput& in);
 
 // The period's depreciation. Straight line: the remainder over the remaining months; workload: the
 // remainder times this period's share of the remaining workload. The last month (or the workload that uses
 // the rest up) takes exactly what remains, so the asset ends at its salvage value to the cent. Nothing is
 // left, a life already used up, no workload or an unknown method give 0; the result is never negative.
-double periodDepreciation(const DepreciationInput& in);
+Money periodDepreciation(const DepreciationInput& in);
 
 } // namespace tavrin

@@ -96,10 +96,11 @@ DepreciationSheet loadDepreciation(const Database& db, int startYear, int period
         a.entryDate = stored.isEmpty() ? v.firstDate : stored;
         if (!q.value(12).isNull()) a.disposedIn = q.value(12).toInt();
         // In its disposal month an asset is depreciated as it stood when the month began.
-        a.grossValue = q.value(5).toDouble() + v.before + (a.isDisposedIn(period) ? 0 : v.inPeriod);
+        a.grossValue = Money::fromStored(q.value(5).toDouble()) + Money::fromStored(v.before) +
+                       (a.isDisposedIn(period) ? Money() : Money::fromStored(v.inPeriod));
         const PeriodFigures dep = depreciation.value(a.code);
-        a.depreciatedBefore = q.value(6).toDouble() + dep.before;
-        a.amount = dep.inPeriod;
+        a.depreciatedBefore = Money::fromStored(q.value(6).toDouble()) + Money::fromStored(dep.before);
+        if (dep.inPeriod) a.amount = Money::fromStored(*dep.inPeriod);
         a.life = q.value(8).toDouble();
         a.salvageRate = q.value(9).toDouble();
         a.method = q.value(10).toInt();
@@ -143,7 +144,7 @@ ReportRows depreciationReport(const DepreciationSheet& sheet) {
                   {QStringLiteral("本月折旧"), K::Amount, false},
                   {QStringLiteral("剩余折旧"), K::Amount, false}});
     r.reserve(int(sheet.rows.size()) + 1);
-    double gross = 0, before = 0, amount = 0;
+    Money gross, before, amount;
     namespace C = DepreciationColumn;
     for (int i = 0; i < sheet.rows.size(); ++i) {
         const AssetDepreciation& a = sheet.rows.at(i);
@@ -157,8 +158,8 @@ ReportRows depreciationReport(const DepreciationSheet& sheet) {
             r.setText(row, C::EntryDate, QStringLiteral("未入账"));
         else
             r.set(row, C::EntryDate, a.entryDate);
-        r.set(row, C::Gross, a.grossValue);
-        r.set(row, C::DepreciatedBefore, a.depreciatedBefore);
+        r.set(row, C::Gross, a.grossValue.toStored());
+        r.set(row, C::DepreciatedBefore, a.depreciatedBefore.toStored());
         r.setText(row, C::Life, numberText(a.life));
         r.setText(row, C::SalvageRate, numberText(a.salvageRate));
         r.set(row, C::Method, QString::number(a.method));
@@ -167,17 +168,17 @@ ReportRows depreciationReport(const DepreciationSheet& sheet) {
         const bool known = a.method == int(DepreciationMethod::Workload) ||
                            (a.method == int(DepreciationMethod::StraightLine) && !a.entryDate.isEmpty());
         if (known) r.setText(row, C::UsedBefore, numberText(a.usedBefore));
-        if (a.amount) r.set(row, C::Amount, *a.amount);
-        r.set(row, C::Remaining, a.remaining());
+        if (a.amount) r.set(row, C::Amount, a.amount->toStored());
+        r.set(row, C::Remaining, a.remaining().toStored());
         gross += a.grossValue;
         before += a.depreciatedBefore;
-        amount += a.amount.value_or(0);
+        amount += a.amount.value_or(Money());
     }
     const int total = r.addRow(RowKind::Total);
     r.set(total, C::Code, QStringLiteral("合计"));
-    r.set(total, C::Gross, gross);
-    r.set(total, C::DepreciatedBefore, before);
-    r.set(total, C::Amount, amount);
+    r.set(total, C::Gross, gross.toStored());
+    r.set(total, C::DepreciatedBefore, before.toStored());
+    r.set(total, C::Amount, amount.toStored());
     return r;
 }
 
@@ -195,7 +196,7 @@ QVector<Outcome> saveDepreciation(Database& db, const DepreciationSheet& sheet, 
                });
     QVector<Outcome> out;
     for (const AssetDepreciation& a : sheet.rows) {
-        const double amount = a.amount.value_or(0);
+        const double amount = a.amount.value_or(Money()).toStored();
         if (const Outcome wrong = checkDepreciationRow(a); !wrong.ok) {
             tx.commit();
             return {wrong};
@@ -238,41 +239,42 @@ QString depreciationExpenseAccount(const Database& db) {
 QVector<DraftLine> depreciationVoucher(const DepreciationSheet& sheet, const QString& expenseAccount) {
     QVector<DraftLine> lines;
     lines.reserve(int(sheet.rows.size()) + 1);
-    double total = 0;
+    Money total;
     for (const AssetDepreciation& a : sheet.rows) {
-        if (!isNonZero(round2(a.amount.value_or(0)))) continue;
+        const Money amount = a.amount.value_or(Money());
+        if (amount.isZero()) continue;
         DraftLine l;
         l.summary = QStringLiteral("计提折旧-") + a.name;
         l.accountCode = kAccumulatedDepreciationAccount;
-        l.credit = round2(a.amount.value_or(0));
+        l.credit = amount.toStored();
         l.assetCode = a.code;
-        total += l.credit;
+        total += amount;
         lines.append(l);
     }
     if (lines.isEmpty()) return lines;
     DraftLine debit;
     debit.summary = QStringLiteral("计提折旧");
     debit.accountCode = expenseAccount;
-    debit.debit = round2(total);
+    debit.debit = total.toStored();
     lines.prepend(debit);
     return lines;
 }
 
 Outcome checkDepreciationRow(const AssetDepreciation& a) {
-    const double amount = a.amount.value_or(0);
-    const double remaining = a.remaining();
+    const Money amount = a.amount.value_or(Money());
+    const Money remaining = a.remaining();
     const QString asset = QStringLiteral("资产 %1 %2：").arg(a.code.trimmed(), a.name);
     const auto refuse = [&](const QString& cause) {
         return Outcome::refusal(asset + cause + QStringLiteral("，折旧不能出现负值"), Title::Error, Messages::Icon::Error);
     };
-    if (amount < -kTolerance) return refuse(QStringLiteral("本月折旧 %1 是负数").arg(reportAmountText(amount)));
+    if (amount.isNegative()) return refuse(QStringLiteral("本月折旧 %1 是负数").arg(amount.reportText()));
     // A gross value below what was already depreciated is not a typing slip: the asset left the books (a
     // disposal voucher) without being marked as disposed of, or its value was lowered by mistake.
-    if (remaining < -kTolerance)
+    if (remaining.isNegative())
         return refuse(QStringLiteral("原值 %1 已低于累计折旧 %2，剩余折旧为 %3。如资产已处置(清理)，请用“处置”标记它")
-                          .arg(reportAmountText(a.grossValue), reportAmountText(a.depreciatedBefore), reportAmountText(remaining)));
-    if (remaining - amount < -kTolerance)
-        return refuse(QStringLiteral("本月折旧 %1 大于剩余折旧 %2").arg(reportAmountText(amount), reportAmountText(remaining)));
+                          .arg(a.grossValue.reportText(), a.depreciatedBefore.reportText(), remaining.reportText()));
+    if (amount > remaining)
+        return refuse(QStringLiteral("本月折旧 %1 大于剩余折旧 %2").arg(amount.reportText(), remaining.reportText()));
     return Outcome::success();
 }
 
@@ -310,37 +312,37 @@ Outcome cancelDisposal(Database& db, const QString& code, int currentPeriod) {
 }
 
 QVector<DraftLine> disposalVoucher(const AssetDepreciation& a) {
-    const double gross = round2(a.grossValue);
-    const double depreciated = round2(a.depreciatedBefore + a.amount.value_or(0));
+    const Money gross = a.grossValue;
+    const Money depreciated = a.depreciatedBefore + a.amount.value_or(Money());
     const QString summary = QStringLiteral("资产清理-") + a.name;
     QVector<DraftLine> lines;
     DraftLine clearing;
     clearing.summary = summary;
     clearing.accountCode = kDisposalAccount;
-    clearing.debit = round2(gross - depreciated);
+    clearing.debit = (gross - depreciated).toStored();
     lines.append(clearing);
-    if (isNonZero(depreciated)) {
+    if (!depreciated.isZero()) {
         DraftLine dep;
         dep.summary = summary;
         dep.accountCode = kAccumulatedDepreciationAccount;
-        dep.debit = depreciated;
+        dep.debit = depreciated.toStored();
         dep.assetCode = a.code;
         lines.append(dep);
     }
     DraftLine asset;
     asset.summary = summary;
     asset.accountCode = kFixedAssetAccount;
-    asset.credit = gross;
+    asset.credit = gross.toStored();
     asset.assetCode = a.code;
     lines.append(asset);
     return lines;
 }
 
-QVector<QPair<int, double>> depreciationHistory(const Database& db, const QString& assetCode) {
-    QVector<QPair<int, double>> out;
+QVector<QPair<int, Money>> depreciationHistory(const Database& db, const QString& assetCode) {
+    QVector<QPair<int, Money>> out;
     db.forEach(QStringLiteral("select 折旧期间,月折旧 from 折旧 where 资产编码=? order by 折旧期间"), {assetCode},
                [&](const QSqlQuery& q) {
-                   out.append({q.value(0).toInt(), q.value(1).toDouble()});
+                   out.append({q.value(0).toInt(), Money::fromStored(q.value(1).toDouble())});
                    return true;
                });
     return out;

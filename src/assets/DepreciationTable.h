@@ -2,6 +2,10 @@
 // The depreciation table of one period: every asset with its gross value at the period, what was
 // depreciated and used before it, this period's depreciation and what remains. Loaded with one grouped
 // query per source (assets, voucher lines, stored depreciation, workloads), never one per asset.
+//
+// What it guarantees: the amounts of a row (gross value, depreciation before and of the period, what
+// remains) are Money, read from the stored figures by rounding to the cent; totals, checks and the
+// vouchers proposed from them are exact, so the voucher's debit equals the sum of its credits.
 #include "Depreciation.h"
 #include "platform/Outcome.h"
 #include "platform/ReportRows.h"
@@ -16,20 +20,20 @@ struct AssetDepreciation {
     QString code, name, unit, note;
     double quantity = 0;
     QString entryDate;         // "YYYY-MM-DD": the stored entry date, else the first voucher date; empty: never booked
-    double grossValue = 0;     // 年初原值 + voucher lines up to the period (depreciation lines excepted)
-    double depreciatedBefore = 0; // 年初折旧 + stored depreciation of earlier periods
+    Money grossValue = {};        // 年初原值 + voucher lines up to the period (depreciation lines excepted)
+    Money depreciatedBefore = {}; // 年初折旧 + stored depreciation of earlier periods
     double life = 0;           // 总月份
     double salvageRate = 0;    // 残值率
     int method = 0;            // 折旧码
     double usedBefore = 0;     // months (straight line) or workload (workload) before the period
     double periodWorkload = 0; // 工作量 of the period
-    std::optional<double> amount; // 本月折旧: stored, computed or typed; none when there is nothing yet
+    std::optional<Money> amount; // 本月折旧: stored, computed or typed; none when there is nothing yet
     std::optional<int> disposedIn; // 处置期间: the month it was disposed of (清理), 0 for a year before
 
     bool isDisposedIn(int period) const { return disposedIn && *disposedIn == period; }
 
     DepreciationInput input() const;
-    double remaining() const { return remainingDepreciation(input()); }
+    Money remaining() const { return remainingDepreciation(input()); }
 };
 
 struct DepreciationSheet {
@@ -90,6 +94,6 @@ Outcome cancelDisposal(Database& db, const QString& code, int currentPeriod);
 QVector<DraftLine> disposalVoucher(const AssetDepreciation& asset);
 
 // The stored depreciation of one asset, period by period in ascending order.
-QVector<QPair<int, double>> depreciationHistory(const Database& db, const QString& assetCode);
+QVector<QPair<int, Money>> depreciationHistory(const Database& db, const QString& assetCode);
 
 } // namespace tavrin

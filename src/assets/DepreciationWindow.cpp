@@ -58,6 +58,7 @@ void DepreciationWindow::search() {
 }
 
 void DepreciationWindow::refresh() {
+    m_refusedAmounts.clear();
     m_model.setReport(depreciationReport(m_sheet));
     const int assets = int(m_sheet.rows.size());
     for (int r = 1; r <= assets; ++r)
@@ -87,12 +88,18 @@ void DepreciationWindow::amountEdited(int row, int column) {
         return;
     }
     const QString text = m_model.text(row, column).trimmed();
-    m_sheet.rows[row - 1].amount = text.isEmpty() ? std::nullopt : std::optional<double>(parseAmountText(text));
+    const ParsedMoney typed = parseMoney(text);
     m_dirty = true;
-    double total = 0;
+    if (!typed.ok()) {
+        m_refusedAmounts.insert(row, text);
+        return;
+    }
+    m_refusedAmounts.remove(row);
+    m_sheet.rows[row - 1].amount = typed.empty ? std::nullopt : std::optional<Money>(typed.value);
+    Money total;
     for (const AssetDepreciation& a : m_sheet.rows)
-        total += a.amount.value_or(0);
-    m_model.setText(int(m_sheet.rows.size()) + 1, C::Amount, ReportRows::amountDisplay(total, false));
+        total += a.amount.value_or(Money());
+    m_model.setText(int(m_sheet.rows.size()) + 1, C::Amount, ReportRows::amountDisplay(total.toStored(), false));
 }
 
 void DepreciationWindow::compute() {
@@ -102,6 +109,13 @@ void DepreciationWindow::compute() {
 }
 
 void DepreciationWindow::save() {
+    if (!m_refusedAmounts.isEmpty()) {
+        const int row = m_refusedAmounts.firstKey();
+        const QString typed = m_refusedAmounts.first();
+        return Outcome::refusal(amountRefusalText(row, QStringLiteral("本月折旧"), typed, parseMoney(typed)),
+                                Title::Error, Messages::Icon::Error)
+            .showWith(m_ctx.messages);
+    }
     const QVector<Outcome> outcomes = saveDepreciation(m_ctx.db(), m_sheet, m_ctx.login.currentPeriod);
     for (const Outcome& o : outcomes)
         o.showWith(m_ctx.messages);
@@ -186,7 +200,7 @@ DepreciationHistoryWindow::DepreciationHistoryWindow(AppContext& ctx, const QStr
     QVector<GridModel::Row> rows;
     guarded(ctx.messages, [&] {
         for (const auto& [period, amount] : depreciationHistory(ctx.db(), code))
-            rows.append({QString::number(period), reportAmountText(amount)});
+            rows.append({QString::number(period), amount.reportText()});
     });
     m_model.setBody(rows);
     m_model.setColumnAlignment(1, Qt::AlignRight | Qt::AlignVCenter);

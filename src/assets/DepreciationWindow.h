@@ -4,6 +4,7 @@
 // asset's history (折旧表明细).
 #include "DepreciationTable.h"
 #include "PeriodSheetWindow.h"
+#include <QMap>
 
 class QProgressBar;
 
@@ -32,6 +33,8 @@ private:
     void amountEdited(int row, int column);
 
     DepreciationSheet m_sheet;
+    // Typed amounts the money parser refused, by grid row: the cell keeps the text, the save names it.
+    QMap<int, QString> m_refusedAmounts;
     QProgressBar* m_progress = nullptr;
 };
 

@@ -87,9 +87,9 @@ bool carryAssetRow(const QHash<QString, CarriedAsset>& assets, const QStringList
     const CarriedAsset a = assets.value(row.at(columns.indexOf(QStringLiteral("资产编码"))).toString());
     // A disposed asset whose disposal the books completed is gone; one the books still hold goes on,
     // disposed before the new year began, so it is never depreciated again.
-    if (a.disposed && !isNonZero(a.gross) && !isNonZero(a.depreciation)) return false;
-    const QVariant values[] = {a.entryDate.isEmpty() ? QVariant() : QVariant(a.entryDate), a.gross, a.depreciation,
-                               a.workload, a.disposed ? QVariant(0) : QVariant()};
+    if (a.disposed && a.gross.isZero() && a.depreciation.isZero()) return false;
+    const QVariant values[] = {a.entryDate.isEmpty() ? QVariant() : QVariant(a.entryDate), a.gross.toStored(),
+                               a.depreciation.toStored(), a.workload, a.disposed ? QVariant(0) : QVariant()};
     for (int k = 0; k < kCarriedAssetFields.size(); ++k) {
         const int i = int(columns.indexOf(kCarriedAssetFields.at(k)));
         if (i >= 0) row[i] = values[k];
@@ -136,11 +136,12 @@ QHash<QString, CarriedAsset> carriedAssets(const Database& old) {
                     CarriedAsset a;
                     const QString stored = q.value(1).toString().left(10);
                     a.entryDate = stored.isEmpty() ? l.first : stored;
-                    a.gross = round2(q.value(2).toDouble() + l.gross);
+                    a.gross = Money::fromStored(q.value(2).toDouble()) + Money::fromStored(l.gross);
                     // Books that keep 累计折旧 by asset say what was depreciated; books that do not leave the
                     // depreciation table as the only record of it.
-                    a.depreciation = round2(q.value(3).toDouble() +
-                                            (booksKeepDepreciationByAsset ? l.depreciation : depreciation.value(code)));
+                    a.depreciation = Money::fromStored(q.value(3).toDouble()) +
+                                     Money::fromStored(booksKeepDepreciationByAsset ? l.depreciation
+                                                                                    : depreciation.value(code));
                     a.workload = q.value(4).toDouble() + workload.value(code);
                     a.disposed = !q.value(5).isNull();
                     out.insert(code, a);

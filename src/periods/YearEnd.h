@@ -48,10 +48,12 @@ QVector<OpeningRow> carriedBalances(const Database& old, int codeLength);
 // old year ends (the register's opening values plus the year's lines by asset code: on 1602 its
 // depreciation, elsewhere its gross value; books that never put an asset's code on 1602 take the
 // depreciation table's year instead), its entry date (the first voucher's when it was booked during the
-// year), its workload, and whether it was disposed of.
+// year), its workload, and whether it was disposed of. The amounts are Money, each read from its stored
+// figures by rounding to the cent; the workload stays a plain number.
 struct CarriedAsset {
     QString entryDate;
-    double gross = 0, depreciation = 0, workload = 0;
+    Money gross = {}, depreciation = {};
+    double workload = 0;
     bool disposed = false;
 };
 QHash<QString, CarriedAsset> carriedAssets(const Database& old);

@@ -63,11 +63,11 @@ void TestAssetTables::nineSixtySixAndTheEntryMonth() {
     DepreciationSheet may = loadDepreciation(db, 2008, 5);
     const AssetDepreciation& a = row(may, QStringLiteral("A1"));
     QCOMPARE(a.entryDate, QStringLiteral("2008-03-15"));
-    QCOMPARE(a.grossValue, 600.0);
+    QCOMPARE(a.grossValue.toStored(), 600.0);
     QCOMPARE(a.usedBefore, 1.0);
-    QCOMPARE(a.remaining(), 570.0);
+    QCOMPARE(a.remaining().toStored(), 570.0);
     computeDepreciation(may);
-    QCOMPARE(*row(may, QStringLiteral("A1")).amount, 9.66);
+    QCOMPARE(row(may, QStringLiteral("A1")).amount->toStored(), 9.66);
     const ReportRows report = depreciationReport(may);
     QCOMPARE(report.text(0, DepreciationColumn::Amount), QStringLiteral("9.66"));
     QCOMPARE(report.text(1, DepreciationColumn::Code), QStringLiteral("合计"));
@@ -92,13 +92,13 @@ void TestAssetTables::unbookedAndWorkloadAssets() {
     DepreciationSheet s = loadDepreciation(db, 2008, 5);
     computeDepreciation(s);
     QCOMPARE(row(s, QStringLiteral("N1")).entryDate, QString());
-    QCOMPARE(*row(s, QStringLiteral("N1")).amount, 12.5);
+    QCOMPARE(row(s, QStringLiteral("N1")).amount->toStored(), 12.5);
     QCOMPARE(depreciationReport(s).text(0, DepreciationColumn::EntryDate), QStringLiteral("未入账"));
     // (1000 − 150) × 150 / (1000 − 450)
     QCOMPARE(row(s, QStringLiteral("W1")).usedBefore, 450.0);
-    QCOMPARE(*row(s, QStringLiteral("W1")).amount, 231.82);
+    QCOMPARE(row(s, QStringLiteral("W1")).amount->toStored(), 231.82);
     // No workload row for the period: nothing to depreciate.
-    QCOMPARE(*row(s, QStringLiteral("W2")).amount, 0.0);
+    QCOMPARE(row(s, QStringLiteral("W2")).amount->toStored(), 0.0);
 }
 
 // The depreciation voucher's lines carry the asset code on 累计折旧; the gross value stays what 固定资产 says.
@@ -109,7 +109,7 @@ void TestAssetTables::depreciationLinesDoNotLowerTheGrossValue() {
     addAssetLine(db, QStringLiteral("1601"), QStringLiteral("A1"), QStringLiteral("2008-04-10"), 0, 100, 2);
     addAssetLine(db, QStringLiteral("1602"), QStringLiteral("A1"), QStringLiteral("2008-05-31"), 0, 9.66, 3);
     addAssetLine(db, QStringLiteral("1601"), QStringLiteral("A1"), QStringLiteral("2008-07-01"), 50, 0, 4);
-    QCOMPARE(row(loadDepreciation(db, 2008, 6), QStringLiteral("A1")).grossValue, 500.0);
+    QCOMPARE(row(loadDepreciation(db, 2008, 6), QStringLiteral("A1")).grossValue.toStored(), 500.0);
 }
 
 void TestAssetTables::saveRules_data() {
@@ -141,7 +141,7 @@ void TestAssetTables::saveRules() {
     }
     DepreciationSheet s = loadDepreciation(db, 2008, period);
     computeDepreciation(s);
-    s.rows[1].amount = secondAmount;
+    s.rows[1].amount = Money::fromStored(secondAmount);
     const QVector<Outcome> out = saveDepreciation(db, s, current);
     QCOMPARE(out.size(), 1);
     QCOMPARE(out.first().text, message);
@@ -157,7 +157,7 @@ void TestAssetTables::savingTwiceKeepsOneRow() {
     DepreciationSheet s = loadDepreciation(db, 2008, 5);
     computeDepreciation(s);
     QVERIFY(saveDepreciation(db, s, 5).last().ok);
-    s.rows[0].amount = 8.5;
+    s.rows[0].amount = Money::fromCents(850);
     QVERIFY(saveDepreciation(db, s, 5).last().ok);
     QCOMPARE(count(db, QStringLiteral("select count(*) from 折旧 where 资产编码='A1' and 折旧期间=5")), 1);
     QCOMPARE(db.scalar(QStringLiteral("select 月折旧 from 折旧 where 资产编码='A1'")).toDouble(), 8.5);
@@ -165,7 +165,7 @@ void TestAssetTables::savingTwiceKeepsOneRow() {
     QCOMPARE(db.scalar(QStringLiteral("select 月折旧 from 折旧 where 资产编码='N1'")).toDouble(), 0.0);
     // The next period counts the saved month.
     const DepreciationSheet june = loadDepreciation(db, 2008, 6);
-    QCOMPARE(row(june, QStringLiteral("A1")).depreciatedBefore, 8.5);
+    QCOMPARE(row(june, QStringLiteral("A1")).depreciatedBefore.toStored(), 8.5);
     QCOMPARE(row(june, QStringLiteral("A1")).usedBefore, 2.0);
 }
 
@@ -201,7 +201,7 @@ void TestAssetTables::tenAssetsMakeTenCreditLinesThatBalance() {
     QCOMPARE(periodEndDate(2008, 12), QDate(2008, 12, 31));
     // Nothing to book at all: no voucher.
     for (AssetDepreciation& a : s.rows)
-        a.amount = 0;
+        a.amount = Money();
     QVERIFY(depreciationVoucher(s, QStringLiteral("5602")).isEmpty());
 
     // Once the user booked depreciation on 制造费用, that is the expense proposed next time.
@@ -217,7 +217,7 @@ void TestAssetTables::historyIsInPeriodOrder() {
     addDepreciation(db, QStringLiteral("A2"), 2, 9);
     addDepreciation(db, QStringLiteral("A1"), 2, 2);
     const auto history = depreciationHistory(db, QStringLiteral("A1"));
-    QCOMPARE(history, (QVector<QPair<int, double>>{{1, 1.0}, {2, 2.0}, {3, 3.0}}));
+    QCOMPARE(history, (QVector<QPair<int, Money>>{{1, Money::fromCents(100)}, {2, Money::fromCents(200)}, {3, Money::fromCents(300)}}));
     QVERIFY(depreciationHistory(db, QStringLiteral("合计")).isEmpty());
 }
 
@@ -267,7 +267,7 @@ void TestAssetTables::disposedAssetLeavesTheTableAfterItsMonth() {
     QVERIFY(saveDepreciation(db, may, 5).last().ok);
     may = loadDepreciation(db, 2008, 5);
     const AssetDepreciation a2 = row(may, QStringLiteral("A2"));
-    QCOMPARE(*a2.amount, 9.5);
+    QCOMPARE(a2.amount->toStored(), 9.5);
     // The proposed disposal voucher: the net value to clearing, everything depreciated (May's too) off 1602,
     // the gross value off 1601.
     const QVector<DraftLine> disposal = disposalVoucher(a2);
@@ -284,7 +284,7 @@ void TestAssetTables::disposedAssetLeavesTheTableAfterItsMonth() {
     for (const DraftLine& l : disposal)
         addAssetLine(db, l.accountCode, l.assetCode, QStringLiteral("2008-05-20"), l.debit, l.credit, n);
     // Booked, the voucher does not change May's table.
-    QCOMPARE(row(loadDepreciation(db, 2008, 5), QStringLiteral("A2")).grossValue, 600.0);
+    QCOMPARE(row(loadDepreciation(db, 2008, 5), QStringLiteral("A2")).grossValue.toStored(), 600.0);
 
     DepreciationSheet june = loadDepreciation(db, 2008, 6);
     QCOMPARE(june.rows.size(), 2);

@@ -218,6 +218,13 @@ void TestAssetWindows::depreciationTableComputeSaveVoucherHistory() {
     w.toolbar()->run(QStringLiteral("计算"));
     QCOMPARE(m.text(1, 13), QStringLiteral("9.50")); // (570 − 9.5) / 59
     QCOMPARE(m.text(2, 13), QStringLiteral("19.32")); // 1140 / 59
+    // A typed amount the money parser refuses used to be stored as 0 without a word; now the save names it,
+    // stores nothing and leaves the typed text in the cell.
+    typeKeys(w.view(), 2, 13, QStringLiteral("19.005"));
+    w.toolbar()->run(QStringLiteral("保存"));
+    QCOMPARE(m_f->messages().lastText(), QStringLiteral("第2行的本月折旧“19.005”有误:金额最多两位小数,保存失败"));
+    QCOMPARE(db.scalar(QStringLiteral("select count(*) from 折旧 where 折旧期间=5")).toInt(), 0);
+    QCOMPARE(m.text(2, 13), QStringLiteral("19.005"));
     typeKeys(w.view(), 2, 13, QStringLiteral("19"));
     QCOMPARE(m.text(2, 13), QStringLiteral("19"));
     QCOMPARE(m.text(3, 13), QStringLiteral("28.50"));

@@ -52,8 +52,8 @@ void TestDepreciation::periodDepreciation() {
     QFETCH(double, used);
     QFETCH(double, workload);
     QFETCH(double, expected);
-    const DepreciationInput in{method, gross, rate, before, life, used, workload};
-    QCOMPARE(tavrin::periodDepreciation(in), expected);
+    const DepreciationInput in{method, Money::fromStored(gross), rate, Money::fromStored(before), life, used, workload};
+    QCOMPARE(tavrin::periodDepreciation(in).toStored(), expected);
 }
 
 void TestDepreciation::entryMonth_data() {
@@ -84,18 +84,18 @@ void TestDepreciation::entryMonth() {
 // 9,999.99 × 0.95 over 37 months does not divide evenly: the cents rounded away month by month must all come
 // back in the last month, so the asset stands at its salvage value exactly and then takes nothing more.
 void TestDepreciation::straightLineEndsAtSalvageValueToTheCent() {
-    DepreciationInput in{1, 9999.99, 0.05, 0, 37, 0, 0};
-    const double depreciable = round2(9999.99 * 0.95);
+    DepreciationInput in{1, Money::fromCents(999999), 0.05, {}, 37, 0, 0};
+    const Money depreciable = Money::fromCents(949999); // 9,499.9905 to the cent
     for (int month = 0; month < 37; ++month) {
         in.usedBefore = month;
-        const double amount = tavrin::periodDepreciation(in);
-        QVERIFY2(amount > 0, qPrintable(QString::number(month)));
-        in.depreciatedBefore = round2(in.depreciatedBefore + amount);
+        const Money amount = tavrin::periodDepreciation(in);
+        QVERIFY2(amount.isPositive(), qPrintable(QString::number(month)));
+        in.depreciatedBefore += amount;
     }
-    QCOMPARE(in.depreciatedBefore, depreciable);
-    QCOMPARE(remainingDepreciation(in), 0.0);
+    QCOMPARE(in.depreciatedBefore.cents(), depreciable.cents());
+    QVERIFY(remainingDepreciation(in).isZero());
     in.usedBefore = 37;
-    QCOMPARE(tavrin::periodDepreciation(in), 0.0);
+    QVERIFY(tavrin::periodDepreciation(in).isZero());
 }
 
 QTEST_APPLESS_MAIN(TestDepreciation)

@@ -112,10 +112,10 @@ private slots:
                 const QString where = QString("where 科目编码='1602' and 资产编码=? and 入账日期 like '%-%1-%'")
                                           .arg(m, 2, 10, QLatin1Char('0'));
                 const double booked = round2(m_db->scalar("select total(贷方金额)-total(借方金额) from 凭证 " + where, {a.code}).toDouble());
-                QVERIFY2(a.amount && *a.amount > 0, qPrintable(a.code));
-                QCOMPARE(booked, m < 12 ? *a.amount : 0.0);
+                QVERIFY2(a.amount && a.amount->isPositive(), qPrintable(a.code));
+                QCOMPARE(booked, m < 12 ? a.amount->toStored() : 0.0);
                 const QVariant stored = m_db->scalar("select 月折旧 from 折旧 where 资产编码=? and 折旧期间=?", {a.code, m});
-                if (m < 12) QCOMPARE(stored.toDouble(), *a.amount);
+                if (m < 12) QCOMPARE(stored.toDouble(), a.amount->toStored());
                 else QVERIFY(stored.isNull());
             }
         }

@@ -294,7 +294,7 @@ private slots:
         QCOMPARE(january.rows.size(), 2);
         for (const AssetDepreciation& a : january.rows) {
             QVERIFY2(a.entryDate.startsWith("202"), qPrintable(a.code));
-            QVERIFY2(a.amount && *a.amount > 0, qPrintable(a.code));
+            QVERIFY2(a.amount && a.amount->isPositive(), qPrintable(a.code));
         }
         QVERIFY(saveDepreciation(next, january, 1).last().ok);
     }
