@@ -66,9 +66,11 @@ private slots:
     void openingAssetsImportRefusesWhatIsNotANumber_data() {
         QTest::addColumn<QString>("cost");
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("currency word") << QStringLiteral("12,000.00元") << QStringLiteral("第2行的“年初原值”不是数字，保存失败");
-        QTest::newRow("NaN") << QStringLiteral("NaN") << QStringLiteral("第2行的“年初原值”不是数字，保存失败");
-        QTest::newRow("words") << QStringLiteral("六十") << QStringLiteral("第2行的“年初原值”不是数字，保存失败");
+        // The opening cost is an amount: read by the money parser, as the voucher's amounts are.
+        QTest::newRow("currency word") << QStringLiteral("12,000.00元") << QStringLiteral("第2行的年初原值“12,000.00元”不是数字,保存失败");
+        QTest::newRow("NaN") << QStringLiteral("NaN") << QStringLiteral("第2行的年初原值“NaN”不是数字,保存失败");
+        QTest::newRow("words") << QStringLiteral("六十") << QStringLiteral("第2行的年初原值“六十”不是数字,保存失败");
+        QTest::newRow("half a cent") << QStringLiteral("19.005") << QStringLiteral("第2行的年初原值“19.005”有误:金额最多两位小数,保存失败");
     }
     void openingAssetsImportRefusesWhatIsNotANumber() {
         QFETCH(QString, cost);
