@@ -128,13 +128,13 @@ inline Database createBenchSet(const QString& dir) {
 }
 
 // The floor: the statements run and every value of every row read, nothing else.
+// Through the program's own fastest row reader, each value taken as text: what no book can do without.
 inline void drain(const Database& db, const QString& sql, const Params& params) {
     double sink = 0;
     int columns = -1;
-    db.forEach(sql, params, [&](const QSqlQuery& q) {
-        // The server driver builds a record by asking the server about each column: once is enough.
-        if (columns < 0) columns = q.record().count();
-        for (int c = 0; c < columns; ++c) sink += q.value(c).toString().size();
+    db.forEachFast(sql, params, [&](const FastRow& row) {
+        if (columns < 0) columns = row.columnCount();
+        for (int c = 0; c < columns; ++c) sink += row.text(c).size();
         return true;
     });
     if (sink < 0) std::printf("?");

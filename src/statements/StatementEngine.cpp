@@ -382,7 +382,20 @@ CashBalances cashBalances(const Database& db, int month) {
         return true;
     });
     CashBalances out;
-    for (const BalanceRow& r : statementSnapshot(db, month, false).rows) {
+    if (flagged.isEmpty()) return out;
+    // Only the cash accounts' rows are read: every code that starts with a flagged one.
+    BalanceRequest request;
+    request.fromPeriod = month;
+    request.toPeriod = month;
+    QStringList ranges;
+    for (const QString& code : std::as_const(flagged)) {
+        if (code.isEmpty()) continue;
+        ranges << QStringLiteral("(科目编码>=? and 科目编码<?)");
+        request.conditionParams << code << code.left(code.size() - 1) + QChar(code.back().unicode() + 1);
+    }
+    if (ranges.isEmpty()) return out;
+    request.conditionSql = ranges.join(QStringLiteral(" or "));
+    for (const BalanceRow& r : readBalances(db, request).rows) {
         bool cash = false;
         for (int len = 1; len <= r.account.size() && !cash; ++len) cash = flagged.contains(r.account.left(len));
         if (!cash) continue;

@@ -12,6 +12,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <charconv>
 #include <filesystem>
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -543,6 +544,7 @@ void refuseInsidePulse() {
 QSqlQuery Database::prepare(const QString& sql, const Params& params) const {
     if (!isOpen() && !connectionLost()) throw DbError(QStringLiteral("数据库未打开"));
     refuseInsidePulse();
+    refuseWhileServerReads();
     const QString word = firstWord(sql);
     if (isServer() && !m_inTransaction && connectionLost()) {
         // What the server held of the transaction went with the connection: nothing to roll back.
@@ -621,6 +623,7 @@ public:
         const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(m_st, c));
         return t ? isoDate(t, sqlite3_column_bytes(m_st, c)) : QDate();
     }
+    int columnCount() const override { return sqlite3_column_count(m_st); }
 
 private:
     sqlite3_stmt* m_st;
@@ -636,9 +639,89 @@ public:
         const QByteArray t = m_q.value(c).toString().toLatin1();
         return isoDate(t.constData(), int(t.size()));
     }
+    int columnCount() const override { return m_q.record().count(); }
 
 private:
     const QSqlQuery& m_q;
+};
+
+// A server row in the client library's own text: numbers are parsed where they are asked for, and no
+// QVariant is made of any value. Numbers are read in the C locale whatever the user's is.
+class ServerRow final : public FastRow {
+public:
+    explicit ServerRow(const PGresult* r) : m_r(r) {}
+    qint64 integer(int c) const override {
+        if (PQgetisnull(m_r, 0, c)) return 0;
+        const char* t = PQgetvalue(m_r, 0, c);
+        const char* end = t + PQgetlength(m_r, 0, c);
+        qint64 v = 0;
+        const auto [at, ec] = std::from_chars(t, end, v);
+        // A numeric with decimals gives its whole part, as the file engine does.
+        if (ec == std::errc() && (at == end || *at == '.')) return v;
+        return qint64(real(c));
+    }
+    double real(int c) const override {
+        if (PQgetisnull(m_r, 0, c)) return 0;
+        const char* t = PQgetvalue(m_r, 0, c);
+        double v = 0;
+        const auto [at, ec] = std::from_chars(t, t + PQgetlength(m_r, 0, c), v);
+        return ec == std::errc() ? v : 0;
+    }
+    QString text(int c) const override {
+        if (PQgetisnull(m_r, 0, c)) return QString();
+        return QString::fromUtf8(PQgetvalue(m_r, 0, c), PQgetlength(m_r, 0, c));
+    }
+    QDate date(int c) const override {
+        return PQgetisnull(m_r, 0, c) ? QDate() : isoDate(PQgetvalue(m_r, 0, c), PQgetlength(m_r, 0, c));
+    }
+    int columnCount() const override { return PQnfields(m_r); }
+
+private:
+    const PGresult* m_r;
+};
+
+// The statement with its "?" marks numbered as the server wants them ($1, $2, ...); a mark inside a quoted
+// text or name is part of it.
+QByteArray numberedMarks(const QString& sql) {
+    QString out;
+    out.reserve(sql.size() + 8);
+    QChar quote;
+    int n = 0;
+    for (const QChar ch : sql) {
+        if (!quote.isNull()) {
+            if (ch == quote) quote = QChar();
+        } else if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
+            quote = ch;
+        } else if (ch == QLatin1Char('?')) {
+            out += QLatin1Char('$') + QString::number(++n);
+            continue;
+        }
+        out += ch;
+    }
+    return out.toUtf8();
+}
+
+// A value as the server reads a parameter of unknown type: the context of its mark gives the type, as it does
+// for the driver's prepared statements. Truth values as 1 and 0, which both integer and boolean columns take.
+QByteArray serverText(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::Bool: return v.toBool() ? "1" : "0";
+    case QMetaType::Double: return QByteArray::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QMetaType::QDate: return v.toDate().toString(Qt::ISODate).toUtf8();
+    case QMetaType::QDateTime: return v.toDateTime().toString(Qt::ISODate).toUtf8();
+    default: return v.toString().toUtf8();
+    }
+}
+
+// Takes every result of the statement sent, whatever ends the read (the last row, a failure, an exception
+// from the caller): the connection is free for the next statement only once they are all taken.
+struct ServerReadGuard {
+    PGconn* conn;
+    bool& reading;
+    ~ServerReadGuard() {
+        while (PGresult* r = PQgetResult(conn)) PQclear(r);
+        reading = false;
+    }
 };
 
 // Frees the statement however the read ends.
@@ -650,10 +733,12 @@ struct StatementGuard {
 
 void Database::forEachFast(const QString& sql, const Params& params,
                            const std::function<bool(const FastRow&)>& fn) const {
-    if (!isOpen()) throw DbError(QStringLiteral("数据库未打开"));
+    if (!isOpen() && !connectionLost()) throw DbError(QStringLiteral("数据库未打开"));
     refuseInsidePulse();
+    refuseWhileServerReads();
+    if (isServer()) return forEachOnServer(sql, params, fn);
     const QVariant handle = m_db.driver()->handle();
-    if (isServer() || qstrcmp(handle.typeName(), "sqlite3*") != 0) {
+    if (qstrcmp(handle.typeName(), "sqlite3*") != 0) {
         forEach(sql, params, [&](const QSqlQuery& q) { return fn(QtRow(q)); });
         return;
     }
@@ -694,9 +779,73 @@ void Database::forEachFast(const QString& sql, const Params& params,
     }
 }
 
+void Database::refuseWhileServerReads() const {
+    // Something woken while the rows arrive (a timer, a bar's repaint) must not talk over them.
+    if (m_serverReading) throw DbError(QStringLiteral("正在处理上一个命令，请稍候再试"), DbError::Cause::Busy);
+}
+
+void Database::forEachOnServer(const QString& sql, const Params& params,
+                               const std::function<bool(const FastRow&)>& fn) const {
+    if (!m_inTransaction && connectionLost()) reconnect();
+    const QByteArray text = numberedMarks(sql);
+    QVector<QByteArray> values;
+    QVector<const char*> pointers;
+    for (const QVariant& v : params) {
+        values.append(v.isNull() ? QByteArray() : serverText(v));
+        pointers.append(v.isNull() ? nullptr : values.last().constData());
+    }
+    // The rows come one by one as the server sends them (single-row mode): the server computes the next while
+    // this one is used, and a long read never holds the whole result in memory.
+    for (int attempt = 0;; ++attempt) {
+        PGconn* conn = nullptr;
+        if (!serverHandle(m_db, conn) || !conn) throw DbError(QStringLiteral("数据库未打开"));
+        const bool inTransaction = m_inTransaction;
+        bool sent = PQsendQueryParams(conn, text.constData(), int(pointers.size()), nullptr, pointers.constData(),
+                                      nullptr, nullptr, 0) == 1;
+        QSqlError error;
+        bool delivered = false;
+        if (sent) {
+            m_serverReading = true;
+            ServerReadGuard guard{conn, m_serverReading};
+            PQsetSingleRowMode(conn);
+            bool wanted = true;
+            while (PGresult* r = PQgetResult(conn)) {
+                const ExecStatusType status = PQresultStatus(r);
+                if (status == PGRES_SINGLE_TUPLE) {
+                    // After the caller stopped, the rest is only taken off the connection.
+                    if (wanted) {
+                        delivered = true;
+                        try {
+                            wanted = fn(ServerRow(r));
+                        } catch (...) {
+                            PQclear(r);
+                            throw;
+                        }
+                    }
+                } else if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && !error.isValid()) {
+                    error = QSqlError(QStringLiteral("Unable to read the result"),
+                                      QString::fromUtf8(PQresultErrorMessage(r)).trimmed(), QSqlError::StatementError,
+                                      QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE)));
+                }
+                PQclear(r);
+            }
+            if (!error.isValid()) return;
+        } else {
+            error = QSqlError(QStringLiteral("Unable to send the statement"), QString::fromUtf8(PQerrorMessage(conn)).trimmed(),
+                              QSqlError::ConnectionError);
+        }
+        if (!lostBy(*this, error)) throw failure(error);
+        m_inTransaction = false;
+        // Only a read that gave the caller nothing yet, outside a transaction, is read again on a new connection.
+        if (attempt > 0 || inTransaction || delivered) throw lostError(m_path);
+        reconnect();
+    }
+}
+
 QSqlQuery Database::cursor(const QString& sql) const {
     if (!isOpen() && !connectionLost()) throw DbError(QStringLiteral("数据库未打开"));
     refuseInsidePulse();
+    refuseWhileServerReads();
     if (isServer() && !m_inTransaction && connectionLost()) reconnect();
     QSqlQuery q(m_db);
     q.setForwardOnly(true);

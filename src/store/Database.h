@@ -108,6 +108,7 @@ public:
     virtual QString text(int column) const = 0;
     // The stored "YYYY-MM-DD" (a time after it is ignored); invalid when the value is no date.
     virtual QDate date(int column) const = 0;
+    virtual int columnCount() const = 0;
 };
 
 // The client library's connection options for `address` (";"-separated): TLS is required for any host off
@@ -176,8 +177,10 @@ public:
     void forEach(const QString& sql, const Params& params, const std::function<bool(const QSqlQuery&)>& fn) const;
     // The same for the few reads that return up to a million rows of whole numbers and dates (the vouchers
     // a query finds): the embedded engine steps the statement itself, where the Qt driver would make a
-    // QVariant of every value and more than double the time of the read. A server's rows come through
-    // forEach. Values are bound as forEach binds them.
+    // QVariant of every value and more than double the time of the read. A server's rows are taken from
+    // the client library one by one as they arrive (the whole result is never held), values bound as text
+    // typed by where their mark stands, as the driver's prepared statements do. The callback must not run
+    // other statements on this connection while a server read is going on.
     void forEachFast(const QString& sql, const Params& params, const std::function<bool(const FastRow&)>& fn) const;
     // A forward-only result read row by row as it arrives, also from a server: for walking whole tables
     // (a copy, a comparison) without holding them in memory. Nothing else may run on this connection until
@@ -214,6 +217,7 @@ private:
     Database(QString path, Kind kind);
     Database(const ServerAddress& address, const QString& password, Kind kind);
     void connectToServer();
+    void forEachOnServer(const QString& sql, const Params& params, const std::function<bool(const FastRow&)>& fn) const;
     void reconnect() const;
     // Runs the statement; on a server connection found lost, connects again and runs it once more when that
     // cannot do anything twice (a read or the start of a transaction, outside any transaction).
@@ -234,6 +238,9 @@ private:
     PasswordPrompt m_passwordPrompt;
     // Between a BEGIN and its COMMIT or ROLLBACK: a statement lost there is not run again on a new connection.
     mutable bool m_inTransaction = false;
+    // A server read is taking its rows: the connection can run nothing else until it ends.
+    mutable bool m_serverReading = false;
+    void refuseWhileServerReads() const;
 };
 
 // Rolls back unless commit() is called, so an early return or an exception can never leave half a change.

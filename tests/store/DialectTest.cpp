@@ -78,6 +78,60 @@ private slots:
                                                          [](const FastRow&) { return true; }));
     }
 
+    // Each kind of value as the long read gives it: empty text for NULL, Chinese text whole, decimals read in
+    // the C locale, a sum of cents as a whole number, a "?" inside quotes left alone; and whatever ends a
+    // read (the caller stopping, the caller throwing), the next statement runs on the same connection.
+    void fastReadValuesAndEndings() {
+        test::AccountSetFixture f;
+        Database& db = f.db();
+        db.execute(QStringLiteral("insert into 凭证 (凭证编号, 入账日期, 凭证摘要, 借方金额, 贷方金额, 发票) values "
+                                  "(1, '2024-05-06', '收到货款？', 1234567.89, 0, NULL), (2, '2024-05-xx', '', 0.1, 0.2, 'F?1')"));
+        using Seen = std::tuple<qint64, QString, QString, QString, double, qint64, QDate>;
+        QVector<Seen> seen;
+        db.forEachFast(QStringLiteral("select 凭证编号, 凭证摘要, 发票, '?', 借方金额, cast(round((借方金额+贷方金额)*100) "
+                                      "as bigint), 入账日期 from 凭证 where 凭证编号>=? order by 凭证编号"),
+                       {1}, [&](const FastRow& r) {
+                           // The texts are the engine's until the next row: copied.
+                           seen.append({r.integer(0), QStringView(r.text(1)).toString(), QStringView(r.text(2)).toString(),
+                                        QStringView(r.text(3)).toString(), r.real(4), r.integer(5), r.date(6)});
+                           return r.columnCount() == 7;
+                       });
+        const QVector<Seen> expected = {
+            {1, QStringLiteral("收到货款？"), QString(), QStringLiteral("?"), 1234567.89, 123456789, QDate(2024, 5, 6)},
+            {2, QString(), QStringLiteral("F?1"), QStringLiteral("?"), 0.1, 30, QDate()},
+        };
+        QCOMPARE(seen, expected);
+        // A decimal asked for as a whole number gives its whole part on both engines.
+        qint64 rounded = 0;
+        db.forEachFast(QStringLiteral("select 借方金额 from 凭证 where 凭证编号=1"), {}, [&](const FastRow& r) {
+            rounded = r.integer(0);
+            return true;
+        });
+        QCOMPARE(rounded, qint64(1234567));
+
+        int rows = 0;
+        db.forEachFast(QStringLiteral("select 凭证编号 from 凭证"), {}, [&](const FastRow&) { return ++rows, false; });
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from 凭证")).toInt(), 2);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 db.forEachFast(QStringLiteral("select 凭证编号 from 凭证"), {},
+                                                [](const FastRow&) -> bool { throw std::runtime_error("stop"); }));
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from 凭证")).toInt(), 2);
+        // While a server's rows arrive its connection can run nothing else: a statement asked for meanwhile
+        // (a timer woken by a progress bar) is refused as busy, and the read goes on.
+        if (db.isServer()) {
+            int inner = 0;
+            db.forEachFast(QStringLiteral("select 凭证编号 from 凭证 order by 凭证编号"), {}, [&](const FastRow&) {
+                try {
+                    db.scalar(QStringLiteral("select 1"));
+                } catch (const DbError& e) {
+                    if (e.cause() == DbError::Cause::Busy) ++inner;
+                }
+                return true;
+            });
+            QCOMPARE(inner, 2);
+        }
+    }
+
     // A stored amount comes back to the cent, and a month of cents sums to the cent.
     void amountsAreExact() {
         test::AccountSetFixture f;

@@ -89,7 +89,8 @@ private slots:
         QVERIFY(m_home.registry().createSet({"模板", "tmpl", "公司", "1", "2024", "4"}).ok);
     }
 
-    // The session was ended by the server: a read, and a save, go through on a new connection by themselves.
+    // The session was ended by the server: a read, a long read and a save go through on a new connection by
+    // themselves.
     void killedSessionIsConnectedAgain() {
         REPORTING([&] {
             const ServerAddress a = test::createServerSet(*m_server, m_home.path() + "/tmpl.mdb");
@@ -97,6 +98,10 @@ private slots:
             QVERIFY(saveOne(db, 1).ok);
             endSessions(a);
             QCOMPARE(db.scalar("select count(*) from 科目").toInt(), 66);
+            endSessions(a);
+            int accounts = 0;
+            db.forEachFast(QStringLiteral("select 科目编码 from 科目"), {}, [&](const FastRow&) { return ++accounts, true; });
+            QCOMPARE(accounts, 66);
             endSessions(a);
             const Outcome o = saveOne(db, 2);
             QVERIFY2(o.ok, qPrintable(o.text));
