@@ -94,17 +94,28 @@ int screen(const QString& dir) {
         3);
     std::printf("流水账 first screen %.1f ms, its bare statement %.1f ms, ratio %.2f\n", first, firstFloor,
                 firstFloor > 0 ? first / firstFloor : 0.0);
-    // The whole month in the grid for the paging below, grown block by block as the window grows it.
+    // The whole month in the grid for the paging below, grown block by block as the window grows it: the
+    // longest block is the longest the window is busy between two key presses.
     {
         JournalReader reader(db, worked);
         reader.readMore(JournalReader::kFirstBlock);
         reader.publish();
         model.setReport(reader.rows());
+        QElapsedTimer all, one;
+        all.start();
+        double longest = 0;
+        int blocks = 0;
         while (!reader.atEnd()) {
+            one.start();
             reader.readMore(JournalReader::kBlock);
             model.growReport(reader.pending(), [&] { reader.publish(); });
+            QApplication::processEvents();
+            longest = std::max(longest, one.nsecsElapsed() / 1e6);
+            ++blocks;
         }
         lines = model.rows() - 1;
+        std::printf("流水账 grown by %d blocks in %.1f ms, the longest block %.1f ms\n", blocks, all.nsecsElapsed() / 1e6,
+                    longest);
     }
     // Paging down: each step scrolls a screen and paints it.
     const int steps = 200;
