@@ -3,13 +3,15 @@
 //   bench_journal make DIR [lines in the worked month, default 100000] [lines in all, default 1000000]
 //       generates the year into a file set under DIR once;
 //   bench_journal screen DIR
-//       the first screen of the worked month's 流水账 (the read, the grid taking the rows, the first paint)
-//       beside the bare SQL that reads the same lines, then paging down through it;
+//       the first screen of the worked month's 流水账 (the first block read, the grid taking it, the first
+//       paint) beside the bare statement of that block; the whole read beside the bare SQL that reads the
+//       same lines; then paging down through the month;
 //   bench_journal export DIR
 //       the whole year's 流水账 into a workbook, with the peak memory of the process.
 // Run offscreen: QT_QPA_PLATFORM=offscreen ./bench/books/bench_journal screen /tmp/journal-year
 #include "../support/GeneratedYear.h"
 #include "books/Books.h"
+#include "books/JournalReader.h"
 #include "platform/GridView.h"
 #include "platform/Spreadsheet.h"
 #include "store/Registry.h"
@@ -62,7 +64,7 @@ int make(const QString& dir, int monthLines, int allLines) {
 int screen(const QString& dir) {
     Database db = Database::open(setPath(dir), Database::Kind::AccountSet);
     const QString month = db.dialect().monthOf(QStringLiteral("入账日期"));
-    const QueryCondition worked{QStringLiteral("month(入账日期)=12"), month + QStringLiteral("=?"), {bench::kMonth}, {}};
+    const QueryCondition worked{QStringLiteral("month(入账日期)=12"), month + QStringLiteral("=?"), {bench::kMonth}, {}, {bench::kMonth}};
     GridModel model;
     model.setEditable(false);
     GridView view;
@@ -72,15 +74,49 @@ int screen(const QString& dir) {
     QApplication::processEvents();
     int lines = 0;
     const double floor = medianMs([&] { drain(db, kJournalSql.arg(month), {bench::kMonth}); }, 3);
-    const double read = medianMs([&] { journal(db, worked); }, 3);
-    const double first = medianMs(
+    const double firstFloor = medianMs(
         [&] {
-            model.setReport(journal(db, worked));
-            view.scrollToTop();
-            view.viewport()->grab();
-            lines = model.rows() - 1;
+            drain(db, JournalReader::monthBlockSql(db.dialect(), worked.sql, false, JournalReader::kFirstBlock),
+                  {bench::kMonth, bench::kMonth});
         },
         3);
+    const double read = medianMs([&] { journal(db, worked); }, 3);
+    // The first screen as the window shows it: the first block read, the grid taking it, the first paint.
+    const double first = medianMs(
+        [&] {
+            JournalReader reader(db, worked);
+            reader.readMore(JournalReader::kFirstBlock);
+            reader.publish();
+            model.setReport(reader.rows());
+            view.scrollToTop();
+            view.viewport()->grab();
+        },
+        3);
+    std::printf("流水账 first screen %.1f ms, its bare statement %.1f ms, ratio %.2f\n", first, firstFloor,
+                firstFloor > 0 ? first / firstFloor : 0.0);
+    // The whole month in the grid for the paging below, grown block by block as the window grows it: the
+    // longest block is the longest the window is busy between two key presses.
+    {
+        JournalReader reader(db, worked);
+        reader.readMore(JournalReader::kFirstBlock);
+        reader.publish();
+        model.setReport(reader.rows());
+        QElapsedTimer all, one;
+        all.start();
+        double longest = 0;
+        int blocks = 0;
+        while (!reader.atEnd()) {
+            one.start();
+            reader.readMore(JournalReader::kBlock);
+            model.growReport(reader.pending(), [&] { reader.publish(); });
+            QApplication::processEvents();
+            longest = std::max(longest, one.nsecsElapsed() / 1e6);
+            ++blocks;
+        }
+        lines = model.rows() - 1;
+        std::printf("流水账 grown by %d blocks in %.1f ms, the longest block %.1f ms\n", blocks, all.nsecsElapsed() / 1e6,
+                    longest);
+    }
     // Paging down: each step scrolls a screen and paints it.
     const int steps = 200;
     QElapsedTimer t;
@@ -90,9 +126,9 @@ int screen(const QString& dir) {
         view.viewport()->grab();
     }
     const double page = t.nsecsElapsed() / 1e6 / steps;
-    std::printf("流水账 of %d lines: first screen %.1f ms (the read alone %.1f ms), bare SQL %.1f ms, ratio %.2f; "
-                "a page down %.2f ms; peak %ld MB\n",
-                lines, first, read, floor, floor > 0 ? first / floor : 0.0, page, peakMb());
+    std::printf("流水账 of %d lines: the whole read %.1f ms, bare SQL %.1f ms, ratio %.2f; a page down %.2f ms; "
+                "peak %ld MB\n",
+                lines, read, floor, floor > 0 ? read / floor : 0.0, page, peakMb());
     return first < 300 ? 0 : 2;
 }
 

@@ -12,6 +12,7 @@
 #include "../support/GeneratedYear.h"
 #include "books/Books.h"
 #include "books/DetailLedger.h"
+#include "books/JournalReader.h"
 #include "ledger/LedgerStore.h"
 #include "ledger/MonthClosing.h"
 #include "statements/StatementEngine.h"
@@ -105,11 +106,43 @@ QVector<Case> cases() {
                     drainSnapshot(db, summaryRequest({anyAccount, QStringLiteral("科目编码,主项目编码"), 1, 12}),
                                   anyAccount.params);
                 }});
-    out.append({QStringLiteral("流水账 worked month"),
+    // The journal's first screen: what the window waits for before it shows lines (the first block, read
+    // through the month index), beside the bare statement of that block.
+    auto workedMonth = [=](const Database& db) {
+        return QueryCondition{QStringLiteral("month(入账日期)=12"), QStringLiteral("(%1=?)").arg(monthOf(db)), {kMonth}, {}, {kMonth}};
+    };
+    auto firstScreen = [](const Database& db, const QueryCondition& condition) {
+        JournalReader reader(db, condition);
+        reader.readMore(JournalReader::kFirstBlock);
+        reader.publish();
+        return reader.rows();
+    };
+    out.append({QStringLiteral("流水账 worked month, first screen"),
+                [=](Database& db) { return firstScreen(db, workedMonth(db)); },
                 [=](Database& db) {
-                    const QString m = monthOf(db);
-                    return journal(db, {QStringLiteral("month(入账日期)=12"), m + QStringLiteral("=?"), {kMonth}, {}});
-                },
+                    drain(db, JournalReader::monthBlockSql(db.dialect(), workedMonth(db).sql, false, JournalReader::kFirstBlock),
+                          {kMonth, kMonth});
+                }});
+    // A condition no index serves in the journal's order: the first block is one sorted read of the whole
+    // result with a limit, the rest one more read (never a sort per block).
+    out.append({QStringLiteral("流水账 cash account year, first screen"), [=](Database& db) { return firstScreen(db, cash); },
+                [=](Database& db) {
+                    drain(db,
+                          QStringLiteral("select 入账日期, 凭证编号, 凭证摘要, 借方金额, 贷方金额, 科目编码, 资产编码, "
+                                         "主项目编码, 次项目编码, 流量编码, 发票, 入库, 出库, 附件, 制单编号, 记账编号, "
+                                         "审核编号 from 凭证 where 科目编码=? order by 入账日期, 凭证编号 limit %1")
+                              .arg(JournalReader::kFirstBlock),
+                          {QStringLiteral("1001")});
+                }});
+    out.append({QStringLiteral("流水账 cash account year"), [=](Database& db) { return journal(db, cash); },
+                [=](Database& db) {
+                    drain(db,
+                          QStringLiteral("select 入账日期, 凭证编号, 凭证摘要, 借方金额, 贷方金额, 科目编码, 资产编码, "
+                                         "主项目编码, 次项目编码, 流量编码, 发票, 入库, 出库, 附件, 制单编号, 记账编号, "
+                                         "审核编号 from 凭证 where 科目编码=? order by 入账日期, 凭证编号"),
+                          {QStringLiteral("1001")});
+                }});
+    out.append({QStringLiteral("流水账 worked month"), [=](Database& db) { return journal(db, workedMonth(db)); },
                 [=](Database& db) {
                     drain(db,
                           QStringLiteral("select 入账日期, 凭证编号, 凭证摘要, 借方金额, 贷方金额, 科目编码, 资产编码, "

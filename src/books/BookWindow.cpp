@@ -123,7 +123,10 @@ bool BookWindow::periodsValid() {
     return o.ok;
 }
 
-void BookWindow::exportAs(const QString& title) { exportGrid(m_model, title, -1, m_ctx.saveSeams()).showWith(m_ctx.messages); }
+void BookWindow::exportAs(const QString& title) {
+    if (!completeRows()) return;
+    exportGrid(m_model, title, -1, m_ctx.saveSeams()).showWith(m_ctx.messages);
+}
 
 void BookWindow::addOutputCommands(const QString& title) {
     m_toolbar->addCommand(QStringLiteral("导出"), [this, title] { exportAs(title); })->setToolTip(QStringLiteral("导出excel"));
@@ -137,6 +140,7 @@ QString BookWindow::printPeriod() const {
 }
 
 void BookWindow::printRows() {
+    if (!completeRows()) return;
     const ReportRows* shown = rows();
     if (!shown || shown->isEmpty())
         return m_ctx.messages.information(QStringLiteral("没有可打印的数据，请先查询"), Title::System);

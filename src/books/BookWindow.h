@@ -66,6 +66,9 @@ protected:
     virtual QString printSubject() const { return {}; }
     // Opens the voucher of a row (its date and number columns) modal and fills again after it closes.
     void openVoucherOf(int reportRow, int dateColumn, int numberColumn);
+    // Before 导出 and 打印: the rows shown must be the whole book (a book read in blocks reads the rest
+    // first); false when that failed and nothing is to be written.
+    virtual bool completeRows() { return true; }
     // Opens the query dialog; false when nothing changed (closed without a condition).
     // The filter the query dialog made; none when it was closed without 查询.
     std::optional<VoucherFilter> askCondition();

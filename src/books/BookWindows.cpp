@@ -170,8 +170,16 @@ JournalWindow::JournalWindow(AppContext& ctx, QWidget* parent) : BookWindow(ctx,
     addOutputCommands(QStringLiteral("流水账"));
     m_conditionLabel = addLabel(QStringLiteral("条件透明标签"), QStringLiteral("条件"));
     showRows(journal(m_ctx.db(), {}), emptyConditionHint());
-    connect(view(), &GridView::cellDoubleClicked, this,
-            [this](int row, int) { openVoucherOf(row - 1, JournalColumn::Date, JournalColumn::Number); });
+    // One block each time the window is idle: keys, scrolling and painting come between any two.
+    m_more.setSingleShot(true);
+    m_more.setInterval(0);
+    connect(&m_more, &QTimer::timeout, this, &JournalWindow::readNextBlock);
+    connect(view(), &GridView::cellDoubleClicked, this, [this](int row, int) {
+        // No reading under the voucher window; the journal is read again after it closes.
+        m_more.stop();
+        openVoucherOf(row - 1, JournalColumn::Date, JournalColumn::Number);
+        if (m_reader && !m_more.isActive()) m_more.start();
+    });
 }
 
 void JournalWindow::query() {
@@ -183,8 +191,49 @@ void JournalWindow::query() {
 }
 
 void JournalWindow::fill() {
+    stopReading();
     if (m_condition.isEmpty()) return showRows(journal(m_ctx.db(), {}), emptyConditionHint());
-    run([&](Progress& p) { showResult(journal(m_ctx.db(), m_condition, p)); });
+    std::unique_ptr<JournalReader> reader;
+    run([&](Progress&) {
+        reader = std::make_unique<JournalReader>(m_ctx.db(), m_condition);
+        reader->readMore(JournalReader::kFirstBlock);
+        reader->publish();
+        showResult(reader->rows());
+    });
+    if (reader && !reader->atEnd()) {
+        m_reader = std::move(reader);
+        m_more.start();
+    }
+}
+
+void JournalWindow::readNextBlock() {
+    if (!m_reader) return;
+    if (!guarded(m_ctx.messages, [&] { m_reader->readMore(JournalReader::kBlock); })) return stopReading();
+    grid().growReport(m_reader->pending(), [&] { m_reader->publish(); });
+    if (m_reader->atEnd()) return stopReading();
+    m_more.start();
+}
+
+bool JournalWindow::completeRows() {
+    if (!m_reader) return true;
+    m_more.stop();
+    const bool ok = run([&](Progress& p) {
+        m_reader->readAll(p);
+        grid().growReport(m_reader->pending(), [&] { m_reader->publish(); });
+    });
+    // The lines shown stay shown either way; a failed read is not tried again behind the user's back.
+    stopReading();
+    return ok;
+}
+
+void JournalWindow::stopReading() {
+    m_more.stop();
+    m_reader.reset();
+}
+
+void JournalWindow::done(int result) {
+    stopReading();
+    BookWindow::done(result);
 }
 
 // ---- 科目余额表 ---------------------------------------------------------------------------------------

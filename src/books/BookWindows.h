@@ -8,6 +8,9 @@
 #include <functional>
 #include "Books.h"
 #include "DetailLedger.h"
+#include "JournalReader.h"
+#include <QTimer>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -62,10 +65,21 @@ public:
     void query();
     void fill();
     void refill() override { fill(); }
+    // Whether lines of the last 查询 are still being read (while the window is idle).
+    bool reading() const { return m_reader != nullptr; }
+    void done(int result) override;
+
+protected:
+    bool completeRows() override;
 
 private:
+    // The next block, appended to the grid without a reset.
+    void readNextBlock();
+    void stopReading();
     QueryCondition m_condition;
     QLabel* m_conditionLabel;
+    std::unique_ptr<JournalReader> m_reader;
+    QTimer m_more;
 };
 
 class BalanceTableWindow : public BookWindow {

@@ -4,6 +4,7 @@
 #include "store/Dialect.h"
 #include <QDate>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace tavrin {
 
@@ -74,7 +75,7 @@ FragmentResult periodFragment(const Dialect& dialect, const QString& op, const Q
         }
         return {QueryFragment{kPeriodField,
                               shown + QStringLiteral(" in (") + shownMonths.join(QLatin1Char(',')) + ")",
-                              month + QStringLiteral(" in (") + marks.join(QLatin1Char(',')) + ")", params},
+                              month + QStringLiteral(" in (") + marks.join(QLatin1Char(',')) + ")", params, months},
                 {}};
     }
     const auto m = parseMonth(v);
@@ -83,8 +84,10 @@ FragmentResult periodFragment(const Dialect& dialect, const QString& op, const Q
     QString sqlOp = op;
     if (op == kStartsWith) sqlOp = QStringLiteral(">=");
     if (op == kEndsWith) sqlOp = QStringLiteral("<=");
-    return {QueryFragment{
-                kPeriodField, shown + sqlOp + QString::number(*m), month + sqlOp + QStringLiteral("?"), {*m}},
+    QVector<int> months;
+    if (sqlOp == QLatin1String("=")) months << *m;
+    return {QueryFragment{kPeriodField, shown + sqlOp + QString::number(*m), month + sqlOp + QStringLiteral("?"),
+                          {*m}, months},
             {}};
 }
 
@@ -223,6 +226,22 @@ QueryCondition joinFragments(const QVector<QueryFragment>& fragments) {
     }
     c.text = texts.join(QStringLiteral(" and "));
     c.sql = sqls.join(QStringLiteral(" and "));
+    // The months every month-naming fragment allows (the fragments are joined by "and"). None left: the
+    // condition holds no line, and it is read like any other.
+    bool named = false;
+    for (const QueryFragment& f : fragments) {
+        if (f.months.isEmpty()) continue;
+        if (!named) {
+            c.months = f.months;
+            named = true;
+            continue;
+        }
+        QVector<int> both;
+        for (int m : c.months)
+            if (f.months.contains(m)) both << m;
+        c.months = both;
+    }
+    std::sort(c.months.begin(), c.months.end());
     return c;
 }
 

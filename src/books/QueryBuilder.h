@@ -31,6 +31,7 @@ struct QueryFragment {
     QString text;
     QString sql;
     Params params;
+    QVector<int> months = {}; // a 期间 fragment naming its months one by one: those months
 };
 
 struct FragmentResult {

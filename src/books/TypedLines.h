@@ -7,6 +7,7 @@
 #include "store/Database.h"
 #include <QString>
 #include <QVector>
+#include <algorithm>
 #include <climits>
 #include <functional>
 
@@ -16,9 +17,11 @@ namespace tavrin {
 struct NamedCodes {
     TextPool codes;
     QVector<QString> names;
+    // Names the codes not named yet, so lines read in blocks look up each code once over all blocks.
     void nameAll(const std::function<QString(const QString&)>& nameOf) {
+        const int first = std::max(1, int(names.size()));
         names.resize(codes.size());
-        for (int i = 1; i < codes.size(); ++i) names[i] = nameOf(codes.at(i));
+        for (int i = first; i < codes.size(); ++i) names[i] = nameOf(codes.at(i));
     }
 };
 

@@ -14,6 +14,9 @@ struct VoucherFilter {
     QString sql;    // e.g. "凭证编号 = ? and 科目编码 like ?"; empty: no condition
     Params params;
     QStringList fields; // the fields compared, in the order the user added them
+    // The months the condition keeps to when it names them one by one (期间 equal to a month or in a list);
+    // empty when it may hold lines of any month. A long book reads such a condition month by month.
+    QVector<int> months = {};
     bool isEmpty() const { return sql.isEmpty(); }
     QString fieldList() const { return fields.join(QLatin1Char(',')); }
 };

@@ -110,6 +110,13 @@ void GridModel::setReport(ReportRows rows) {
     emit headerDataChanged(Qt::Horizontal, 0, std::max(0, m_columns - 1));
 }
 
+void GridModel::growReport(int added, const std::function<void()>& publish) {
+    if (!m_report || added <= 0) return publish();
+    beginInsertRows(QModelIndex(), rows(), rows() + added - 1);
+    publish();
+    endInsertRows();
+}
+
 void GridModel::materialize() {
     if (!m_report) return;
     for (int c = 0; c < m_report->columnCount(); ++c) m_columnKinds.insert(c, m_report->columns().at(c).kind);

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -45,6 +46,10 @@ public:
     void setReport(ReportRows rows);
     // The rows shown, while the grid shows a report untouched; null otherwise.
     const ReportRows* report() const { return m_report.get(); }
+    // A shown report whose source has `added` more lines ready: `publish` makes the source count them, between
+    // the model's begin and end of inserting them, so the view grows in place (the selection, the scroll
+    // position and the current cell stay) instead of starting again.
+    void growReport(int added, const std::function<void()>& publish);
 
     // What a text column holds, so the workbook export can write amounts as numbers and codes as text.
     void setColumnKind(int c, ColumnKind kind) { m_columnKinds.insert(c, kind); }

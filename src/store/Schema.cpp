@@ -89,6 +89,15 @@ QString monthAccountIndex(const Dialect& dialect) {
         .arg(dialect.indexKey(dialect.monthOf(QStringLiteral("入账日期"))));
 }
 
+// The journal's order inside a month (date, number, then the order the lines were written), so the first
+// screen of a long month is the index's first entries and every later block continues from a key instead
+// of sorting the month again. SQLite keeps the rowid in every index; a server lists its row-order column.
+QString monthDateIndex(const Dialect& dialect) {
+    const QString rowOrder = dialect.rowOrderColumn().isEmpty() ? QString() : QStringLiteral(", ") + dialect.rowOrder();
+    return QStringLiteral("CREATE INDEX 凭证_期间日期 ON 凭证 (%1, 入账日期, 凭证编号%2)")
+        .arg(dialect.indexKey(dialect.monthOf(QStringLiteral("入账日期"))), rowOrder);
+}
+
 QStringList accountSetIndexes(const Dialect& dialect) {
     const QString month = dialect.indexKey(dialect.monthOf(QStringLiteral("入账日期")));
     return {
@@ -98,6 +107,7 @@ QStringList accountSetIndexes(const Dialect& dialect) {
         // names is in it, and the month expression names 入账日期. No mark column: a batch audit of a big
         // month would rewrite every entry of this index.
         monthAccountIndex(dialect),
+        monthDateIndex(dialect),
         QStringLiteral("CREATE INDEX 凭证_科目 ON 凭证 (科目编码)"),
         // Covering for the depreciation table, which sums every asset's lines of the year in one grouped read.
         QStringLiteral("CREATE INDEX 凭证_资产 ON 凭证 (资产编码, 科目编码, 借方金额, 贷方金额, 入账日期)"),
@@ -126,9 +136,9 @@ qint64 applicationId(Database::Kind kind) { return kind == Database::Kind::Regis
 
 // Account sets: 2 adds 入账日期 to the index on month and number; 3 adds 处置期间 to 资产; 4 adds 金额线 to 打印设置;
 // 5 adds the trail of changes, templates, common summaries and options; 6 the table of the set's own settings;
-// 7 takes 审核编号 out of the index on month and account.
+// 7 takes 审核编号 out of the index on month and account; 8 adds the index on month, date and number.
 // The registry is at version 2 since it lists server sets.
-int currentVersion(Database::Kind kind) { return kind == Database::Kind::Registry ? 2 : 7; }
+int currentVersion(Database::Kind kind) { return kind == Database::Kind::Registry ? 2 : 8; }
 
 QStringList accountSetTables() {
     return {QStringLiteral("科目"),   QStringLiteral("项目"),       QStringLiteral("流量"),   QStringLiteral("资产"),
@@ -229,6 +239,10 @@ void migrate(Database& db, int fromVersion) {
     if (db.kind() == Database::Kind::AccountSet && fromVersion < 7) {
         db.execute(QStringLiteral("DROP INDEX IF EXISTS 凭证_期间科目"));
         db.execute(monthAccountIndex(db.dialect()));
+    }
+    if (db.kind() == Database::Kind::AccountSet && fromVersion < 8) {
+        db.execute(QStringLiteral("DROP INDEX IF EXISTS 凭证_期间日期"));
+        db.execute(monthDateIndex(db.dialect()));
     }
     db.dialect().writeStamp(db, applicationId(db.kind()), currentVersion(db.kind()));
     tx.commit();

@@ -21,9 +21,11 @@ bool onlyDateAndNumber(const QString& conditionSql, const QVector<QueryField>& f
 } // namespace
 
 QString VoucherBrowser::querySql(const Dialect& dialect, const QString& conditionSql, bool byMonthIndex) {
-    // No ORDER BY: the month form comes in the index's order already, the other is sorted here.
+    // The month form is read in the order of the index on month and number, which its ORDER BY names so
+    // the planner walks that index (another month index, on month and date, covers the same columns in an
+    // order that would have to be sorted here); the other form is sorted here.
     if (byMonthIndex)
-        return QStringLiteral("select distinct %1, 凭证编号, 入账日期 from 凭证 where %2")
+        return QStringLiteral("select distinct %1, 凭证编号, 入账日期 from 凭证 where %2 order by 1, 2")
             .arg(voucherMonth(dialect), conditionSql);
     return QStringLiteral("select distinct 凭证编号, 入账日期 from 凭证 where %1").arg(conditionSql);
 }

@@ -5,11 +5,13 @@
 #include "BookLines.h"
 #include "books/BookWindows.h"
 #include "support/Fixture.h"
+#include "platform/Spreadsheet.h"
 #include "vouchers/VoucherWindow.h"
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QtTest>
 
 using namespace tavrin;
@@ -41,6 +43,18 @@ int findRow(const ReportRows& rows, int column, const QString& text) {
     return -1;
 }
 
+// The query dialog answered with one comparison, as the user fills it in.
+void answerQuery(TestNavigator& navigator, const QString& field, const QString& op, const QString& value) {
+    navigator.onNextOpen([=](QDialog& d) {
+        d.findChild<QComboBox*>(QStringLiteral("字段名组合框"))->setCurrentText(field);
+        d.findChild<QComboBox*>(QStringLiteral("比较符组合框"))->setCurrentText(op);
+        d.findChild<QLineEdit*>(QStringLiteral("字段值编辑框"))->setText(value);
+        d.findChild<QPushButton*>(QStringLiteral("添加条件按钮"))->click();
+        d.findChild<QPushButton*>(QStringLiteral("查询按钮"))->click();
+        return 1;
+    });
+}
+
 // The voucher window as it opened: its number and date.
 QString voucherShown(QDialog& w) {
     return w.findChild<QLineEdit*>(QStringLiteral("凭证号编辑框"))->text() + "@" +
@@ -62,6 +76,7 @@ private slots:
     void enterOnSearchSearches_data();
     void enterOnSearchSearches();
     void printPreviewsTheShownRows();
+    void journalGrowsWhileIdle();
 
 private:
     std::unique_ptr<AccountSetFixture> m_set;
@@ -311,6 +326,64 @@ void BookWindowsTest::printPreviewsTheShownRows() {
     QVERIFY(!page.isNull());
     if (!qEnvironmentVariableIsEmpty("TAVRIN_GRAB_DIR"))
         renderPageImage(doc, 0, 110).save(qEnvironmentVariable("TAVRIN_GRAB_DIR") + QStringLiteral("/科目余额表-打印.png"));
+}
+
+// A long month: the first block shows at once, the rest joins it while the window is idle, and the user
+// moves through the grid meanwhile without losing the place. 导出 in the middle holds every line; a new
+// 查询 or closing the window stops the reading.
+void BookWindowsTest::journalGrowsWhileIdle() {
+    const int total = JournalReader::kFirstBlock + JournalReader::kBlock + 300;
+    QVector<BookLine> february;
+    for (int i = 0; i < total; ++i) february.append({day(2, 1 + i * 28 / total), i / 2 + 1, i % 2 ? "1001" : "6001", 5, 0});
+    addLines(m_set->db(), february);
+    JournalWindow w(m_set->ctx());
+    m_set->navigator().keepAlive(&w);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    answerQuery(m_set->navigator(), QStringLiteral("期间"), QStringLiteral("="), QStringLiteral("2"));
+    w.toolbar()->run(QStringLiteral("查询"));
+    QCOMPARE(w.rows()->rowCount(), JournalReader::kFirstBlock);
+    QVERIFY(w.reading());
+
+    GridView* v = w.view();
+    v->setFocus();
+    v->setCurrentIndex(v->model()->index(1, JournalColumn::Summary));
+    for (int i = 0; i < 3; ++i) QTest::keyClick(v, Qt::Key_Down);
+    QCOMPARE(v->currentIndex().row(), 4);
+    QTRY_VERIFY(!w.reading());
+    QCOMPARE(w.rows()->rowCount(), total);
+    QCOMPARE(v->model()->rowCount(), total + 1);
+    QCOMPARE(v->currentIndex().row(), 4); // grown in place, not reset
+    QTest::keyClick(v, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(v->currentIndex().row(), total);
+    QCOMPARE(w.rows()->text(total - 1, JournalColumn::Number), QString::number((total - 1) / 2 + 1));
+
+    // 导出 right after the first block: the rest is read first, and the workbook holds every line.
+    answerQuery(m_set->navigator(), QStringLiteral("期间"), QStringLiteral("="), QStringLiteral("2"));
+    w.toolbar()->run(QStringLiteral("查询"));
+    QVERIFY(w.reading());
+    w.toolbar()->run(QStringLiteral("导出"));
+    QVERIFY(!w.reading());
+    QCOMPARE(m_set->desktop().opened.size(), 1);
+    QCOMPARE(readFirstSheet(m_set->desktop().opened.first()).size(), total + 1);
+
+    // A new 查询 in the middle stops the old reading: the March lines stay alone.
+    answerQuery(m_set->navigator(), QStringLiteral("期间"), QStringLiteral("="), QStringLiteral("2"));
+    w.toolbar()->run(QStringLiteral("查询"));
+    answerQuery(m_set->navigator(), QStringLiteral("期间"), QStringLiteral("="), QStringLiteral("3"));
+    w.toolbar()->run(QStringLiteral("查询"));
+    QVERIFY(!w.reading());
+    QTest::qWait(50);
+    QCOMPARE(w.rows()->rowCount(), 6);
+
+    // Closing the window in the middle stops it too.
+    answerQuery(m_set->navigator(), QStringLiteral("期间"), QStringLiteral("="), QStringLiteral("2"));
+    w.toolbar()->run(QStringLiteral("查询"));
+    QVERIFY(w.reading());
+    QTest::keyClick(&w, Qt::Key_Escape);
+    QVERIFY(!w.reading());
+    QTest::qWait(50);
+    QCOMPARE(w.rows()->rowCount(), JournalReader::kFirstBlock);
 }
 
 QTEST_MAIN(BookWindowsTest)

@@ -6,6 +6,8 @@
 #include "books/MultiColumnBook.h"
 #include "books/StockBook.h"
 #include "books/DetailLedger.h"
+#include "books/JournalReader.h"
+#include "books/QueryBuilder.h"
 #include "ledger/MonthClosing.h"
 #include "support/Fixture.h"
 #include <QtTest>
@@ -62,6 +64,9 @@ private slots:
     void accountSummaryDatesInclusive();
     void cashFlowDetailUnassignedAndColours();
     void journalNamesAndBlanks();
+    void journalInBlocks_data();
+    void journalInBlocks();
+    void journalBlocksReadThroughTheIndex();
     void periodRangeRefused();
     void heavyStatementsUseCoveringIndexes();
     void booksAgreeWithClosingRows();
@@ -551,6 +556,109 @@ void BooksTest::journalNamesAndBlanks() {
     QCOMPARE(rows.number(0, JournalColumn::Debit), 10.0);
     QCOMPARE(rows.text(1, JournalColumn::Credit), QStringLiteral("10.00"));
     QVERIFY(rows.isNumber(1, JournalColumn::Debit));
+}
+
+namespace {
+// Journal lines named by their summaries, written in this order (the row order breaks ties of date and
+// number). Voucher 3 of 5 March has seven lines, so blocks of every size end inside one voucher. Lines without
+// a number or a date are faults an older file may hold; on the file engine also a fraction and a text where
+// the number belongs.
+void addJournalLines(Database& db, bool oddNumbers) {
+    struct Line {
+        QString tag;
+        QVariant date, number;
+    };
+    const QVariant none;
+    QVector<Line> lines = {{"a", "2024-03-05", 2}, {"b", "2024-03-01", 9}, {"c", "2024-03-05", 1}};
+    for (int i = 1; i <= 7; ++i) lines.append({QStringLiteral("v%1").arg(i), "2024-03-05", 3});
+    lines << Line{"d", "2024-03-05", 2} << Line{"n1", "2024-03-02", none} << Line{"n0", "2024-03-01", none}
+          << Line{"f", "2024-02-28", 1} << Line{"g", "2024-04-01", 1} << Line{"z", none, 4};
+    if (oddNumbers) lines << Line{"t", "2024-03-05", "A7"} << Line{"r", "2024-03-05", 2.5};
+    Transaction tx(db);
+    for (const Line& l : lines)
+        db.execute(QStringLiteral("insert into 凭证 (凭证编号,入账日期,凭证摘要,科目编码,借方金额) values (?,?,?,'1001',1)"),
+                   {l.number, l.date, l.tag});
+    tx.commit();
+}
+
+QStringList summaries(const ReportRows& rows) {
+    QStringList out;
+    for (int r = 0; r < rows.rowCount(); ++r) out << rows.text(r, JournalColumn::Summary);
+    return out;
+}
+} // namespace
+
+void BooksTest::journalInBlocks_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QStringList>("expected");
+    // Each month's numbered lines by date, number and row order, then its lines without a number.
+    const QStringList march = {"b", "c", "a", "d", "r", "v1", "v2", "v3", "v4", "v5", "v6", "v7", "t", "n0", "n1"};
+    QTest::newRow("one month, by its blocks") << "期间" << "=" << "3" << march;
+    QTest::newRow("a list of months, one after the other")
+        << "期间" << "包含" << "4,2-3" << QStringList{"f"} + march + QStringList{"g"};
+    // A condition the month index cannot serve: the first block, then the rest in one read. Undated lines last.
+    QTest::newRow("any other condition") << "科目编码" << "=" << "1001"
+                                         << QStringList{"f"} + march + QStringList{"g", "z"};
+}
+
+// Whatever the size of the blocks, they add up to the whole journal in its order: no line lost or repeated at
+// a block's edge, inside a voucher, or at lines whose keys are missing or odd.
+void BooksTest::journalInBlocks() {
+    QFETCH(QString, field);
+    QFETCH(QString, op);
+    QFETCH(QString, value);
+    QFETCH(QStringList, expected);
+    AccountSetFixture f;
+    Database& db = f.db();
+    addJournalLines(db, !f.onServer());
+    if (f.onServer()) expected.removeAll(QStringLiteral("t")), expected.removeAll(QStringLiteral("r"));
+    const FragmentResult built = buildFragment(field, op, value, voucherQueryFields(db), db.dialect());
+    QVERIFY(built.fragment);
+    const QueryCondition condition = joinFragments({*built.fragment});
+    QCOMPARE(summaries(journal(db, condition)), expected);
+    for (int block : {1, 2, 3, 6, 1000}) {
+        JournalReader reader(db, condition);
+        int shown = 0, rounds = 0;
+        while (!reader.atEnd()) {
+            // A block that read again what an earlier one read would never end.
+            QVERIFY2(++rounds <= 100, "the blocks do not move on");
+            const int n = reader.readMore(block);
+            QVERIFY(n > 0 || reader.atEnd());
+            QCOMPARE(reader.pending(), n);
+            QCOMPARE(reader.rows().rowCount(), shown);
+            reader.publish();
+            shown += n;
+            QCOMPARE(reader.rows().rowCount(), shown);
+        }
+        QCOMPARE(summaries(reader.rows()), expected);
+        QCOMPARE(reader.rows().text(shown - 1, JournalColumn::Index), QString::number(shown));
+    }
+}
+
+// A month's blocks are read through the index on month, date and number: no block sorts the month.
+void BooksTest::journalBlocksReadThroughTheIndex() {
+    AccountSetFixture f;
+    if (f.onServer()) QSKIP("query plans of the embedded engine; the server's are checked with its own EXPLAIN");
+    Database& db = f.db();
+    QVector<BookLine> lines;
+    for (int i = 0; i < 3000; ++i) lines.append({day(1 + i % 12, 1 + i % 28), i / 4 + 1, QString::number(1001 + i % 9), 1, 0});
+    addLines(db, lines);
+    const QString month = QStringLiteral("(%1=?)").arg(db.dialect().monthOf(QStringLiteral("入账日期")));
+    for (bool analysed : {false, true}) {
+        if (analysed) db.execute(QStringLiteral("analyze"));
+        for (bool afterKey : {false, true}) {
+            const QString sql = JournalReader::monthBlockSql(db.dialect(), month, afterKey, 1000);
+            Params params{3, 3};
+            if (afterKey) params << QStringLiteral("2024-03-05") << 7 << 100;
+            QStringList plan;
+            for (const DbRow& r : db.query(QStringLiteral("explain query plan ") + sql, params)) plan << r.text(3);
+            const QString text = plan.join(QStringLiteral(" / "));
+            QVERIFY2(text.contains(QStringLiteral("凭证_期间日期")) && !text.contains(QStringLiteral("TEMP B-TREE")),
+                     qPrintable(sql + "\n  " + text));
+        }
+    }
 }
 
 void BooksTest::periodRangeRefused() {

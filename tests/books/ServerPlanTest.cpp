@@ -3,6 +3,7 @@
 // are built on, and a set moved onto the server must come with the statistics that make the planner
 // choose them. Checked on a small set moved in from a file, with the server's own EXPLAIN.
 #include "books/Books.h"
+#include "books/JournalReader.h"
 #include "ledger/MonthClosing.h"
 #include "store/Dialect.h"
 #include "store/SetTransfer.h"
@@ -21,6 +22,7 @@ private slots:
     void initTestCase();
     void monthQueriesUseMonthIndex_data();
     void monthQueriesUseMonthIndex();
+    void journalBlocksNeedNoSort();
 
 private:
     std::unique_ptr<AccountSetFixture> m_set;
@@ -103,6 +105,25 @@ void ServerPlanTest::monthQueriesUseMonthIndex() {
     QVERIFY2(text.contains(QStringLiteral("Index")) && text.contains(QStringLiteral("凭证_期间")),
              qPrintable(sql + "\n" + text));
     QVERIFY2(!text.contains(QStringLiteral("Seq Scan on 凭证")), qPrintable(text));
+}
+
+// A block of a month's journal, the first one and one after a key, is a range of the index on month, date,
+// number and row order: the server never sorts the month for it.
+void ServerPlanTest::journalBlocksNeedNoSort() {
+    Database& db = m_set->db();
+    const Dialect& d = db.dialect();
+    const QString condition = QStringLiteral("(%1=?)").arg(d.monthOf(QStringLiteral("入账日期")));
+    for (bool afterKey : {false, true}) {
+        QString sql = JournalReader::monthBlockSql(d, condition, afterKey, 1000);
+        // EXPLAIN takes no bound values: the test's own are written in.
+        for (const QString& v : QStringList{"3", "3", "'2024-03-05'", "7", "100"})
+            if (sql.contains(QLatin1Char('?'))) sql.replace(sql.indexOf(QLatin1Char('?')), 1, v);
+        QStringList plan;
+        for (const DbRow& r : db.query(QStringLiteral("EXPLAIN ") + sql)) plan << r.text(0);
+        const QString text = plan.join(QLatin1Char('\n'));
+        QVERIFY2(text.contains(QStringLiteral("凭证_期间日期")) && !text.contains(QStringLiteral("Sort")),
+                 qPrintable(sql + "\n" + text));
+    }
 }
 
 QTEST_GUILESS_MAIN(ServerPlanTest)

@@ -200,6 +200,27 @@ private slots:
         if (made) test::dropServerDatabase(*made);
     }
 
+    // A set of version 7, on either engine, gains the index that serves the journal's order inside a month;
+    // on the server it ends with the row order, which the file engine keeps in every index of its own.
+    void version7SetGainsTheJournalIndex() {
+        test::AccountSetFixture f;
+        Database& db = f.db();
+        db.execute("DROP INDEX 凭证_期间日期");
+        db.dialect().writeStamp(db, Schema::applicationId(Database::Kind::AccountSet), 7);
+        Schema::migrate(db, 7);
+        qint64 id = 0;
+        int version = 0;
+        QVERIFY(db.dialect().readStamp(db, &id, &version));
+        QCOMPARE(version, 8);
+        // The server writes the definition back with its names quoted.
+        const QString index = (f.onServer()
+                                   ? db.scalar("select indexdef from pg_indexes where indexname = ?", {"凭证_期间日期"}).toString()
+                                   : db.scalar("select sql from sqlite_master where name = ?", {"凭证_期间日期"}).toString())
+                                  .remove(QLatin1Char('"'));
+        QVERIFY2(index.contains(QStringLiteral("入账日期, 凭证编号")), qPrintable(index));
+        QCOMPARE(index.contains(QStringLiteral("tavrin_row")), f.onServer());
+    }
+
     // The month lookups of the heavy queries must be served by the indexes built on the same expression.
     void monthQueriesUseTheIndex() {
         test::AccountSetFixture f;
