@@ -438,6 +438,10 @@ int main(int argc, char** argv) {
                 if (!mark.open(QIODevice::WriteOnly)) throw DbError(QStringLiteral("cannot mark %1").arg(reuse));
             }
         }
+        // Timed as a server keeps a set between bursts of writes: vacuumed, so the covering indexes answer
+        // without visiting the table (autovacuum does the same a little later; a reused year may have been
+        // written by the cases that post and close since it was generated).
+        onServer.dialect().refreshStatistics(onServer, {QStringLiteral("凭证"), QStringLiteral("结账")});
         const qint64 lines = onServer.scalar(QStringLiteral("select count(*) from 凭证")).toLongLong();
         const int accounts = onServer.scalar(QStringLiteral("select count(*) from 科目")).toInt();
         std::printf("%lld voucher lines over %d accounts, worked month %d of %d lines, months 1-%d closed; "
