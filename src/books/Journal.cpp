@@ -173,10 +173,10 @@ int JournalReader::readUnnumbered() {
 
 int JournalReader::readAnyCondition(int lines) {
     const Dialect& d = m_db.dialect();
-    // The order of the months read one by one, written as one sort: undated lines last on every engine
-    // (they sort first on one and last on the other by default), unnumbered ones after their month's others.
-    const QString orderBy = QStringLiteral("入账日期 is null, %1, 凭证编号 is null, 入账日期, 凭证编号, %2")
-                                .arg(d.monthOf(QStringLiteral("入账日期")), d.rowOrder());
+    // Undated lines last and unnumbered ones after their day's others, on every engine (NULL sorts first on
+    // one and last on the other by default). No month key: it made the server's sort spill to disk.
+    const QString orderBy =
+        QStringLiteral("入账日期 is null, 入账日期, 凭证编号 is null, 凭证编号, %1").arg(d.rowOrder());
     const QString where = QStringLiteral("(%1)").arg(m_condition.sql);
     // The first block is the first lines of the sorted result; the rest comes in one read that passes over
     // those, so each later block does not sort the whole result again.

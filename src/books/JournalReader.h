@@ -3,9 +3,9 @@
 // window is idle. Every block is a whole statement of its own (no result is held open between blocks), so
 // the window may read, open a voucher or stop between any two of them.
 //
-// The order: month by month, in each month the lines with a voucher number by date, number and the order
-// they were written, then the month's lines without a number (a fault; they are listed, not lost). Lines
-// without a date come last. For a year's lines this is the order of date and number.
+// The order: by date, number and the order the lines were written. Lines without a number (a fault; they
+// are listed, not lost) follow the numbered lines of their month when the condition names its months, of
+// their day otherwise; lines without a date come last.
 //
 // How: a condition that names its months (期间 equal to a month, or a list) is read month by month through
 // the index on month, date and number, each block continuing after the key of the last line read (date,

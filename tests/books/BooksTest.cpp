@@ -598,9 +598,11 @@ void BooksTest::journalInBlocks_data() {
     QTest::newRow("one month, by its blocks") << "期间" << "=" << "3" << march;
     QTest::newRow("a list of months, one after the other")
         << "期间" << "包含" << "4,2-3" << QStringList{"f"} + march + QStringList{"g"};
-    // A condition the month index cannot serve: the first block, then the rest in one read. Undated lines last.
-    QTest::newRow("any other condition") << "科目编码" << "=" << "1001"
-                                         << QStringList{"f"} + march + QStringList{"g", "z"};
+    // A condition the month index cannot serve: the first block, then the rest in one read. Unnumbered lines
+    // follow their day's others, undated lines come last.
+    QTest::newRow("any other condition")
+        << "科目编码" << "=" << "1001"
+        << QStringList{"f", "b", "n0", "n1", "c", "a", "d", "r", "v1", "v2", "v3", "v4", "v5", "v6", "v7", "t", "g", "z"};
 }
 
 // Whatever the size of the blocks, they add up to the whole journal in its order: no line lost or repeated at
