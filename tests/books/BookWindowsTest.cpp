@@ -344,6 +344,7 @@ void BookWindowsTest::journalGrowsWhileIdle() {
     w.toolbar()->run(QStringLiteral("查询"));
     QCOMPARE(w.rows()->rowCount(), JournalReader::kFirstBlock);
     QVERIFY(w.reading());
+    grab(w, QStringLiteral("流水账-首屏"));
 
     GridView* v = w.view();
     v->setFocus();
@@ -357,6 +358,7 @@ void BookWindowsTest::journalGrowsWhileIdle() {
     QTest::keyClick(v, Qt::Key_End, Qt::ControlModifier);
     QCOMPARE(v->currentIndex().row(), total);
     QCOMPARE(w.rows()->text(total - 1, JournalColumn::Number), QString::number((total - 1) / 2 + 1));
+    grab(w, QStringLiteral("流水账-末行"));
 
     // 导出 right after the first block: the rest is read first, and the workbook holds every line.
     answerQuery(m_set->navigator(), QStringLiteral("期间"), QStringLiteral("="), QStringLiteral("2"));
