@@ -1,5 +1,6 @@
 #include "JournalReader.h"
 #include "Books.h"
+#include "QueryBuilder.h"
 #include "store/Dialect.h"
 #include "TypedLines.h"
 #include <algorithm>
@@ -98,6 +99,8 @@ QVariant numberKey(const QString& stored) {
 JournalReader::JournalReader(const Database& db, const QueryCondition& condition)
     : m_db(db), m_condition(condition), m_lines(std::make_shared<JournalLines>()) {
     m_atEnd = condition.isEmpty();
+    m_monthsOnly = std::all_of(condition.fields.begin(), condition.fields.end(),
+                               [](const QString& f) { return f == kPeriodField; });
     if (!m_atEnd) m_lines->names = NameMaps::load(db);
 }
 
@@ -113,10 +116,13 @@ int JournalReader::readMore(int lines) {
         if (m_condition.months.isEmpty()) {
             added += readAnyCondition(lines - added);
         } else {
+            // A condition on more than the month may be served by another index and sorted: after the first
+            // block, the rest of the month comes in one read, so it is sorted twice at most.
+            const bool rest = m_haveKey && !m_monthsOnly;
             const int wanted = lines - added;
-            const int n = readMonthBlock(wanted);
+            const int n = readMonthBlock(rest ? 0 : wanted);
             added += n;
-            if (n < wanted) {
+            if (rest || n < wanted) {
                 // The month's numbered lines are all read: its unnumbered ones, then the next month.
                 added += readUnnumbered();
                 m_haveKey = false;
