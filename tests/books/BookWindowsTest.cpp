@@ -368,6 +368,16 @@ void BookWindowsTest::journalGrowsWhileIdle() {
     QVERIFY(!w.reading());
     QCOMPARE(m_set->desktop().opened.size(), 1);
     QCOMPARE(readFirstSheet(m_set->desktop().opened.first()).size(), total + 1);
+    // 打印 likewise previews the whole month.
+    RecordingPrintService printer;
+    m_set->ctx().printService = &printer;
+    answerQuery(m_set->navigator(), QStringLiteral("期间"), QStringLiteral("="), QStringLiteral("2"));
+    w.toolbar()->run(QStringLiteral("查询"));
+    QVERIFY(w.reading());
+    w.toolbar()->run(QStringLiteral("打印"));
+    QVERIFY(!w.reading());
+    QCOMPARE(printer.calls().size(), 1);
+    QCOMPARE(w.rows()->rowCount(), total);
 
     // A new 查询 in the middle stops the old reading: the March lines stay alone.
     answerQuery(m_set->navigator(), QStringLiteral("期间"), QStringLiteral("="), QStringLiteral("2"));
