@@ -1,5 +1,6 @@
 #include "JournalReader.h"
 #include "Books.h"
+#include "QueryBuilder.h"
 #include "store/Dialect.h"
 #include "TypedLines.h"
 #include <algorithm>
@@ -98,6 +99,8 @@ QVariant numberKey(const QString& stored) {
 JournalReader::JournalReader(const Database& db, const QueryCondition& condition)
     : m_db(db), m_condition(condition), m_lines(std::make_shared<JournalLines>()) {
     m_atEnd = condition.isEmpty();
+    m_monthsOnly = std::all_of(condition.fields.begin(), condition.fields.end(),
+                               [](const QString& f) { return f == kPeriodField; });
     if (!m_atEnd) m_lines->names = NameMaps::load(db);
 }
 
@@ -113,10 +116,13 @@ int JournalReader::readMore(int lines) {
         if (m_condition.months.isEmpty()) {
             added += readAnyCondition(lines - added);
         } else {
+            // A condition on more than the month may be served by another index and sorted: after the first
+            // block, the rest of the month comes in one read, so it is sorted twice at most.
+            const bool rest = m_haveKey && !m_monthsOnly;
             const int wanted = lines - added;
-            const int n = readMonthBlock(wanted);
+            const int n = readMonthBlock(rest ? 0 : wanted);
             added += n;
-            if (n < wanted) {
+            if (rest || n < wanted) {
                 // The month's numbered lines are all read: its unnumbered ones, then the next month.
                 added += readUnnumbered();
                 m_haveKey = false;
@@ -173,10 +179,10 @@ int JournalReader::readUnnumbered() {
 
 int JournalReader::readAnyCondition(int lines) {
     const Dialect& d = m_db.dialect();
-    // The order of the months read one by one, written as one sort: undated lines last on every engine
-    // (they sort first on one and last on the other by default), unnumbered ones after their month's others.
-    const QString orderBy = QStringLiteral("入账日期 is null, %1, 凭证编号 is null, 入账日期, 凭证编号, %2")
-                                .arg(d.monthOf(QStringLiteral("入账日期")), d.rowOrder());
+    // Undated lines last and unnumbered ones after their day's others, on every engine (NULL sorts first on
+    // one and last on the other by default). No month key: it made the server's sort spill to disk.
+    const QString orderBy =
+        QStringLiteral("入账日期 is null, 入账日期, 凭证编号 is null, 凭证编号, %1").arg(d.rowOrder());
     const QString where = QStringLiteral("(%1)").arg(m_condition.sql);
     // The first block is the first lines of the sorted result; the rest comes in one read that passes over
     // those, so each later block does not sort the whole result again.

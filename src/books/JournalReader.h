@@ -3,13 +3,15 @@
 // window is idle. Every block is a whole statement of its own (no result is held open between blocks), so
 // the window may read, open a voucher or stop between any two of them.
 //
-// The order: month by month, in each month the lines with a voucher number by date, number and the order
-// they were written, then the month's lines without a number (a fault; they are listed, not lost). Lines
-// without a date come last. For a year's lines this is the order of date and number.
+// The order: by date, number and the order the lines were written. Lines without a number (a fault; they
+// are listed, not lost) follow the numbered lines of their month when the condition names its months, of
+// their day otherwise; lines without a date come last.
 //
 // How: a condition that names its months (期间 equal to a month, or a list) is read month by month through
 // the index on month, date and number, each block continuing after the key of the last line read (date,
-// number, row order), so no block sorts anything or reads again what an earlier one read. Any other
+// number, row order), so no block sorts anything or reads again what an earlier one read (when the condition
+// compares other fields too, the planner may take another index and sort: then a month's first block is
+// followed by the rest of that month in one read). Any other
 // condition cannot be served in that order by an index: its first block is the first lines of the whole
 // result (one sorted read with a limit), and the rest is one more read of the whole result that skips the
 // lines already shown, so it costs two sorts in all, never one per block.
@@ -70,6 +72,7 @@ private:
     bool m_atEnd = false;
     // By months: the month being read, and the key of the last line read in it (none at its start).
     int m_month = 0;
+    bool m_monthsOnly = true; // nothing but 期间 compared: every block is a range of the month index
     bool m_haveKey = false;
     QString m_lastDate;
     QVariant m_lastNumber;

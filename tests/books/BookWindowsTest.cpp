@@ -344,6 +344,7 @@ void BookWindowsTest::journalGrowsWhileIdle() {
     w.toolbar()->run(QStringLiteral("查询"));
     QCOMPARE(w.rows()->rowCount(), JournalReader::kFirstBlock);
     QVERIFY(w.reading());
+    grab(w, QStringLiteral("流水账-首屏"));
 
     GridView* v = w.view();
     v->setFocus();
@@ -357,6 +358,7 @@ void BookWindowsTest::journalGrowsWhileIdle() {
     QTest::keyClick(v, Qt::Key_End, Qt::ControlModifier);
     QCOMPARE(v->currentIndex().row(), total);
     QCOMPARE(w.rows()->text(total - 1, JournalColumn::Number), QString::number((total - 1) / 2 + 1));
+    grab(w, QStringLiteral("流水账-末行"));
 
     // 导出 right after the first block: the rest is read first, and the workbook holds every line.
     answerQuery(m_set->navigator(), QStringLiteral("期间"), QStringLiteral("="), QStringLiteral("2"));
@@ -366,6 +368,16 @@ void BookWindowsTest::journalGrowsWhileIdle() {
     QVERIFY(!w.reading());
     QCOMPARE(m_set->desktop().opened.size(), 1);
     QCOMPARE(readFirstSheet(m_set->desktop().opened.first()).size(), total + 1);
+    // 打印 likewise previews the whole month.
+    RecordingPrintService printer;
+    m_set->ctx().printService = &printer;
+    answerQuery(m_set->navigator(), QStringLiteral("期间"), QStringLiteral("="), QStringLiteral("2"));
+    w.toolbar()->run(QStringLiteral("查询"));
+    QVERIFY(w.reading());
+    w.toolbar()->run(QStringLiteral("打印"));
+    QVERIFY(!w.reading());
+    QCOMPARE(printer.calls().size(), 1);
+    QCOMPARE(w.rows()->rowCount(), total);
 
     // A new 查询 in the middle stops the old reading: the March lines stay alone.
     answerQuery(m_set->navigator(), QStringLiteral("期间"), QStringLiteral("="), QStringLiteral("2"));

@@ -593,14 +593,20 @@ void BooksTest::journalInBlocks_data() {
     QTest::addColumn<QString>("op");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QString>("account"); // compared as well, when given
     // Each month's numbered lines by date, number and row order, then its lines without a number.
     const QStringList march = {"b", "c", "a", "d", "r", "v1", "v2", "v3", "v4", "v5", "v6", "v7", "t", "n0", "n1"};
-    QTest::newRow("one month, by its blocks") << "期间" << "=" << "3" << march;
+    QTest::newRow("one month, by its blocks") << "期间" << "=" << "3" << march << QString();
     QTest::newRow("a list of months, one after the other")
-        << "期间" << "包含" << "4,2-3" << QStringList{"f"} + march + QStringList{"g"};
-    // A condition the month index cannot serve: the first block, then the rest in one read. Undated lines last.
-    QTest::newRow("any other condition") << "科目编码" << "=" << "1001"
-                                         << QStringList{"f"} + march + QStringList{"g", "z"};
+        << "期间" << "包含" << "4,2-3" << QStringList{"f"} + march + QStringList{"g"} << QString();
+    QTest::newRow("months and an account: a first block, then each month's rest")
+        << "期间" << "包含" << "4,2-3" << QStringList{"f"} + march + QStringList{"g"} << "1001";
+    // A condition the month index cannot serve: the first block, then the rest in one read. Unnumbered lines
+    // follow their day's others, undated lines come last.
+    QTest::newRow("any other condition")
+        << "科目编码" << "=" << "1001"
+        << QStringList{"f", "b", "n0", "n1", "c", "a", "d", "r", "v1", "v2", "v3", "v4", "v5", "v6", "v7", "t", "g", "z"}
+        << QString();
 }
 
 // Whatever the size of the blocks, they add up to the whole journal in its order: no line lost or repeated at
@@ -610,13 +616,20 @@ void BooksTest::journalInBlocks() {
     QFETCH(QString, op);
     QFETCH(QString, value);
     QFETCH(QStringList, expected);
+    QFETCH(QString, account);
     AccountSetFixture f;
     Database& db = f.db();
     addJournalLines(db, !f.onServer());
     if (f.onServer()) expected.removeAll(QStringLiteral("t")), expected.removeAll(QStringLiteral("r"));
-    const FragmentResult built = buildFragment(field, op, value, voucherQueryFields(db), db.dialect());
-    QVERIFY(built.fragment);
-    const QueryCondition condition = joinFragments({*built.fragment});
+    const QVector<QueryField> fields = voucherQueryFields(db);
+    QVector<QueryFragment> fragments;
+    for (const QStringList& c : {QStringList{field, op, value}, QStringList{"科目编码", "=", account}}) {
+        if (c.at(2).isEmpty()) continue;
+        const FragmentResult built = buildFragment(c.at(0), c.at(1), c.at(2), fields, db.dialect());
+        QVERIFY(built.fragment);
+        fragments << *built.fragment;
+    }
+    const QueryCondition condition = joinFragments(fragments);
     QCOMPARE(summaries(journal(db, condition)), expected);
     for (int block : {1, 2, 3, 6, 1000}) {
         JournalReader reader(db, condition);
