@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
@@ -200,7 +201,12 @@ void JournalWindow::fill() {
         reader->publish();
         showResult(reader->rows());
     });
-    if (reader && !reader->atEnd()) {
+    // The row numbers gain digits as the lines arrive: a header as wide as seven digits from the start keeps
+    // the columns from shifting under the user's eyes while the grid grows.
+    const bool growing = reader && !reader->atEnd();
+    QHeaderView* numbers = view()->verticalHeader();
+    numbers->setMinimumWidth(growing ? numbers->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 10 : 0);
+    if (growing) {
         m_reader = std::move(reader);
         m_more.start();
     }

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QHeaderView>
 #include <QtTest>
 
 using namespace tavrin;
@@ -347,6 +348,10 @@ void BookWindowsTest::journalGrowsWhileIdle() {
     grab(w, QStringLiteral("流水账-首屏"));
 
     GridView* v = w.view();
+    // Room for the row numbers of a million lines while the grid grows, so the columns never shift; a
+    // finished small result has its own narrow numbers again.
+    QHeaderView* numbers = v->verticalHeader();
+    QVERIFY(numbers->width() >= numbers->fontMetrics().horizontalAdvance(QStringLiteral("1000000")));
     v->setFocus();
     v->setCurrentIndex(v->model()->index(1, JournalColumn::Summary));
     for (int i = 0; i < 3; ++i) QTest::keyClick(v, Qt::Key_Down);
@@ -387,6 +392,7 @@ void BookWindowsTest::journalGrowsWhileIdle() {
     QVERIFY(!w.reading());
     QTest::qWait(50);
     QCOMPARE(w.rows()->rowCount(), 6);
+    QVERIFY(numbers->width() < numbers->fontMetrics().horizontalAdvance(QStringLiteral("1000000")));
 
     // Closing the window in the middle stops it too.
     answerQuery(m_set->navigator(), QStringLiteral("期间"), QStringLiteral("="), QStringLiteral("2"));
