@@ -52,6 +52,8 @@ QString cents(const QString& field) { return QStringLiteral("cast(round(%1*100) 
 
 QString centsSum(const Dialect& d, const QString& field) { return d.sumOrZero(cents(field)); }
 
+QString codesAfter(const QString& code) { return code.left(code.size() - 1) + QChar(code.back().unicode() + 1); }
+
 Money moneyOfCents(const QVariant& sum) {
     // PostgreSQL sums bigints as numeric, which the driver may hand over as text.
     return Money::fromCents(sum.typeId() == QMetaType::QString ? sum.toString().toLongLong() : sum.toLongLong());
@@ -150,11 +152,10 @@ int forEachBalance(const Database& db, const BalanceRequest& request,
     if (!request.transferAccount.isEmpty()) {
         // Every code that starts with the account: the account itself and the codes below it.
         const QString& a = request.transferAccount;
-        const QString after = a.left(a.size() - 1) + QChar(a.at(a.size() - 1).unicode() + 1);
         transfer = true;
         n = 0; // kept by account alone
         row.codes.clear();
-        db.forEachFast(BalanceSql::transfers(d, request), {a, after, request.toPeriod}, take);
+        db.forEachFast(BalanceSql::transfers(d, request), {a, codesAfter(a), request.toPeriod}, take);
     }
     return lastClosed;
 }

@@ -91,6 +91,10 @@ QString openMonths(const Dialect& d, const BalanceRequest& request);
 QString transfers(const Dialect& d, const BalanceRequest& request);
 } // namespace BalanceSql
 
+// The first code after every code that starts with `code` (not empty): the code and the codes below it are
+// those from `code` up to this one, a range an index on the code serves.
+QString codesAfter(const QString& code);
+
 // An amount field in whole cents, the sum of it, and that sum read back as Money: exact on every engine.
 QString cents(const QString& field);
 QString centsSum(const Dialect& d, const QString& field);

@@ -391,14 +391,11 @@ CashBalances cashBalances(const Database& db, int month) {
     for (const QString& code : std::as_const(flagged)) {
         if (code.isEmpty()) continue;
         ranges << QStringLiteral("(科目编码>=? and 科目编码<?)");
-        request.conditionParams << code << code.left(code.size() - 1) + QChar(code.back().unicode() + 1);
+        request.conditionParams << code << codesAfter(code);
     }
     if (ranges.isEmpty()) return out;
     request.conditionSql = ranges.join(QStringLiteral(" or "));
     for (const BalanceRow& r : readBalances(db, request).rows) {
-        bool cash = false;
-        for (int len = 1; len <= r.account.size() && !cash; ++len) cash = flagged.contains(r.account.left(len));
-        if (!cash) continue;
         const Money net = r.sums.debit - r.sums.credit;
         if (r.period == 0) out.yearStart += net;
         if (r.period < month) out.monthStart += net;
